@@ -1,0 +1,32 @@
+// tallux-cli: the system without windows. Each sub-command lives in its own
+// file and registers itself here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tallux::cli {
+
+struct Command {
+    const char* name;     // "check"
+    const char* usage;    // "check --data DIR"
+    const char* summary;  // one line, Swedish
+    int (*run)(const std::vector<std::string>& args);  // args after the name; returns the exit status
+};
+
+std::vector<Command>& commands();
+
+struct Registrar {
+    explicit Registrar(const Command& c) { commands().push_back(c); }
+};
+
+// Small helpers for the sub-commands' arguments.
+// Value of "--name VALUE" (or "--name=VALUE"), empty when absent.
+std::string option(const std::vector<std::string>& args, const std::string& name);
+bool flag(const std::vector<std::string>& args, const std::string& name);
+// Arguments that are neither options nor option values (valueOptions lists
+// the options that take a value).
+std::vector<std::string> positional(const std::vector<std::string>& args,
+                                    const std::vector<std::string>& valueOptions);
+
+}  // namespace tallux::cli

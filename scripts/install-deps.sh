@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages TALLUX needs to build, run and test, where missing.
+set -euo pipefail
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config clang
+  qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libgl-dev
+  libgtest-dev googletest libbenchmark-dev libsqlite3-dev
+  xvfb xauth x11-apps imagemagick poppler-utils
+  fonts-liberation fonts-dejavu-core
+  cups cups-client cups-bsd printer-driver-cups-pdf socat
+)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installerar: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

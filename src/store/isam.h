@@ -1,0 +1,112 @@
+// The keyed record engine: file blocks of fixed-length records addressed by
+// record number, each with 0..n string-keyed B+tree indexes.
+//
+// Files of a block NAME (NAME is a path without extension):
+//   NAME.Dat  record n at byte offset n * record length; record 0 is the
+//             engine's header. A deleted record carries the free-list link
+//             in its first 4 bytes, so those bytes are non-zero.
+//   NAME.Ix   the B+tree index over (key bytes, record number); its header
+//             carries an "open" flag that is set while the block is open and
+//             cleared on a proper close. Opening an index whose flag is still
+//             set fails with error 10010.
+//   NAME.Dia  in network mode only: the byte-range locks that let several
+//             programs share a data directory.
+// Every operation sets the store status; callers read it after the calls
+// that matter to them. Nothing here throws.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tallux {
+
+struct KeyDescr {
+    int16_t length = 0;       // key length in characters
+    bool duplicates = false;  // duplicate keys allowed
+};
+using KeyDescrs = std::array<KeyDescr, 50>;
+
+// Error numbers of the engine the program reacts to.
+namespace isam_err {
+inline constexpr int32_t PageStack = 10000;
+inline constexpr int32_t IndexOpen = 10010;      // index not closed properly
+inline constexpr int32_t Handles = 10192;
+inline constexpr int32_t PutRecZero = 10193;
+inline constexpr int32_t FindNotFound = 10200;
+inline constexpr int32_t SearchNotFound = 10210;
+inline constexpr int32_t DeleteKeyNotFound = 10220;
+inline constexpr int32_t DuplicateKey = 10230;
+inline constexpr int32_t NextAtEnd = 10250;
+}  // namespace isam_err
+
+struct StoreStatus {
+    bool ok = true;          // StoreOK
+    int32_t error = 0;       // IsamError
+    int32_t dosError = 0;    // IsamDosError (errno behind it)
+    int32_t errorClass = 0;  // IsamErrorClass
+};
+
+using BlockHandle = int32_t;  // 0 is never a valid handle
+inline constexpr BlockHandle kNoBlock = 0;
+inline constexpr std::size_t kMaxKeyLength = 30;
+
+class Store {
+public:
+    Store();
+    ~Store();  // closes whatever is still open
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // networkMode: 0 single-user, 2 network.
+    void InitIsam(int networkMode, int pageStack);
+    void ExitIsam();
+    bool started() const;
+    int networkMode() const;
+
+    const StoreStatus& status() const;
+    bool StoreOK() const { return status().ok; }
+    int32_t IsamError() const { return status().error; }
+    int32_t IsamDosError() const { return status().dosError; }
+    int32_t IsamErrorClass() const { return status().errorClass; }
+
+    void CreateFileBlock(std::string_view name, int32_t recordLength, int numberOfKeys, const KeyDescrs& keys);
+    BlockHandle OpenFileBlock(std::string_view name, bool readOnly = false, bool allReadOnly = false,
+                              bool save = true, bool network = false);
+    void CloseFileBlock(BlockHandle& h);
+    void DeleteFileBlock(std::string_view name);
+
+    int32_t FileLen(BlockHandle h);
+    int32_t UsedRecs(BlockHandle h);
+    int32_t RecordLength(BlockHandle h);
+
+    int32_t AddRec(BlockHandle h, const void* record);  // returns the record number
+    void GetRec(BlockHandle h, int32_t recNo, void* buffer);
+    void PutRec(BlockHandle h, int32_t recNo, const void* record);
+    void DeleteRec(BlockHandle h, int32_t recNo);
+
+    // Keys longer than 30 characters are cut to 30.
+    void AddKey(BlockHandle h, int keyNr, int32_t recNo, std::string_view key);
+    void DeleteKey(BlockHandle h, int keyNr, int32_t recNo, std::string_view key);
+    int32_t FindKey(BlockHandle h, int keyNr, std::string_view key);
+    int32_t SearchKey(BlockHandle h, int keyNr, std::string& key);
+    int32_t NextKey(BlockHandle h, int keyNr, std::string& key);
+    void ClearKey(BlockHandle h, int keyNr);
+
+    // Rebuild the index of a block from its data file: every live record gets
+    // its key from keyOf, in record-number order, keeping its number. Keys that
+    // cannot be added go to NAME.MSG. progress(count) is called per record.
+    using KeyFunction = std::function<std::string(const uint8_t* record)>;
+    bool ReorganiseFileBlock(std::string_view name, int32_t recordLength, int numberOfKeys, const KeyDescrs& keys,
+                             const KeyFunction& keyOf, const std::function<void(int32_t)>& progress = {});
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace tallux

@@ -1,0 +1,53 @@
+// Small stateless text and number operations used by every report, export,
+// dialog and message. Texts are short texts (0..255 bytes, longer results are
+// cut after byte 255); which code page a function expects is said beside it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "store/ansi.h"
+
+namespace tallux {
+
+inline constexpr std::size_t kMaxText = 255;
+
+Text FillChars(char ch, int n);
+Text PadRight(std::string_view s, char fill, int w);
+Text PadLeft(std::string_view s, char fill, int w);
+Text PadSpaces(std::string_view s, int w);
+Text TrimRight(std::string_view s);
+Text RemoveSpaces(std::string_view s);
+
+Text IntZeroPad(int32_t v, int w);
+Text IntRight(int32_t v, int w);
+Text AmountRight(double x, int w);
+
+// Case mapping on ANSI (Windows-1252) codes.
+unsigned char UpCaseChar(unsigned char c);
+unsigned char LowCaseChar(unsigned char c);
+Text UpperText(std::string_view ansi);
+Text CapitalizeWords(std::string_view ansi);
+
+// Code page 850 <-> Windows-1252; the length never changes.
+unsigned char OemToAnsiChar(unsigned char c);
+unsigned char AnsiToOemChar(unsigned char c);
+Text OemToAnsiText(std::string_view oem);
+Text AnsiToOemText(std::string_view ansi);
+// In place, over a byte range (record fields).
+void OemToAnsiBytes(char* p, std::size_t n);
+void AnsiToOemBytes(char* p, std::size_t n);
+
+Text HtmlText(std::string_view ansi);
+Text VenturaChar(unsigned char oem);
+void VenturaText(std::string_view oem, Text& first, Text& second);
+
+bool EnoughMemory(int32_t size);
+int MemoryCheckCode(int32_t size);
+bool FileExists(std::string_view path);
+
+// The numbered message catalogue; texts are OEM, at most 100 characters.
+Text msgtext(int16_t n);
+
+}  // namespace tallux
