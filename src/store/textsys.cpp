@@ -39,6 +39,21 @@ int64_t memAvailableFromProc() {
     return static_cast<int64_t>(kb) * 1024;
 }
 
+// The process's mapped size from /proc/self/statm (first field, in pages).
+int64_t addressSpaceInUse() {
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char buf[128];
+    const ssize_t got = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (got <= 0) return -1;
+    buf[got] = '\0';
+    char* end = nullptr;
+    const long long pages = std::strtoll(buf, &end, 10);
+    if (end == buf || pages < 0) return -1;
+    return static_cast<int64_t>(pages) * ::sysconf(_SC_PAGESIZE);
+}
+
 }  // namespace
 
 int64_t FreeMemoryBytes() {
@@ -51,8 +66,10 @@ int64_t FreeMemoryBytes() {
     // An address-space limit on the process caps what it can still get.
     struct rlimit lim {};
     if (::getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
-        const int64_t cap = static_cast<int64_t>(lim.rlim_cur);
-        if (cap < free) free = cap;
+        const int64_t used = addressSpaceInUse();
+        const int64_t cap = used < 0 ? static_cast<int64_t>(lim.rlim_cur)
+                                     : static_cast<int64_t>(lim.rlim_cur) - used;
+        if (cap < free) free = cap < 0 ? 0 : cap;
     }
     return free;
 }

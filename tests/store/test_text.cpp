@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "store/text.h"
@@ -186,6 +190,34 @@ TEST(Memory, MarginOf2048Bytes) {
     EXPECT_TRUE(EnoughMemory(7892));
     EXPECT_EQ(MemoryCheckCode(7892), 0);
     EXPECT_FALSE(EnoughMemoryWith(INT32_MAX, 1 << 20));
+}
+
+TEST(Memory, AnAddressSpaceLimitShrinksWhatIsFree) {
+    // In a child, so the limit does not reach the other tests.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int64_t before = FreeMemoryBytes();
+        struct rlimit lim {};
+        getrlimit(RLIMIT_AS, &lim);
+        FILE* f = fopen("/proc/self/statm", "r");
+        long long pages = 0;
+        if (!f || fscanf(f, "%lld", &pages) != 1) _exit(10);
+        fclose(f);
+        const rlim_t used = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        lim.rlim_cur = used + (1u << 20);  // one more MiB of address space
+        if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(11);
+        const int64_t after = FreeMemoryBytes();
+        if (after > (1 << 20) + (64 << 10)) _exit(12);
+        if (after >= before) _exit(13);
+        if (EnoughMemory(2 << 20)) _exit(14);
+        if (MemoryCheckCode(2 << 20) != 4) _exit(15);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Files, ExistsWithoutCaseAndNotForFolders) {
