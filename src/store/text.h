@@ -30,7 +30,8 @@ unsigned char LowCaseChar(unsigned char c);
 Text UpperText(std::string_view ansi);
 Text CapitalizeWords(std::string_view ansi);
 
-// Code page 850 <-> Windows-1252; the length never changes.
+// Code page 850 <-> Windows-1252; the length never changes (a text of any
+// length is converted whole). The mapping is written down in codepage.cpp.
 unsigned char OemToAnsiChar(unsigned char c);
 unsigned char AnsiToOemChar(unsigned char c);
 Text OemToAnsiText(std::string_view oem);
@@ -43,11 +44,19 @@ Text HtmlText(std::string_view ansi);
 Text VenturaChar(unsigned char oem);
 void VenturaText(std::string_view oem, Text& first, Text& second);
 
+// True when size plus a 2048-byte margin fits in the memory still available
+// to the program (MemAvailable, capped by an address-space limit). Nothing
+// is allocated.
 bool EnoughMemory(int32_t size);
+int64_t FreeMemoryBytes();
+bool EnoughMemoryWith(int32_t size, int64_t freeBytes);
 int MemoryCheckCode(int32_t size);
+// True when a file (not a folder) of that ANSI path exists; the name's letter
+// case is ignored. The file is not opened.
 bool FileExists(std::string_view path);
 
 // The numbered message catalogue; texts are OEM, at most 100 characters.
+// 9500..10499 are the keyed record engine's errors, prefixed "Btree: ".
 Text msgtext(int16_t n);
 
 }  // namespace tallux
