@@ -3,6 +3,7 @@
 #include <string>
 
 #include "rules/classes.h"
+#include "rules/classes_member.h"
 
 using namespace tallux;
 
@@ -231,4 +232,22 @@ TEST(ClassCheck, BirthYearsAfter1999) {
     auto by = BirthYear("000101-1234", 124);
     ASSERT_TRUE(by.ok());
     EXPECT_EQ(ClassCheck(124, by.year, "D21"), fits);
+}
+
+TEST(MemberClassCheck, PersonalNumberFirstThenClass) {
+    struct Case { const char* persnr; const char* klass; std::string msg; };
+    const Case cases[] = {
+        {"", "H16", A("Födelseår saknas!!")},
+        {"00", "H16", A("Fel tecken i personnumret, endast numerer tillåtna")},
+        {"ab0101-1234", "**", A("Fel tecken i personnumret, endast numerer tillåtna")},
+        {"830101-1234", "**", "Default klass angiven"},
+        {"830101-1234", "H16", ""},
+        {"830101-1234", "H14", A("Fel ålder i klassbeteckningen")},
+    };
+    for (const auto& c : cases) {
+        MedlRec m;
+        m.setPersnr(c.persnr);
+        m.setKlass(c.klass);
+        EXPECT_EQ(MemberClassCheck(m, 99), c.msg) << c.persnr << " " << c.klass;
+    }
 }
