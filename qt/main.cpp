@@ -1,9 +1,105 @@
+// tallux: the desktop program.
 #include <QApplication>
-#include <QLabel>
+#include <QPrinterInfo>
+#include <QSocketNotifier>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/app_settings.h"
+#include "app/instance_lock.h"
+#include "app/settings.h"
+#include "help_window.h"
+#include "main_window.h"
+#include "print/printer_catalogue.h"
+#include "qt_ui.h"
+
+namespace {
+
+using namespace tallux;
+
+// The CUPS queues as the settings see them.
+class QtPrinterCatalogue final : public PrinterCatalogue {
+public:
+    Text defaultPrinter() override {
+        QPrinterInfo p = QPrinterInfo::defaultPrinter();
+        if (p.isNull()) return {};
+        return PrinterText(entry(p));
+    }
+    std::vector<InstalledPrinter> printers() override {
+        std::vector<InstalledPrinter> out;
+        for (const QPrinterInfo& p : QPrinterInfo::availablePrinters()) out.push_back(entry(p));
+        return out;
+    }
+
+private:
+    static InstalledPrinter entry(const QPrinterInfo& p) {
+        return InstalledPrinter{utf8ToAnsi(p.printerName().toStdString()), kCupsDriver, kCupsOutput};
+    }
+};
+
+// A termination signal closes the main window the orderly way, so the club
+// record is written back and the files are closed.
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    char c = 1;
+    ssize_t n = ::write(signalPipe[1], &c, 1);
+    (void)n;
+}
+
+void watchSignals(MainWindow& w) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
+    auto* n = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &w);
+    QObject::connect(n, &QSocketNotifier::activated, &w, [&w] {
+        char c;
+        ssize_t r = ::read(signalPipe[0], &c, 1);
+        (void)r;
+        w.close();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QLabel l("TALLUX");
-    l.show();
-    return app.exec();
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName("TALLUX");
+    std::vector<std::string> args(argv + 1, argv + argc);
+
+    QtUi ui;
+    InstanceLock lock;
+    if (int status = App::CheckSingleInstance(lock, ui)) return status;
+
+    MainWindow window;
+    ui.setMainWindow(&window);
+    HelpWindow help;
+    QtPrinterCatalogue printers;
+    Settings settings(ui, printers);
+    SettingsFilePort settingsPort(settings);
+    App app(ui, window, help, settingsPort);
+
+    app.setCloseRequest([&window] { window.close(); });
+    window.onCommand = [&app](int id) { app.command(id); };
+    window.onContextHelp = [&app](int control) { app.contextHelp(control); };
+    window.onClose = [&app, &help] {
+        help.quit();
+        app.shutdown();
+    };
+    watchSignals(window);
+
+    window.show();
+    if (int code = app.start(args)) return code;
+    int rc = qapp.exec();
+    app.shutdown();
+    return rc;
 }

@@ -1,0 +1,38 @@
+// The help window: the program's HTML help pages in a browser window. The
+// help file "TALLUX.hlp" is this page set; "winhelp.hlp" is the page about
+// using the help window. Context numbers and key words map to pages.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include "app/main_view.h"
+
+class QTextBrowser;
+
+namespace tallux {
+
+class HelpWindow : public QMainWindow, public Help {
+    Q_OBJECT
+public:
+    explicit HelpWindow(QWidget* parent = nullptr);
+
+    void showContext(std::string_view helpFile, int context) override;
+    void showKeyword(std::string_view helpFile, std::string_view keyword) override;
+    void quit() override;
+
+    // The page (qrc URL) a context number or key word opens; empty when the
+    // help file has none.
+    static QString PageForContext(std::string_view helpFile, int context);
+    static QString PageForKeyword(std::string_view helpFile, std::string_view keyword);
+
+    QString currentPage() const;
+    QTextBrowser* browser() const { return browser_; }
+
+private:
+    void open(const QString& page);
+    QTextBrowser* browser_;
+};
+
+}  // namespace tallux
