@@ -11,6 +11,7 @@
 
 #include "app/ui.h"
 #include "comm/com_devices.h"
+#include "comm/commblock.h"
 #include "comm/serial_port.h"
 #include "store/ansi.h"
 
@@ -19,10 +20,12 @@ namespace tallux {
 // Byte of the communication block holding the configured port: 0 COM1 ..
 // 3 COM4.
 inline constexpr std::size_t kCommPortByte = 80;
+static_assert(kCommPortByte == CommBlock::kPort);
 
 // The configured port (0..3) read from a communication block; any other value,
 // or a block too short to hold the byte, gives 0 (COM1).
 int ConfiguredPort(std::span<const std::uint8_t> commBlock);
+inline int ConfiguredPort(const CommBlock& comm) { return ConfiguredPort(comm.bytes()); }
 
 // The number as the modem dials it: the digits 0-9 and the commas (a dialling
 // pause) kept, every other character dropped.
@@ -83,6 +86,8 @@ public:
     static constexpr std::size_t kNumberWidth = 18;
 
     DialDialog(Modem& modem, std::span<const std::uint8_t> commBlock, std::string_view number);
+    DialDialog(Modem& modem, const CommBlock& comm, std::string_view number)
+        : DialDialog(modem, std::span<const std::uint8_t>(comm.bytes()), number) {}
 
     // Field 101 (ANSI); whatever is put there is cut to 18 characters.
     const Text& number() const { return number_; }
@@ -117,5 +122,8 @@ public:
 
 // Opens DLG_DIAL modally with the number and the configured port.
 void Dial(DialOwner& owner, Modem& modem, std::span<const std::uint8_t> commBlock, std::string_view number);
+inline void Dial(DialOwner& owner, Modem& modem, const CommBlock& comm, std::string_view number) {
+    Dial(owner, modem, std::span<const std::uint8_t>(comm.bytes()), number);
+}
 
 }  // namespace tallux

@@ -83,9 +83,9 @@ ComDevices machine(std::set<std::string> present, std::set<std::string> uarts) {
         [uarts](const std::string& n) { return uarts.count(n) > 0; }});
 }
 
-std::array<std::uint8_t, 731> commBlock(std::uint8_t port) {
-    std::array<std::uint8_t, 731> b{};
-    b[kCommPortByte] = port;
+CommBlock commBlock(std::uint8_t port) {
+    CommBlock b;
+    b.setPortIndex(port);
     return b;
 }
 
@@ -284,7 +284,7 @@ TEST_F(ModemTest, DialogButtonsDialOnTheChosenPortAndHangUp) {
     // The call goes on after "Klart"; the choice of COM1 did not change the
     // configured port, and a new dialog hangs up the open line.
     EXPECT_TRUE(modem.portOpen());
-    EXPECT_EQ(block[kCommPortByte], 2);
+    EXPECT_EQ(block.portIndex(), 2);
     DialDialog again(modem, block, "");
     EXPECT_EQ(again.checkedPort(), DialDialog::kCom3);
     again.button(DialDialog::kDial);
