@@ -3,6 +3,8 @@
 
 #include <QSerialPort>
 
+#include "comm/com_devices.h"
+#include "comm/modem.h"
 #include "comm/serial_port.h"
 
 namespace tallux {
@@ -21,6 +23,21 @@ public:
 private:
     QSerialPort port_;
     std::string error_;
+};
+
+// The program's one modem line on this machine's serial devices; the main
+// window keeps one for the whole run, so a call goes on across dialogs and
+// is hung up (the device closed) at the latest when the program ends.
+class DesktopModem {
+public:
+    explicit DesktopModem(Ui& ui) : modem_(port_, devices_, ui) {}
+    Modem& modem() { return modem_; }
+    ComDevices& devices() { return devices_; }
+
+private:
+    QtSerialPort port_;
+    ComDevices devices_;
+    Modem modem_;
 };
 
 }  // namespace tallux

@@ -128,11 +128,10 @@ void ModemPtyTest::dialsAt1200Baud8N1AndHangsUp() {
 void ModemPtyTest::secondDialWhileTheLineIsHeldSendsNothing() {
     Pty pty;
     QVERIFY(pty.open());
-    ComDevices devices;
-    devices.setDevice(1, pty.slaveName);
-    QtSerialPort port;
     BoxUi ui;
-    Modem modem(port, devices, ui);
+    DesktopModem desktop(ui);
+    desktop.devices().setDevice(1, pty.slaveName);
+    Modem& modem = desktop.modem();
 
     QCOMPARE(modem.DialModem("COM1", "ATDT", "08-123 45 67"), DialResult::Sent);
     QCOMPARE(pty.read(15), std::string("ATDT081234567\r\n"));
