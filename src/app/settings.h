@@ -224,6 +224,7 @@ private:
     int slot_ = 7;
     std::string dir_;
     std::string path_;
+    std::string dataDir_;
     bool memoryOnly_ = false;
     // When the file cannot be used, its whole image lives here.
     std::vector<uint8_t> image_;
