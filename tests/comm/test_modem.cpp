@@ -8,6 +8,9 @@
 #include "comm/com_devices.h"
 #include "comm/modem.h"
 #include "comm/serial_port.h"
+#include "app/settings.h"
+#include "../print/fixed_printers.h"
+#include "testsupport.h"
 
 namespace tallux {
 namespace {
@@ -312,6 +315,22 @@ TEST_F(ModemTest, DialRunsTheDialogOverItsOwner) {
     EXPECT_EQ(owner.shownPort, DialDialog::kCom2);
     EXPECT_EQ(port.openDevice, "/dev/ttyS1");
     EXPECT_EQ(port.writes, std::vector<std::string>{"ATDT031123456\r\n"});
+}
+
+TEST_F(ModemTest, NewSettingsFilePreselectsCom3AndTheDialogNeverChangesIt) {
+    test::TempDir dir;
+    auto printers = test::FixedPrinters::withDefault("Kansliet");
+    RecordingUi settingsUi;
+    Settings settings(settingsUi, printers);
+    settings.LoadSettings(7, true, "RUZU", dir.str());
+    DialDialog d(modem, settings.comm(), "0701-23 45 67");
+    EXPECT_EQ(d.checkedPort(), DialDialog::kCom3);
+    d.button(DialDialog::kCom1);
+    d.button(DialDialog::kDial);
+    EXPECT_EQ(port.openDevice, "/dev/ttyS0");
+    EXPECT_EQ(settings.comm().portIndex(), 2);
+    DialDialog next(modem, settings.comm(), "");
+    EXPECT_EQ(next.checkedPort(), DialDialog::kCom3);
 }
 
 TEST(DialDialogTexts, AreTheDialogsOwn) {
