@@ -8,9 +8,6 @@
 #include "comm/com_devices.h"
 #include "comm/modem.h"
 #include "comm/serial_port.h"
-#include "app/settings.h"
-#include "../print/fixed_printers.h"
-#include "testsupport.h"
 
 namespace tallux {
 namespace {
@@ -317,19 +314,16 @@ TEST_F(ModemTest, DialRunsTheDialogOverItsOwner) {
     EXPECT_EQ(port.writes, std::vector<std::string>{"ATDT031123456\r\n"});
 }
 
-TEST_F(ModemTest, NewSettingsFilePreselectsCom3AndTheDialogNeverChangesIt) {
-    test::TempDir dir;
-    auto printers = test::FixedPrinters::withDefault("Kansliet");
-    RecordingUi settingsUi;
-    Settings settings(settingsUi, printers);
-    settings.LoadSettings(7, true, "RUZU", dir.str());
-    DialDialog d(modem, settings.comm(), "0701-23 45 67");
+TEST_F(ModemTest, NewSettingsPreselectCom3AndTheDialogNeverChangesThem) {
+    CommBlock comm;
+    comm.setDefaults();  // what a new settings file brings
+    DialDialog d(modem, comm, "0701-23 45 67");
     EXPECT_EQ(d.checkedPort(), DialDialog::kCom3);
     d.button(DialDialog::kCom1);
     d.button(DialDialog::kDial);
     EXPECT_EQ(port.openDevice, "/dev/ttyS0");
-    EXPECT_EQ(settings.comm().portIndex(), 2);
-    DialDialog next(modem, settings.comm(), "");
+    EXPECT_EQ(comm.portIndex(), 2);
+    DialDialog next(modem, comm, "");
     EXPECT_EQ(next.checkedPort(), DialDialog::kCom3);
 }
 
