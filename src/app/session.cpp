@@ -230,12 +230,15 @@ BlockHandle Session::OpenWithRepair(const std::string& name, int32_t recordLengt
     BlockHandle h = store_.OpenFileBlock(name);
     if (store_.StoreOK() || store_.IsamError() != isam_err::IndexOpen) return h;
     // The index was not closed properly: rebuild it from the data file.
+    const BlockKind* kindCheck = BlockKindForLength(recordLength);
+    if (!kindCheck || !kindCheck->keyOf) return h;
     Text title = Text("Indexerar \"") + utf8ToAnsi(name) + "\"";
+    if (!CurrentUi()) SetCurrentUi(&ui_);
     ProgressStack& progress = Progress();
     progress.open(3, title, false);
-    const KeyDescrs keys = recordLength == blocks::kMemberRecLen ? blocks::MemberKeys() : blocks::EntryKeys();
-    auto keyOf = KeyFunctionForRecordLength(recordLength);
-    store_.ReorganiseFileBlock(name, recordLength, 1, keys, keyOf,
+    const BlockKind* kind = kindCheck;
+    Store::KeyFunction keyOf = [kind](const uint8_t* rec) { return kind->keyOf(rec); };
+    store_.ReorganiseFileBlock(name, recordLength, kind->numberOfKeys, kind->keyDescrs(), keyOf,
                                [&](int32_t n) { progress.line(2, "Indexrecord: " + IntRight(n, 4)); });
     progress.close();
     return store_.OpenFileBlock(name);
