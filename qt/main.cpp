@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/app_settings.h"
+#include "app/app_store.h"
 #include "app/instance_lock.h"
 #include "app/settings.h"
 #include "help_window.h"
@@ -86,7 +87,10 @@ int main(int argc, char** argv) {
     QtPrinterCatalogue printers;
     Settings settings(ui, printers);
     SettingsFilePort settingsPort(settings);
+    Store store;
+    EngineStorePort storePort(store, ui);
     App app(ui, window, help, settingsPort);
+    app.setStore(&storePort);
 
     app.setCloseRequest([&window] { window.close(); });
     window.onCommand = [&app](int id) { app.command(id); };
