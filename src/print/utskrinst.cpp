@@ -54,7 +54,7 @@ int16_t PrinterBlock::orientation() const {
 void PrinterBlock::setOrientation(int16_t v) {
     uint8_t* dm = p_ + kDevMode;
     if (getI16(dm, kDmSize) == 0) {
-        putI16(dm, kDmSpecVersion, 0x030A);
+        putI16(dm, kDmFormatVersion, 0x030A);
         putI16(dm, kDmSize, static_cast<int16_t>(kDmPublicSize));
     }
     putU32(dm, kDmFields, getU32(dm, kDmFields) | kDmFieldOrientation);
@@ -65,7 +65,7 @@ void PrinterBlock::fillDevMode(std::string_view device) {
     uint8_t* dm = p_ + kDevMode;
     std::memset(dm, 0, kDevModeSize);
     putZ(dm, kDmDeviceName, 32, device);
-    putI16(dm, kDmSpecVersion, 0x030A);
+    putI16(dm, kDmFormatVersion, 0x030A);
     putI16(dm, kDmSize, static_cast<int16_t>(kDmPublicSize));
     putU32(dm, kDmFields, kDmFieldOrientation | kDmFieldPaperSize | kDmFieldCopies);
     putI16(dm, kDmOrientation, 1);

@@ -30,7 +30,7 @@
 // family 17 (one byte each), face name 18 (32 bytes, zero-terminated).
 //
 // DevMode keeps the public part of the classic driver settings record so
-// that stored settings stay readable: device name 0 (32 bytes), spec version
+// that stored settings stay readable: device name 0 (32 bytes), format version
 // 32, driver version 34, size 36, driver extra 38 (int16), fields 40 (uint32),
 // orientation 44 (1 portrait, 2 landscape), paper size 46, paper length 48,
 // paper width 50, scale 52, copies 54, default source 56, print quality 58,
@@ -85,7 +85,7 @@ public:
     static constexpr std::size_t kKolumner = 1489, kForhandstitt = 1491;
 
     // Offsets inside DevMode.
-    static constexpr std::size_t kDmDeviceName = 0, kDmSpecVersion = 32, kDmSize = 36;
+    static constexpr std::size_t kDmDeviceName = 0, kDmFormatVersion = 32, kDmSize = 36;
     static constexpr std::size_t kDmFields = 40, kDmOrientation = 44, kDmPaperSize = 46, kDmCopies = 54;
     static constexpr std::size_t kDmPublicSize = 68;
     static constexpr uint32_t kDmFieldOrientation = 0x0001, kDmFieldPaperSize = 0x0002, kDmFieldCopies = 0x0100;

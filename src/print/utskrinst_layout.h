@@ -40,7 +40,7 @@ inline void putStr(uint8_t* p, std::size_t off, std::size_t n, std::string_view 
     std::size_t len = std::min(s.size(), n);
     p[off] = static_cast<uint8_t>(len);
     std::memset(p + off + 1, 0, n);
-    std::memcpy(p + off + 1, s.data(), len);
+    if (len) std::memcpy(p + off + 1, s.data(), len);
 }
 
 // A zero-terminated text in a field of width bytes: at most width - 1
@@ -54,7 +54,7 @@ inline std::string getZ(const uint8_t* p, std::size_t off, std::size_t width) {
 inline void putZ(uint8_t* p, std::size_t off, std::size_t width, std::string_view s) {
     std::size_t len = std::min(s.size(), width - 1);
     std::memset(p + off, 0, width);
-    std::memcpy(p + off, s.data(), len);
+    if (len) std::memcpy(p + off, s.data(), len);
 }
 
 }  // namespace tallux::layout
