@@ -8,6 +8,9 @@
 #include "store/ansi.h"
 #include "store/text.h"
 
+// The help pages are compiled into the static Qt layer; register them before use.
+static void initHelpResources() { Q_INIT_RESOURCE(tallux); }
+
 namespace tallux {
 
 namespace {
@@ -46,6 +49,7 @@ const KeywordPage kKeywords[] = {
 }  // namespace
 
 HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent) {
+    initHelpResources();
     setObjectName("helpWindow");
     setWindowTitle("TALLUX – Hjälp");
     browser_ = new QTextBrowser(this);

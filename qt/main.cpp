@@ -1,6 +1,5 @@
 // tallux: the desktop program.
 #include <QApplication>
-#include <QPrinterInfo>
 #include <QSocketNotifier>
 
 #include <sys/socket.h>
@@ -12,36 +11,18 @@
 
 #include "app/app.h"
 #include "app/app_settings.h"
+#include "app/app_store.h"
 #include "app/instance_lock.h"
 #include "app/settings.h"
 #include "help_window.h"
 #include "main_window.h"
-#include "print/printer_catalogue.h"
+#include "konfig_dialog.h"
+#include "printer_catalogue_qt.h"
 #include "qt_ui.h"
 
 namespace {
 
 using namespace tallux;
-
-// The CUPS queues as the settings see them.
-class QtPrinterCatalogue final : public PrinterCatalogue {
-public:
-    Text defaultPrinter() override {
-        QPrinterInfo p = QPrinterInfo::defaultPrinter();
-        if (p.isNull()) return {};
-        return PrinterText(entry(p));
-    }
-    std::vector<InstalledPrinter> printers() override {
-        std::vector<InstalledPrinter> out;
-        for (const QPrinterInfo& p : QPrinterInfo::availablePrinters()) out.push_back(entry(p));
-        return out;
-    }
-
-private:
-    static InstalledPrinter entry(const QPrinterInfo& p) {
-        return InstalledPrinter{utf8ToAnsi(p.printerName().toStdString()), kCupsDriver, kCupsOutput};
-    }
-};
 
 // A termination signal closes the main window the orderly way, so the club
 // record is written back and the files are closed.
@@ -86,7 +67,14 @@ int main(int argc, char** argv) {
     QtPrinterCatalogue printers;
     Settings settings(ui, printers);
     SettingsFilePort settingsPort(settings);
+    Store store;
+    EngineStorePort storePort(store, ui);
     App app(ui, window, help, settingsPort);
+    app.setStore(&storePort);
+    app.commands().add(2502, [&] {
+        RunKonfigDialog(settings, &help, &window);
+        app.writeSettingRows();
+    });
 
     app.setCloseRequest([&window] { window.close(); });
     window.onCommand = [&app](int id) { app.command(id); };

@@ -143,12 +143,8 @@ int App::start(const std::vector<std::string>& args) {
     settings_.useSlotDirectory();
     networkMode_ = hasNetParameter(args);
     if (store_) {
-        storeInitialised_ = store_->init(networkMode_, kStoreFileHandles, kStoreIndexPages);
-        if (!storeInitialised_) {
-            std::string diag = store_->diagnostic();
-            if (!diag.empty()) ui_.textOutput(diag);
-            ShowMessage(ui_, 200, msgtext(static_cast<int16_t>(store_->error())));
-        }
+        storeInitialised_ = store_->init(args);
+        if (!storeInitialised_) ShowMessage(ui_, 200, msgtext(static_cast<int16_t>(store_->error())));
     }
 
     if (!allocateBuffers()) return kExitOutOfMemory;

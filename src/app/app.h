@@ -22,8 +22,6 @@ namespace tallux {
 class InstanceLock;
 
 inline constexpr int kExitOutOfMemory = 8;
-inline constexpr int kStoreFileHandles = 38;
-inline constexpr int kStoreIndexPages = 200;
 inline constexpr int kRowTextMax = 56;
 
 // Record sizes of the work buffers.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/ansi.h"
 
@@ -36,12 +37,11 @@ public:
 class StorePort {
 public:
     virtual ~StorePort() = default;
-    // Initialises the store: network mode or single user, the file handles
-    // and the index page stack. False on failure; error() and diagnostic()
-    // then say why.
-    virtual bool init(bool network, int fileHandles, int indexPages) = 0;
+    // Initialises the store from the command line (network mode when a
+    // parameter contains "/NET"); on failure the diagnostic lines have gone
+    // to the text output and error() gives the store's error number.
+    virtual bool init(const std::vector<std::string>& args) = 0;
     virtual int error() const = 0;
-    virtual std::string diagnostic() const = 0;  // ANSI lines
     virtual void shutdown() = 0;
 };
 
