@@ -79,6 +79,11 @@ void LineField::keyPressEvent(QKeyEvent* e) {
 
 void LineField::focusInEvent(QFocusEvent* e) {
     QLineEdit::focusInEvent(e);
+    // typing into a field reached by keyboard or program replaces its text
+    // (not when the field took the focus back after refusing its text)
+    if (!refocusing_ && e->reason() != Qt::MouseFocusReason && e->reason() != Qt::PopupFocusReason &&
+        e->reason() != Qt::ActiveWindowFocusReason)
+        selectAll();
     applyFieldColours(this, true);
     notifyFocus(true);
 }
@@ -87,7 +92,11 @@ void LineField::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     if (checksOnLeaving(e->reason()) && !leaving()) {
         // the field keeps the focus; its error text stays in the status line
+        int pos = cursorPosition();
+        refocusing_ = true;
         setFocus(Qt::OtherFocusReason);
+        refocusing_ = false;
+        setCursorPosition(pos);
         return;
     }
     applyFieldColours(this, false);
@@ -121,8 +130,7 @@ void TextField::insertChecked(const QString& s) {
         refuse(kErrInput);
         return;
     }
-    insert(s.left(room));
-    emit notifier()->changed(ctl());
+    insert(s.left(room));  // reports the change through textEdited
 }
 
 void TextField::load(const EntryScreen& s) {
@@ -165,8 +173,7 @@ void NumberField::insertChecked(const QString& s) {
         refuse(kErrRange);
         return;
     }
-    insert(s);
-    emit notifier()->changed(ctl());
+    insert(s);  // reports the change through textEdited
 }
 
 bool NumberField::value(int32_t& v) const {

@@ -85,6 +85,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     // Called when the focus leaves; false keeps the focus in the field.
     virtual bool leaving() { return true; }
+
+private:
+    bool refocusing_ = false;
 };
 
 // Text of fixed capacity ("sEntryField").

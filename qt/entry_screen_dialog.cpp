@@ -53,6 +53,10 @@ EntryScreenDialog::EntryScreenDialog(EntryScreen& presenter, QWidget* parent)
 }
 
 EntryScreenDialog::~EntryScreenDialog() {
+    // The fields go after this object; what they report on the way is not ours.
+    for (auto* f : std::as_const(fields_)) QObject::disconnect(f->notifier(), nullptr, this, nullptr);
+    for (const auto& b : std::as_const(buttons_))
+        if (b) b->removeEventFilter(this);
     if (presenter_.view() == this) presenter_.attach(nullptr);
 }
 
