@@ -190,8 +190,9 @@ TableControl::TableControl(TableModel& model, QWidget* parent)
     QPalette p = palette();
     p.setColor(QPalette::Base, QColor(kFieldBrush));
     p.setColor(QPalette::Text, QColor(kOtherText));
-    p.setColor(QPalette::Highlight, QColor(kFocusText));
-    p.setColor(QPalette::HighlightedText, QColor(kFieldBrush));
+    // the current cell: red text on a deeper yellow
+    p.setColor(QPalette::Highlight, QColor(kFieldBrush).darker(112));
+    p.setColor(QPalette::HighlightedText, QColor(kFocusText));
     setPalette(p);
     model_.attach(this);
 }

@@ -110,6 +110,12 @@ TableModel::TableModel(std::vector<TableColumn> columns, std::size_t rowSize, in
             throw std::invalid_argument("table column width");
         if (c.offset + storeSize(c) > rowSize_) throw std::invalid_argument("table column outside its row");
     }
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        for (std::size_t j = i + 1; j < columns_.size(); ++j) {
+            const auto &a = columns_[i], &b = columns_[j];
+            if (a.offset < b.offset + storeSize(b) && b.offset < a.offset + storeSize(a))
+                throw std::invalid_argument("table columns overlap");
+        }
     buffer_.assign(rowSize_ * static_cast<std::size_t>(rows_), 0);
     for (int r = 1; r <= rows_; ++r)
         for (int c = 1; c <= columnCount(); ++c)

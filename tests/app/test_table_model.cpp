@@ -149,6 +149,10 @@ TEST(TableModel, AmountCellsGoThroughTheCodec) {
 TEST(TableModel, ColumnOutsideTheRowIsRefused) {
     EXPECT_THROW(TableModel({TextColumn("x", "", 4, 8)}, 10, 2), std::invalid_argument);
     EXPECT_THROW(TableModel({NumberColumn("x", "", 9, CellStore::Int32)}, 10, 2), std::invalid_argument);
+    // a time text of width 6 takes bytes 0..6: an amount at 4 would overwrite it
+    EXPECT_THROW(TableModel({TimeColumn("ltid", "", 0, 6), AmountColumn("avg", "", 4, centsCodec())}, 12, 2),
+                 std::invalid_argument);
+    EXPECT_NO_THROW(TableModel({TimeColumn("ltid", "", 0, 6), AmountColumn("avg", "", 7, centsCodec())}, 13, 2));
 }
 
 }  // namespace

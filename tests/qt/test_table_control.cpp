@@ -27,7 +27,7 @@ RealCodec centsCodec() {
 }
 
 // An entry table in small: name, class, category, late mark, placing, time,
-// fee and the delete mark; 40-byte rows, six rows.
+// fee and the delete mark; 44-byte rows, six rows.
 class DemoTable : public TableModel {
 public:
     DemoTable()
@@ -35,9 +35,9 @@ public:
                       StepColumn("avg.", "avgiftskategori", 22, 4, {"", "elit", "ungd", Text("övr."_ansi)}),
                       StepColumn("e", "markera för efteranmäld"_ansi, 27, 0, {" ", "X"}),
                       NumberColumn("plac", "0=inga, -1=fels", 28), TimeColumn("ltid", "löptid (mmm:ss)"_ansi, 30, 6),
-                      AmountColumn("avg", "startavgift", 37 - 3, centsCodec()),
-                      StepColumn("-", "Ange minus <-> för att radera anmälan"_ansi, 39 + 1, 0, {" ", "-"})},
-                     41, 6, "Rad") {}
+                      AmountColumn("avg", "startavgift", 37, centsCodec()),
+                      StepColumn("-", "Ange minus <-> för att radera anmälan"_ansi, 43, 0, {" ", "-"})},
+                     44, 6, "Rad") {}
     std::vector<std::string> log;
 
 protected:
@@ -93,7 +93,7 @@ void TestTableControl::editorsWriteTheTransferBuffer() {
     type(QStringLiteral("Eva Ek"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(m.cellText(2, 1), Text("Eva Ek"));
-    QCOMPARE(m.buffer()[41], 6);  // the length byte of row 2's name
+    QCOMPARE(m.buffer()[44], 6);  // the length byte of row 2's name
     QCOMPARE(m.current(), (CellAddress{2, 2}));
 
     type(QStringLiteral("H21"));
@@ -164,7 +164,7 @@ void TestTableControl::stepCellsCycleWithSpaceDoubleClickAndLetters() {
     m.goToCell(3, 8);
     type(QStringLiteral("-"));
     QCOMPARE(m.cellText(3, 8), Text("-"));
-    QCOMPARE(m.buffer()[2 * 41 + 40], '-');
+    QCOMPARE(m.buffer()[2 * 44 + 43], '-');
     QTest::keyClick(&t, Qt::Key_Space);
     QCOMPARE(m.cellText(3, 8), Text(" "));
     // a double click on the late mark toggles it
