@@ -14,6 +14,8 @@ struct Case {
     int error;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.picture << " \"" << c.text << "\" -> " << c.error; }
+
 class PictureCheckTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PictureCheckTest, GivesTheValidationNumber) {
