@@ -13,7 +13,11 @@
 #include "app/app_settings.h"
 #include "app/app_store.h"
 #include "app/instance_lock.h"
+#include "app/context.h"
+#include "app/session.h"
 #include "app/settings.h"
+#include "competitions/competition_store.h"
+#include "members/member_store.h"
 #include "help_window.h"
 #include "main_window.h"
 #include "konfig_dialog.h"
@@ -71,6 +75,17 @@ int main(int argc, char** argv) {
     EngineStorePort storePort(store, ui);
     App app(ui, window, help, settingsPort);
     app.setStore(&storePort);
+
+    // The open files of the run and the registers' current records.
+    Session session(store, ui);
+    session.setDataDirectorySource([&settings] { return settings.dataDirectory(); });
+    session.setRememberClub([&settings](int16_t n) { settings.setCurrentClub(n); });
+    MemberStore members(session);
+    CompetitionStore competitions(session);
+    AppContext ctx{app, session, members, competitions, settings, ui};
+    app.setFileStateOps(&session);
+    InstallFileStateCommands(app, session, members, competitions);
+    (void)ctx;
     app.commands().add(2502, [&] {
         RunKonfigDialog(settings, &help, &window);
         app.writeSettingRows();

@@ -92,6 +92,7 @@ void Session::fill(FileStates& s) {
 // ------------------------------------------------------------ club database
 
 void Session::OpenClubDb() {
+    if (dataDirSource_) setDataDirectory(dataDirSource_());
     BlockHandle h = store_.OpenFileBlock(blockPath(blocks::kClubDb));
     if (store_.StoreOK()) {
         clubFileLen_ = store_.FileLen(h);

@@ -57,6 +57,9 @@ public:
 
     // Where the selected club is remembered across runs (the settings block).
     void setRememberClub(std::function<void(int16_t)> fn) { rememberClub_ = std::move(fn); }
+    // Where the data directory comes from each time the club database is
+    // opened (the settings' data directory in the program).
+    void setDataDirectorySource(std::function<std::string()> fn) { dataDirSource_ = std::move(fn); }
     SessionHooks& hooks() { return hooks_; }
 
     // FileStateOps
@@ -133,6 +136,7 @@ private:
     Ui& ui_;
     std::string dataDir_;
     std::function<void(int16_t)> rememberClub_;
+    std::function<std::string()> dataDirSource_;
     SessionHooks hooks_;
 
     bool clubDbReady_ = false;
@@ -145,5 +149,13 @@ private:
     BlockHandle entryBlock_ = kNoBlock;
     BlockHandle teamBlock_ = kNoBlock;
 };
+
+// Klubb ▸ Välj 1..8 and Klubb ▸ Tävlingsår 01..10 on the main window, and the
+// hooks that keep the member and competition registers' current records in
+// step with the files under them.
+class App;
+class MemberStore;
+class CompetitionStore;
+void InstallFileStateCommands(App& app, Session& session, MemberStore& members, CompetitionStore& competitions);
 
 }  // namespace tallux

@@ -217,7 +217,9 @@ TEST_F(AppTest, WithoutAClubDatabaseEverythingThatNeedsOneIsGrey) {
             EXPECT_EQ(view.text(c.id), "vakant");
             EXPECT_FALSE(view.enabled(c.id));
         }
-        if (c.rule != Rule::Always) EXPECT_FALSE(view.enabled(c.id));
+        if (c.rule != Rule::Always) {
+            EXPECT_FALSE(view.enabled(c.id));
+        }
     }
     // Always-enabled commands are enabled only where this build has them.
     EXPECT_TRUE(view.enabled(2599));
