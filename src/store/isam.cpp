@@ -389,13 +389,15 @@ void Store::CloseFileBlock(BlockHandle& h) {
     }
     Block& b = *d->blocks[h - 1];
     IoError err;
-    bool last = true;
+    bool last = true, crashed = false;
     if (b.network) {
-        err = b.dia.beginLeave(last);
+        err = b.dia.beginLeave(last, crashed);
         if (!err && b.dia.counter() != b.seen) err = d->reload(b);
     }
     if (!b.readOnly && !err) {
-        if (b.nKeys() > 0 && last && b.tree.openFlag) {
+        // After another program died with the block open, its records may
+        // lack their keys: the flag stays so that the next open rebuilds.
+        if (b.nKeys() > 0 && last && !crashed && b.tree.openFlag) {
             b.tree.openFlag = false;
             b.tree.dirty.insert(0);
             if (!d->commit(b, {}, nullptr)) err = {d->st.error, d->st.dosError};
