@@ -23,6 +23,7 @@ namespace {
 constexpr std::size_t kMaxName = 192;
 constexpr std::size_t kMaxBlocks = 64;
 constexpr int32_t kMaxRecordLength = 1 << 20;
+constexpr uint64_t kMaxImage = 64u << 20;  // data files up to this size are read whole
 
 int32_t classFor(int32_t e) {
     using namespace isam_err;
@@ -78,6 +79,10 @@ struct Block {
     uint64_t seen = 0;
     bool broken = false;  // cached state no longer known to match the files
     std::vector<Cursor> cursors;
+    // An image of the data file, read on the first GetRec and kept up to
+    // date by every change; dropped whenever the state is read again.
+    std::string image;
+    bool imaged = false;
 
     ~Block() {
         if (dat >= 0) ::close(dat);
@@ -139,6 +144,8 @@ struct Store::Impl {
         }
         b.hdr = h;
         b.broken = false;
+        b.imaged = false;
+        b.image.clear();
         return {};
     }
 
@@ -202,6 +209,13 @@ struct Store::Impl {
             return false;
         }
         if (nh) b.hdr = *nh;
+        if (b.imaged) {
+            for (const Region& r : regions) {
+                if (r.file != 0) continue;
+                if (r.off + r.bytes.size() > b.image.size()) b.image.resize(r.off + r.bytes.size());
+                std::memcpy(b.image.data() + r.off, r.bytes.data(), r.bytes.size());
+            }
+        }
         if (b.network) b.seen = b.dia.counter();
         return true;
     }
@@ -511,9 +525,18 @@ void Store::GetRec(BlockHandle h, int32_t recNo, void* buffer) {
     d->ok();
     Block* b = d->get(h);
     if (!b || !d->enter(*b, false)) return;
-    if (recNo < 1 || uint32_t(recNo) >= b->hdr.slots) d->fail(isam_err::BadRecNo);
-    else if (int e = readAt(b->dat, buffer, b->hdr.recLen, uint64_t(recNo) * b->hdr.recLen))
-        d->fail(isam_err::IoRead, e);
+    const uint64_t len = b->hdr.recLen, off = uint64_t(recNo) * len;
+    if (recNo < 1 || uint32_t(recNo) >= b->hdr.slots) {
+        d->fail(isam_err::BadRecNo);
+    } else {
+        if (!b->imaged && uint64_t(b->hdr.slots) * len <= kMaxImage) {
+            b->image.resize(uint64_t(b->hdr.slots) * len);
+            b->imaged = readAt(b->dat, b->image.data(), b->image.size(), 0) == 0;
+            if (!b->imaged) b->image.clear();
+        }
+        if (b->imaged && off + len <= b->image.size()) std::memcpy(buffer, b->image.data() + off, len);
+        else if (int e = readAt(b->dat, buffer, len, off)) d->fail(isam_err::IoRead, e);
+    }
     d->leave(*b);
 }
 
