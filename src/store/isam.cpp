@@ -59,6 +59,26 @@ bool sameKeys(const std::vector<KeyDescr>& a, const std::vector<IxKey>& b) {
 
 int openFile(const std::string& path, int flags) { return ::open(path.c_str(), flags | O_CLOEXEC, 0644); }
 
+// Every program that has a block open holds a lock on one byte far beyond
+// the data: exclusive in single-user mode, shared in network mode. So a
+// second program can neither open a block in use single-user nor rebuild it
+// under another program's feet. Where the file system has no locks, single-
+// user mode goes on without this guard.
+constexpr off_t kInUseByte = off_t(1) << 40;
+int lockInUse(int fd, bool shared) {
+    struct flock fl {};
+    fl.l_type = shared ? F_RDLCK : F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kInUseByte;
+    fl.l_len = 1;
+    while (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        if (errno == EINTR) continue;
+        return errno;
+    }
+    return 0;
+}
+bool heldByOther(int e) { return e == EAGAIN || e == EACCES; }
+
 std::string foundOr(const std::string& path) {
     std::string found;
     return existsIgnoringCase(path, &found) ? found : path;
@@ -329,6 +349,10 @@ BlockHandle Store::OpenFileBlock(std::string_view name, bool readOnly, bool allR
         d->fail(isam_err::NoDataFile, ENOENT);
         return kNoBlock;
     }
+    if (d->inUse(b->datPath)) {
+        d->fail(isam_err::BlockInUse);
+        return kNoBlock;
+    }
     b->ixPath = foundOr(blockPath(name, "Ix"));
     b->jnlPath = foundOr(blockPath(name, "Jnl"));
     b->diaPath = foundOr(blockPath(name, "Dia"));
@@ -338,6 +362,10 @@ BlockHandle Store::OpenFileBlock(std::string_view name, bool readOnly, bool allR
     b->dat = openFile(b->datPath, rw);
     if (b->dat < 0) {
         d->fail(isam_err::NoDataFile, errno);
+        return kNoBlock;
+    }
+    if (int e = lockInUse(b->dat, b->network || readOnly); heldByOther(e)) {
+        d->fail(isam_err::BlockInUse, e);
         return kNoBlock;
     }
     bool alone = true;
@@ -443,6 +471,19 @@ void Store::DeleteFileBlock(std::string_view name) {
     std::string dat;
     bool hasDat = existsIgnoringCase(blockPath(name, "Dat"), &dat);
     if (hasDat && d->inUse(dat)) return d->fail(isam_err::BlockInUse);
+    if (hasDat) {
+        int fd = openFile(dat, O_RDONLY);
+        if (fd >= 0) {
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = kInUseByte;
+            fl.l_len = 1;
+            bool busy = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+            ::close(fd);
+            if (busy) return d->fail(isam_err::BlockInUse);
+        }
+    }
     int firstErr = 0;
     for (const char* ext : {"Dat", "Ix", "Dia", "Jnl"}) {
         std::string p;
@@ -737,6 +778,10 @@ bool Store::ReorganiseFileBlock(std::string_view name, int32_t recordLength, int
     dat.fd = openFile(datPath, O_RDWR);
     if (dat.fd < 0) {
         d->fail(isam_err::NoDataFile, errno);
+        return false;
+    }
+    if (int e = lockInUse(dat.fd, false); heldByOther(e)) {
+        d->fail(isam_err::BlockInUse, e);
         return false;
     }
     DiaFile dia;
