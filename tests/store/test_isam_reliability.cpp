@@ -136,6 +136,12 @@ void fold(const std::vector<int32_t>& w, std::map<int32_t, Expected>& expected) 
     }
 }
 
+bool journalActive(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    char m[4] = {};
+    return f.read(m, 4) && std::memcmp(m, "TJNL", 4) == 0;
+}
+
 bool opened(Child& c) {
     auto w = c.words();
     return !w.empty() && w[0] == Opened;
@@ -180,7 +186,7 @@ TEST(IsamReliability, KilledAtRandomMomentsLosesNothing) {
         ASSERT_TRUE(code == 128 + SIGKILL || code == 0) << "worker failed with " << code;
         fold(child.words(), expected);
 
-        if (fs::exists(name + ".Jnl") && fs::file_size(name + ".Jnl") > 0) ++playedJournal;
+        if (journalActive(name + ".Jnl")) ++playedJournal;
         BlockHandle h = store.OpenFileBlock(name);
         if (!store.StoreOK()) {
             ASSERT_EQ(store.IsamError(), isam_err::IndexOpen);
