@@ -25,7 +25,15 @@ constexpr std::array<uint32_t, 256> makeCrcTable() {
 constexpr auto kCrcTable = makeCrcTable();
 
 constexpr uint32_t kJnlMagic = 0x4C4E4A54;  // "TJNL"
-constexpr std::size_t kJnlHead = 4 + 4 + 8 * 4;
+constexpr std::size_t kJnlHead = 4 + 4 + 8 * 5;  // magic, count, length, sizes before and after
+
+// An idle journal keeps its length (so that writing the next change does not
+// change the file's size, which would cost a metadata sync) and has its
+// magic cleared.
+int invalidate(int fd) {
+    const uint8_t zero[4] = {};
+    return writeAt(fd, zero, 4, 0);
+}
 constexpr std::size_t kJnlEntryHead = 1 + 8 + 4 + 4 + 1;
 }  // namespace
 
@@ -230,22 +238,18 @@ IoError Journal::apply(const int fds[2], const std::vector<Region>& regions) {
     putU64(h + 16, orig[1]);
     putU64(h + 24, grown[0]);
     putU64(h + 32, grown[1]);
+    putU64(h + 40, j.size() + 4);
     uint8_t tail[4];
     putU32(tail, crc32(j.data(), j.size()));
     j.append(reinterpret_cast<char*>(tail), 4);
 
     if (int e = writeAt(fd_, j.data(), j.size(), 0)) {
-        (void)::ftruncate(fd_, 0);
-        return {isam_err::IoWrite, e};
-    }
-    if (::ftruncate(fd_, static_cast<off_t>(j.size())) != 0) {
-        int e = errno;
-        (void)::ftruncate(fd_, 0);
+        (void)invalidate(fd_);
         return {isam_err::IoWrite, e};
     }
     if (int e = syncFile(fd_)) {
         // The old images are not known to be on disk: nothing is overwritten.
-        (void)::ftruncate(fd_, 0);
+        (void)invalidate(fd_);
         return {isam_err::IoSync, e};
     }
 
@@ -277,15 +281,19 @@ IoError Journal::apply(const int fds[2], const std::vector<Region>& regions) {
         (void)back;
         return err;
     }
-    (void)::ftruncate(fd_, 0);
+    (void)invalidate(fd_);
     return {};
 }
 
 bool Journal::pending(const std::string& path) {
-    struct stat st {};
     std::string found;
     if (!existsIgnoringCase(path, &found)) return false;
-    return ::stat(found.c_str(), &st) == 0 && st.st_size > 0;
+    int fd = ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    uint8_t m[4] = {};
+    bool active = readAt(fd, m, 4, 0) == 0 && getU32(m) == kJnlMagic;
+    ::close(fd);
+    return active;
 }
 
 IoError Journal::playback(const std::string& path, const int fds[2], bool* played) {
@@ -299,7 +307,7 @@ IoError Journal::playback(const std::string& path, const int fds[2], bool* playe
         ::close(fd);
         return {isam_err::IoRead, e};
     }
-    if (size == 0) {
+    if (size < kJnlHead + 4) {
         ::close(fd);
         return {};
     }
@@ -309,16 +317,21 @@ IoError Journal::playback(const std::string& path, const int fds[2], bool* playe
         return {isam_err::IoRead, e};
     }
     auto* p = reinterpret_cast<const uint8_t*>(j.data());
-    bool complete = size >= kJnlHead + 4 && getU32(p) == kJnlMagic &&
-                    getU32(p + size - 4) == crc32(p, size - 4);
-    if (!complete) {
-        // The journal itself was cut short: nothing had been overwritten yet.
-        // Appended bytes are not covered by it, but the header of the file
-        // they belong to was never updated, so they are cut off at open.
-        (void)::ftruncate(fd, 0);
+    if (getU32(p) != kJnlMagic) {  // idle
         ::close(fd);
         return {};
     }
+    uint64_t total = getU64(p + 40);
+    if (total < kJnlHead + 4 || total > size || getU32(p + total - 4) != crc32(p, total - 4)) {
+        // The journal itself was cut short, so nothing had been overwritten
+        // yet: there is nothing to put back.
+        IoError err;
+        if (int e = invalidate(fd)) err = {isam_err::IoWrite, e};
+        else if (int s = syncFile(fd)) err = {isam_err::IoSync, s};
+        ::close(fd);
+        return err;
+    }
+    size = total;
     struct Entry {
         int file;
         uint64_t off;
@@ -394,7 +407,7 @@ IoError Journal::playback(const std::string& path, const int fds[2], bool* playe
         if (!err && played) *played = true;
     }
     if (!err) {
-        if (::ftruncate(fd, 0) != 0) err = {isam_err::IoWrite, errno};
+        if (int e = invalidate(fd)) err = {isam_err::IoWrite, e};
         else if (int s = syncFile(fd)) err = {isam_err::IoSync, s};
     }
     ::close(fd);

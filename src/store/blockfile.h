@@ -72,9 +72,9 @@ struct IoError {
 };
 
 // The rollback journal NAME.Jnl. It exists while a block is open for writing
-// and is empty between changes. A change first writes the old images of
-// everything it will overwrite, syncs them, then writes the new bytes, syncs
-// the files and empties the journal. A journal found non-empty is played
+// and is idle (its magic cleared) between changes. A change first writes the
+// old images of everything it will overwrite, syncs them, then writes the new
+// bytes, syncs the files and clears the journal's magic. A journal found non-empty is played
 // back: if every region already holds its new bytes the change is kept,
 // otherwise the old images are restored.
 class Journal {

@@ -12,6 +12,22 @@ constexpr char kIxMagic[4] = {'T', 'X', 'I', 'X'};
 constexpr uint32_t kIxVersion = 1;
 constexpr std::size_t kKeyInfo = 12;
 constexpr int kMaxDepth = 40;
+
+// The child of an inner node whose range holds (key, rec): the number of
+// separators <= (key, rec).
+std::size_t childFor(const IxNode& n, std::string_view key, int64_t rec) {
+    auto it = std::upper_bound(n.e.begin(), n.e.end(), 0, [&](int, const IxEntry& e) {
+        return compareEntry(key, rec, e.key, e.rec) < 0;
+    });
+    return static_cast<std::size_t>(it - n.e.begin());
+}
+
+// The first entry of a node >= (key, rec).
+std::vector<IxEntry>::const_iterator firstNotLess(const IxNode& n, std::string_view key, int64_t rec) {
+    return std::lower_bound(n.e.begin(), n.e.end(), 0, [&](const IxEntry& e, int) {
+        return compareEntry(e.key, e.rec, key, rec) < 0;
+    });
+}
 }  // namespace
 
 int compareEntry(std::string_view ak, int64_t ar, std::string_view bk, int64_t br) {
@@ -213,16 +229,14 @@ bool IndexTree::lowerBound(int k, std::string_view key, int64_t rec, IxEntry& ou
     for (int depth = 0; !pages[p].leaf; ++depth) {
         if (depth > kMaxDepth) return false;
         const IxNode& n = pages[p];
-        std::size_t i = 0;
-        while (i < n.e.size() && compareEntry(n.e[i].key, n.e[i].rec, key, rec) <= 0) ++i;
+        std::size_t i = childFor(n, key, rec);
         p = n.child[i];
     }
     std::size_t steps = 0;
     while (p != 0 && steps++ <= pages.size()) {
         const IxNode& n = pages[p];
         if (!n.leaf) return false;
-        auto it = std::find_if(n.e.begin(), n.e.end(),
-                               [&](const IxEntry& e) { return compareEntry(e.key, e.rec, key, rec) >= 0; });
+        auto it = firstNotLess(n, key, rec);
         if (it != n.e.end()) {
             out = *it;
             return true;
@@ -249,16 +263,14 @@ bool IndexTree::insert(int k, const std::string& key, int32_t rec) {
     while (!pages[p].leaf) {
         if (path.size() > std::size_t(kMaxDepth)) return false;
         const IxNode& n = pages[p];
-        std::size_t i = 0;
-        while (i < n.e.size() && compareEntry(n.e[i].key, n.e[i].rec, key, rec) <= 0) ++i;
+        std::size_t i = childFor(n, key, rec);
         path.push_back({p, i});
         p = n.child[i];
     }
     {
         IxNode& leaf = pages[p];
-        auto it = std::find_if(leaf.e.begin(), leaf.e.end(),
-                               [&](const IxEntry& e) { return compareEntry(e.key, e.rec, key, rec) > 0; });
-        leaf.e.insert(it, IxEntry{key, rec});
+        auto at = firstNotLess(leaf, key, rec) - leaf.e.cbegin();
+        leaf.e.insert(leaf.e.begin() + at, IxEntry{key, rec});
     }
     dirty.insert(p);
     dirty.insert(0);
@@ -322,24 +334,22 @@ bool IndexTree::erase(int k, const std::string& key, int32_t rec) {
     for (int depth = 0; !pages[p].leaf; ++depth) {
         if (depth > kMaxDepth) return false;
         const IxNode& n = pages[p];
-        std::size_t i = 0;
-        while (i < n.e.size() && compareEntry(n.e[i].key, n.e[i].rec, key, rec) <= 0) ++i;
+        std::size_t i = childFor(n, key, rec);
         p = n.child[i];
     }
     // Emptied leaves stay in the chain; a later insert fills them again.
     std::size_t steps = 0;
     while (p != 0 && steps++ <= pages.size()) {
         IxNode& n = pages[p];
-        for (auto it = n.e.begin(); it != n.e.end(); ++it) {
-            int c = compareEntry(it->key, it->rec, key, rec);
-            if (c == 0) {
-                n.e.erase(it);
-                dirty.insert(p);
-                dirty.insert(0);
-                keys[k].count--;
-                return true;
-            }
-            if (c > 0) return false;
+        auto at = firstNotLess(n, key, rec) - n.e.cbegin();
+        if (static_cast<std::size_t>(at) < n.e.size()) {
+            auto it = n.e.begin() + at;
+            if (compareEntry(it->key, it->rec, key, rec) != 0) return false;
+            n.e.erase(it);
+            dirty.insert(p);
+            dirty.insert(0);
+            keys[k].count--;
+            return true;
         }
         p = n.next;
     }

@@ -23,6 +23,7 @@ namespace {
 constexpr std::size_t kMaxName = 192;
 constexpr std::size_t kMaxBlocks = 64;
 constexpr int32_t kMaxRecordLength = 1 << 20;
+constexpr uint64_t kMaxImage = 64u << 20;  // data files up to this size are read whole
 
 int32_t classFor(int32_t e) {
     using namespace isam_err;
@@ -58,6 +59,26 @@ bool sameKeys(const std::vector<KeyDescr>& a, const std::vector<IxKey>& b) {
 
 int openFile(const std::string& path, int flags) { return ::open(path.c_str(), flags | O_CLOEXEC, 0644); }
 
+// Every program that has a block open holds a lock on one byte far beyond
+// the data: exclusive in single-user mode, shared in network mode. So a
+// second program can neither open a block in use single-user nor rebuild it
+// under another program's feet. Where the file system has no locks, single-
+// user mode goes on without this guard.
+constexpr off_t kInUseByte = off_t(1) << 40;
+int lockInUse(int fd, bool shared) {
+    struct flock fl {};
+    fl.l_type = shared ? F_RDLCK : F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kInUseByte;
+    fl.l_len = 1;
+    while (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        if (errno == EINTR) continue;
+        return errno;
+    }
+    return 0;
+}
+bool heldByOther(int e) { return e == EAGAIN || e == EACCES; }
+
 std::string foundOr(const std::string& path) {
     std::string found;
     return existsIgnoringCase(path, &found) ? found : path;
@@ -78,6 +99,10 @@ struct Block {
     uint64_t seen = 0;
     bool broken = false;  // cached state no longer known to match the files
     std::vector<Cursor> cursors;
+    // An image of the data file, read on the first GetRec and kept up to
+    // date by every change; dropped whenever the state is read again.
+    std::string image;
+    bool imaged = false;
 
     ~Block() {
         if (dat >= 0) ::close(dat);
@@ -139,6 +164,8 @@ struct Store::Impl {
         }
         b.hdr = h;
         b.broken = false;
+        b.imaged = false;
+        b.image.clear();
         return {};
     }
 
@@ -202,6 +229,13 @@ struct Store::Impl {
             return false;
         }
         if (nh) b.hdr = *nh;
+        if (b.imaged) {
+            for (const Region& r : regions) {
+                if (r.file != 0) continue;
+                if (r.off + r.bytes.size() > b.image.size()) b.image.resize(r.off + r.bytes.size());
+                std::memcpy(b.image.data() + r.off, r.bytes.data(), r.bytes.size());
+            }
+        }
         if (b.network) b.seen = b.dia.counter();
         return true;
     }
@@ -315,6 +349,10 @@ BlockHandle Store::OpenFileBlock(std::string_view name, bool readOnly, bool allR
         d->fail(isam_err::NoDataFile, ENOENT);
         return kNoBlock;
     }
+    if (d->inUse(b->datPath)) {
+        d->fail(isam_err::BlockInUse);
+        return kNoBlock;
+    }
     b->ixPath = foundOr(blockPath(name, "Ix"));
     b->jnlPath = foundOr(blockPath(name, "Jnl"));
     b->diaPath = foundOr(blockPath(name, "Dia"));
@@ -324,6 +362,10 @@ BlockHandle Store::OpenFileBlock(std::string_view name, bool readOnly, bool allR
     b->dat = openFile(b->datPath, rw);
     if (b->dat < 0) {
         d->fail(isam_err::NoDataFile, errno);
+        return kNoBlock;
+    }
+    if (int e = lockInUse(b->dat, b->network || readOnly); heldByOther(e)) {
+        d->fail(isam_err::BlockInUse, e);
         return kNoBlock;
     }
     bool alone = true;
@@ -389,13 +431,15 @@ void Store::CloseFileBlock(BlockHandle& h) {
     }
     Block& b = *d->blocks[h - 1];
     IoError err;
-    bool last = true;
+    bool last = true, crashed = false;
     if (b.network) {
-        err = b.dia.beginLeave(last);
+        err = b.dia.beginLeave(last, crashed);
         if (!err && b.dia.counter() != b.seen) err = d->reload(b);
     }
     if (!b.readOnly && !err) {
-        if (b.nKeys() > 0 && last && b.tree.openFlag) {
+        // After another program died with the block open, its records may
+        // lack their keys: the flag stays so that the next open rebuilds.
+        if (b.nKeys() > 0 && last && !crashed && b.tree.openFlag) {
             b.tree.openFlag = false;
             b.tree.dirty.insert(0);
             if (!d->commit(b, {}, nullptr)) err = {d->st.error, d->st.dosError};
@@ -427,6 +471,19 @@ void Store::DeleteFileBlock(std::string_view name) {
     std::string dat;
     bool hasDat = existsIgnoringCase(blockPath(name, "Dat"), &dat);
     if (hasDat && d->inUse(dat)) return d->fail(isam_err::BlockInUse);
+    if (hasDat) {
+        int fd = openFile(dat, O_RDONLY);
+        if (fd >= 0) {
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            fl.l_start = kInUseByte;
+            fl.l_len = 1;
+            bool busy = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+            ::close(fd);
+            if (busy) return d->fail(isam_err::BlockInUse);
+        }
+    }
     int firstErr = 0;
     for (const char* ext : {"Dat", "Ix", "Dia", "Jnl"}) {
         std::string p;
@@ -509,9 +566,18 @@ void Store::GetRec(BlockHandle h, int32_t recNo, void* buffer) {
     d->ok();
     Block* b = d->get(h);
     if (!b || !d->enter(*b, false)) return;
-    if (recNo < 1 || uint32_t(recNo) >= b->hdr.slots) d->fail(isam_err::BadRecNo);
-    else if (int e = readAt(b->dat, buffer, b->hdr.recLen, uint64_t(recNo) * b->hdr.recLen))
-        d->fail(isam_err::IoRead, e);
+    const uint64_t len = b->hdr.recLen, off = uint64_t(recNo) * len;
+    if (recNo < 1 || uint32_t(recNo) >= b->hdr.slots) {
+        d->fail(isam_err::BadRecNo);
+    } else {
+        if (!b->imaged && uint64_t(b->hdr.slots) * len <= kMaxImage) {
+            b->image.resize(uint64_t(b->hdr.slots) * len);
+            b->imaged = readAt(b->dat, b->image.data(), b->image.size(), 0) == 0;
+            if (!b->imaged) b->image.clear();
+        }
+        if (b->imaged && off + len <= b->image.size()) std::memcpy(buffer, b->image.data() + off, len);
+        else if (int e = readAt(b->dat, buffer, len, off)) d->fail(isam_err::IoRead, e);
+    }
     d->leave(*b);
 }
 
@@ -712,6 +778,10 @@ bool Store::ReorganiseFileBlock(std::string_view name, int32_t recordLength, int
     dat.fd = openFile(datPath, O_RDWR);
     if (dat.fd < 0) {
         d->fail(isam_err::NoDataFile, errno);
+        return false;
+    }
+    if (int e = lockInUse(dat.fd, false); heldByOther(e)) {
+        d->fail(isam_err::BlockInUse, e);
         return false;
     }
     DiaFile dia;

@@ -62,7 +62,7 @@ inline constexpr int32_t IoSync = 10160;          // the system could not confir
 inline constexpr int32_t DataDamaged = 10180;     // data header or file length inconsistent
 inline constexpr int32_t WrongRecordLength = 10185; // header record length differs from the expected one
 inline constexpr int32_t TooManyBlocks = 10190;
-inline constexpr int32_t BlockInUse = 10195;      // delete or rebuild of a block open here
+inline constexpr int32_t BlockInUse = 10195;      // the block is open here or in another program
 inline constexpr int32_t LockFailed = 10300;      // network locks do not work on this share
 inline constexpr int32_t Create = 10310;          // files of a new block cannot be created
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sched.h>
+
 #include <cerrno>
 
 namespace tallux::store {
@@ -13,6 +15,10 @@ constexpr off_t kUsers = 0;
 constexpr off_t kAccess = 1;
 constexpr off_t kProbe = 2;
 constexpr off_t kCounter = 16;
+constexpr off_t kCrashed = 32;
+constexpr off_t kSlotLock = 64;
+constexpr off_t kSlotMark = 256;
+constexpr int kSlots = 64;
 
 int ofdLock(int fd, short type, off_t start, bool wait) {
     struct flock fl {};
@@ -84,11 +90,68 @@ IoError DiaFile::open(const std::string& path, bool& alone) {
         close();
         return {isam_err::LockFailed, e};
     }
+    if (alone) {
+        // A dialogue file left by programs that all died: start afresh; the
+        // index flag they left tells the open to rebuild.
+        uint8_t zero[kSlotMark + kSlots] = {};
+        if (int e = writeAt(fd_, zero + kCrashed, sizeof zero - kCrashed, kCrashed)) {
+            close();
+            return {isam_err::LockFailed, e};
+        }
+    } else {
+        sweepDeadUsers();
+    }
+    for (int s = 0; s < kSlots && slot_ < 0; ++s) {
+        uint8_t mark = 0;
+        (void)readAt(fd_, &mark, 1, kSlotMark + s);
+        if (mark == 0 && ofdLock(fd_, F_WRLCK, kSlotLock + s, false) == 0) slot_ = s;
+    }
+    if (slot_ < 0) {
+        close();
+        return {isam_err::LockFailed, EMFILE};
+    }
+    uint8_t one = 1;
+    if (int e = writeAt(fd_, &one, 1, kSlotMark + slot_)) {
+        close();
+        return {isam_err::LockFailed, e};
+    }
     return {};
 }
 
-IoError DiaFile::beginLeave(bool& last) {
+bool DiaFile::sweepDeadUsers() {
+    uint8_t marks[kSlots] = {};
+    (void)readAt(fd_, marks, kSlots, kSlotMark);
+    bool found = false;
+    for (int s = 0; s < kSlots; ++s) {
+        if (!marks[s] || s == slot_) continue;
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = kSlotLock + s;
+        fl.l_len = 1;
+        if (::fcntl(fd_, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_UNLCK) {
+            uint8_t zero = 0;
+            (void)writeAt(fd_, &zero, 1, kSlotMark + s);
+            found = true;
+        }
+    }
+    if (found) {
+        uint8_t one = 1;
+        (void)writeAt(fd_, &one, 1, kCrashed);
+    }
+    return found;
+}
+
+IoError DiaFile::beginLeave(bool& last, bool& crashed) {
     if (IoError e = setLock(F_WRLCK, kAccess, true)) return e;
+    sweepDeadUsers();
+    uint8_t c = 0;
+    (void)readAt(fd_, &c, 1, kCrashed);
+    crashed = c != 0;
+    if (slot_ >= 0) {
+        uint8_t zero = 0;
+        (void)writeAt(fd_, &zero, 1, kSlotMark + slot_);
+    }
     last = ofdLock(fd_, F_WRLCK, kUsers, false) == 0;
     return {};
 }
@@ -100,12 +163,16 @@ void DiaFile::removeFile() {
 void DiaFile::close() {
     if (fd_ >= 0) ::close(fd_);  // closing the description drops its locks
     fd_ = -1;
+    slot_ = -1;
 }
 
 IoError DiaFile::lockShared() { return setLock(F_RDLCK, kAccess, true); }
 IoError DiaFile::lockExclusive() { return setLock(F_WRLCK, kAccess, true); }
 void DiaFile::unlock() {
-    if (fd_ >= 0) ofdLock(fd_, F_UNLCK, kAccess, false);
+    if (fd_ < 0) return;
+    ofdLock(fd_, F_UNLCK, kAccess, false);
+    // Let a program waiting for the block in before we take it again.
+    sched_yield();
 }
 
 uint64_t DiaFile::counter() {

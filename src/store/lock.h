@@ -4,8 +4,12 @@
 //   byte 0   held shared by every program that has the block open
 //   byte 1   shared while reading, exclusive while changing
 //   byte 2   used to probe at open that locks work on this file system
-// Bytes 16..23 of the file hold a change counter, raised by every change, so
-// that the other programs know when to read their cached state again.
+//   64+s     held exclusively by the program in user slot s (s < 64)
+// Contents: bytes 16..23 a change counter, raised by every change, so that
+// the other programs know when to read their cached state again; byte 32 is
+// set once a program was found to have ended without closing the block;
+// bytes 256+s mark user slot s taken. A slot marked taken whose lock is free
+// belonged to a program that died: the block is then left for the rebuild.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +31,9 @@ public:
     // set when no other program had the block open.
     IoError open(const std::string& path, bool& alone);
     // Leaves the block; last is set when no other program has it open (the
-    // access lock is then held until remove() or close()).
-    IoError beginLeave(bool& last);
+    // access lock is then held until remove() or close()); crashed when a
+    // program that had it open ended without closing it.
+    IoError beginLeave(bool& last, bool& crashed);
     void removeFile();  // the last user deletes the dialogue file
     void close();
 
@@ -43,7 +48,9 @@ public:
 
 private:
     IoError setLock(short type, off_t start, bool wait);
+    bool sweepDeadUsers();  // under the exclusive access lock
     int fd_ = -1;
+    int slot_ = -1;
     std::string path_;
 };
 

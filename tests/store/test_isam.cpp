@@ -386,3 +386,48 @@ TEST_F(IsamTest, RebuildLogsKeysThatCannotBeAdded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IsamTest, ABlockInUseIsNotOpenedRebuiltOrDeletedByAnother) {
+    create();
+    BlockHandle h = open();
+    add(h, "A");
+    EXPECT_EQ(store.OpenFileBlock(name), kNoBlock);
+    EXPECT_EQ(store.IsamError(), isam_err::BlockInUse);
+
+    // Another program, single-user like this one.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        Store s;
+        s.InitIsam(0, 200);
+        int code = 0;
+        if (s.OpenFileBlock(name) != kNoBlock || s.IsamError() != isam_err::BlockInUse) code |= 1;
+        if (s.OpenFileBlock(name, true) != kNoBlock || s.IsamError() != isam_err::BlockInUse) code |= 2;
+        if (s.ReorganiseFileBlock(name, kLen, 1, oneKey(30, true), test::recordKey) ||
+            s.IsamError() != isam_err::BlockInUse)
+            code |= 4;
+        s.DeleteFileBlock(name);
+        if (s.IsamError() != isam_err::BlockInUse) code |= 8;
+        _exit(code);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    EXPECT_EQ(store.FindKey(h, 1, "A"), 1);
+    store.CloseFileBlock(h);
+    EXPECT_TRUE(store.StoreOK());
+    // Closed, it may be opened read-only by two at once.
+    BlockHandle r1 = store.OpenFileBlock(name, true);
+    Store other;
+    other.InitIsam(0, 200);
+    BlockHandle r2 = other.OpenFileBlock(name, true);
+    EXPECT_TRUE(other.StoreOK());
+    EXPECT_EQ(other.UsedRecs(r2), 1);
+    other.CloseFileBlock(r2);
+    store.CloseFileBlock(r1);
+}
+
+}  // namespace

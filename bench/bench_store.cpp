@@ -1,0 +1,292 @@
+// The keyed record engine against SQLite on one club's worth of members:
+// 1400 records of 1113 bytes with 30-character keys, added one by one, read
+// back in key order, and looked up one by one.
+//
+// Durability of both, as run here:
+//   ours   every change goes through the rollback journal: old images are
+//          written and fdatasync'ed, the new bytes written and the data and
+//          index files fdatasync'ed; close fsyncs.
+//   SQLite journal_mode=DELETE, synchronous=FULL, one transaction per
+//          insert (autocommit), as safe per change as ours.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "store/isam.h"
+
+namespace fs = std::filesystem;
+using namespace tallux;
+
+namespace {
+
+constexpr int kMembers = 1400;
+constexpr int32_t kRecLen = 1113;
+
+std::string dataDir() {
+    static std::string dir = [] {
+        std::string t = (fs::temp_directory_path() / "tallux-bench-XXXXXX").string();
+        if (!mkdtemp(t.data())) std::abort();
+        return t;
+    }();
+    return dir;
+}
+
+std::string keyOf(int i) {
+    // Surname, first name and birth date as the member sort key would hold.
+    char b[64];
+    std::snprintf(b, sizeof b, "SURNAME%05dFIRSTNAME%02d%06d", (i * 7919) % 100000, i % 100, 500101 + i);
+    return std::string(b, 30);
+}
+
+std::string recordOf(int i) {
+    std::string r(kRecLen, ' ');
+    std::memset(r.data(), 0, 4);
+    std::string k = keyOf(i);
+    std::memcpy(r.data() + 10, k.data(), k.size());
+    return r;
+}
+
+// Mean time per iteration of each step, for the summary at the end.
+std::map<std::string, double>& seconds() {
+    static std::map<std::string, double> m;
+    return m;
+}
+void note(const std::string& what, benchmark::State& state, double total) {
+    if (state.iterations() > 0) seconds()[what] = total / static_cast<double>(state.iterations());
+}
+double since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+KeyDescrs memberKey() {
+    KeyDescrs k{};
+    k[0] = {30, true};
+    return k;
+}
+
+// ---- ours ----
+
+struct OurBlock {
+    Store store;
+    std::string name = dataDir() + "/Medl01";
+    BlockHandle h = kNoBlock;
+    OurBlock() { store.InitIsam(0, 200); }
+    void fresh() {
+        store.DeleteFileBlock(name);
+        store.CreateFileBlock(name, kRecLen, 1, memberKey());
+        h = store.OpenFileBlock(name);
+        if (!store.StoreOK()) std::abort();
+    }
+    void fill() {
+        for (int i = 0; i < kMembers; ++i) {
+            std::string r = recordOf(i);
+            int32_t n = store.AddRec(h, r.data());
+            store.AddKey(h, 1, n, keyOf(i));
+            if (!store.StoreOK()) std::abort();
+        }
+    }
+    ~OurBlock() {
+        if (h != kNoBlock) store.CloseFileBlock(h);
+        store.DeleteFileBlock(name);
+    }
+};
+
+void Ours_Add(benchmark::State& state) {
+    OurBlock b;
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (b.h != kNoBlock) b.store.CloseFileBlock(b.h);
+        b.fresh();
+        state.ResumeTiming();
+        auto t = std::chrono::steady_clock::now();
+        b.fill();
+        total += since(t);
+    }
+    note("add 1400", state, total);
+}
+
+void Ours_Scan(benchmark::State& state) {
+    OurBlock b;
+    b.fresh();
+    b.fill();
+    std::string rec(kRecLen, 0), key;
+    double total = 0;
+    for (auto _ : state) {
+        auto t = std::chrono::steady_clock::now();
+        int count = 0;
+        b.store.ClearKey(b.h, 1);
+        while (true) {
+            int32_t n = b.store.NextKey(b.h, 1, key);
+            if (!b.store.StoreOK()) break;
+            b.store.GetRec(b.h, n, rec.data());
+            benchmark::DoNotOptimize(rec.data());
+            ++count;
+        }
+        total += since(t);
+        if (count != kMembers) std::abort();
+    }
+    note("ordered scan", state, total);
+}
+
+void Ours_Lookup(benchmark::State& state) {
+    OurBlock b;
+    b.fresh();
+    b.fill();
+    std::string rec(kRecLen, 0);
+    double total = 0;
+    for (auto _ : state) {
+        auto t = std::chrono::steady_clock::now();
+        for (int i = 0; i < kMembers; ++i) {
+            int32_t n = b.store.FindKey(b.h, 1, keyOf(i));
+            b.store.GetRec(b.h, n, rec.data());
+            benchmark::DoNotOptimize(rec.data());
+        }
+        total += since(t);
+    }
+    note("1400 lookups", state, total);
+}
+
+// ---- SQLite ----
+
+struct Lite {
+    sqlite3* db = nullptr;
+    std::string path = dataDir() + "/medl01.sqlite";
+    void exec(const char* sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            std::fprintf(stderr, "sqlite: %s\n", err ? err : "?");
+            std::abort();
+        }
+    }
+    void fresh() {
+        close();
+        fs::remove(path);
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
+        exec("PRAGMA journal_mode=DELETE");
+        exec("PRAGMA synchronous=FULL");
+        exec("CREATE TABLE medl(nr INTEGER PRIMARY KEY, key BLOB NOT NULL, rec BLOB NOT NULL)");
+        exec("CREATE INDEX medl_key ON medl(key, nr)");
+    }
+    void fill() {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO medl(key, rec) VALUES(?, ?)", -1, &st, nullptr);
+        for (int i = 0; i < kMembers; ++i) {
+            std::string r = recordOf(i), k = keyOf(i);
+            sqlite3_bind_blob(st, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(st, 2, r.data(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) != SQLITE_DONE) std::abort();
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+    }
+    void close() {
+        if (db) sqlite3_close(db);
+        db = nullptr;
+    }
+    ~Lite() {
+        close();
+        fs::remove(path);
+    }
+};
+
+void SQLite_Add(benchmark::State& state) {
+    Lite l;
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        l.fresh();
+        state.ResumeTiming();
+        auto t = std::chrono::steady_clock::now();
+        l.fill();
+        total += since(t);
+    }
+    note("sqlite add 1400", state, total);
+}
+
+void SQLite_Scan(benchmark::State& state) {
+    Lite l;
+    l.fresh();
+    l.fill();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(l.db, "SELECT nr, key, rec FROM medl ORDER BY key, nr", -1, &st, nullptr);
+    std::string rec(kRecLen, 0);
+    double total = 0;
+    for (auto _ : state) {
+        auto t = std::chrono::steady_clock::now();
+        int count = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::memcpy(rec.data(), sqlite3_column_blob(st, 2), kRecLen);
+            benchmark::DoNotOptimize(rec.data());
+            ++count;
+        }
+        sqlite3_reset(st);
+        total += since(t);
+        if (count != kMembers) std::abort();
+    }
+    sqlite3_finalize(st);
+    note("sqlite ordered scan", state, total);
+}
+
+void SQLite_Lookup(benchmark::State& state) {
+    Lite l;
+    l.fresh();
+    l.fill();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(l.db, "SELECT nr, rec FROM medl WHERE key = ? ORDER BY nr LIMIT 1", -1, &st, nullptr);
+    std::string rec(kRecLen, 0);
+    double total = 0;
+    for (auto _ : state) {
+        auto t = std::chrono::steady_clock::now();
+        for (int i = 0; i < kMembers; ++i) {
+            std::string k = keyOf(i);
+            sqlite3_bind_blob(st, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) != SQLITE_ROW) std::abort();
+            std::memcpy(rec.data(), sqlite3_column_blob(st, 1), kRecLen);
+            benchmark::DoNotOptimize(rec.data());
+            sqlite3_reset(st);
+        }
+        total += since(t);
+    }
+    sqlite3_finalize(st);
+    note("sqlite 1400 lookups", state, total);
+}
+
+}  // namespace
+
+BENCHMARK(Ours_Add)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(SQLite_Add)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(Ours_Scan)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SQLite_Scan)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Ours_Lookup)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SQLite_Lookup)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    auto& s = seconds();
+    std::printf("\nKeyed store against SQLite, %d member records of %d bytes, 30-character keys\n", kMembers, kRecLen);
+    std::printf("  ours:   rollback journal, fdatasync of journal and files per change, fsync at close\n");
+    std::printf("  SQLite: journal_mode=DELETE, synchronous=FULL, one transaction per insert\n");
+    std::printf("%-16s %12s %12s %10s\n", "step", "ours ms", "SQLite ms", "ours/SQLite");
+    for (const char* step : {"add 1400", "ordered scan", "1400 lookups"}) {
+        auto o = s.find(step), q = s.find(std::string("sqlite ") + step);
+        if (o == s.end() || q == s.end()) continue;
+        std::printf("%-16s %12.3f %12.3f %10.2f\n", step, o->second * 1e3, q->second * 1e3, o->second / q->second);
+    }
+    std::error_code ec;
+    fs::remove_all(dataDir(), ec);
+    return 0;
+}

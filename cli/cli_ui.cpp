@@ -1,0 +1,80 @@
+#include "cli_ui.h"
+
+#include "app/messages.h"
+#include "command.h"
+#include "store/ansi.h"
+
+namespace tallux::cli {
+
+void CliUi::line(std::string_view ansi) {
+    const std::string text = ansiToUtf8(ansi);
+    std::fprintf(out_, "%s\n", text.c_str());
+    std::fflush(out_);
+}
+
+void CliUi::statusLine(std::string_view ansi) {
+    if (!ansi.empty()) line(ansi);
+}
+
+BoxAnswer CliUi::messageBox(BoxKind kind, std::string_view caption, std::string_view ansi) {
+    std::string text(caption);
+    if (!text.empty()) text += ": ";
+    text += ansi;
+    switch (kind) {
+        case BoxKind::YesNo:
+            line(text + (yes_ ? " [ja] (--yes)" : " [nej] (svara ja med --yes)"));
+            if (!yes_) refused_ = true;
+            return yes_ ? BoxAnswer::Yes : BoxAnswer::No;
+        case BoxKind::AbortRetryIgnore:
+            boxShown_ = true;
+            line(text);
+            return BoxAnswer::Abort;
+        case BoxKind::Info:
+        default:
+            boxShown_ = true;
+            line(text);
+            return BoxAnswer::Ok;
+    }
+}
+
+bool CliUi::progressOpen(int, std::string_view title, bool) {
+    if (showProgress_ && !title.empty()) line(title);
+    return true;
+}
+
+void CliUi::progressLine(int, std::string_view ansi) {
+    if (showProgress_ && !ansi.empty()) line(ansi);
+}
+
+std::optional<int32_t> CliUi::askNumber(std::string_view, int32_t) { return std::nullopt; }
+
+std::string CliUi::askDirectory(std::string_view title, std::string_view preset) {
+    line(std::string(title) + " " + std::string(preset) + " -> " + utf8ToAnsi(directory_));
+    return utf8ToAnsi(directory_);
+}
+
+void CliUi::textOutput(std::string_view ansi) { line(ansi); }
+
+CliSession::CliSession(const std::string& dataDir, bool answerYes, std::string directoryAnswer)
+    : ui(answerYes, std::move(directoryAnswer)), session(store, ui), members(session), competitions(session) {
+    SetCurrentUi(&ui);
+    store.InitIsam(0, 200);
+    session.setDataDirectory(dataDir);
+}
+
+CliSession::~CliSession() {
+    session.CloseMemberFile();
+    session.CloseClubDb();
+    SetCurrentUi(nullptr);
+}
+
+bool dataOption(const std::vector<std::string>& args, const char* usage, std::string& dir) {
+    dir = option(args, "--data");
+    if (dir.empty()) {
+        std::fprintf(stderr, "Användning: tallux-cli %s\n", usage);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tallux::cli

@@ -1,0 +1,69 @@
+// The Ui of tallux-cli: status lines, message boxes and progress lines go to
+// standard error in UTF-8; a Yes/No question is answered Yes only when the
+// command was given --yes; the directory chooser answers with the directory
+// given on the command line; the number prompt is always cancelled.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/session.h"
+#include "app/ui.h"
+#include "competitions/competition_store.h"
+#include "members/member_store.h"
+#include "store/isam.h"
+
+namespace tallux::cli {
+
+class CliUi : public Ui {
+public:
+    explicit CliUi(bool answerYes = false, std::string directoryAnswer = {}, std::FILE* out = stderr)
+        : yes_(answerYes), directory_(std::move(directoryAnswer)), out_(out) {}
+
+    void statusLine(std::string_view ansi) override;
+    BoxAnswer messageBox(BoxKind kind, std::string_view caption, std::string_view ansi) override;
+    bool progressOpen(int lines, std::string_view title, bool cancel) override;
+    void progressLine(int line, std::string_view ansi) override;
+    bool progressCancelled() override { return false; }
+    void progressClose() override {}
+    std::optional<int32_t> askNumber(std::string_view prompt, int32_t value) override;
+    std::string askDirectory(std::string_view title, std::string_view preset) override;
+    void textOutput(std::string_view ansi) override;
+
+    // Whether a Yes/No question was answered No (the command was refused).
+    bool refused() const { return refused_; }
+    // Whether an information or error box was shown.
+    bool boxShown() const { return boxShown_; }
+    // Progress lines are shown only when asked for (they can be many).
+    void setShowProgress(bool on) { showProgress_ = on; }
+
+private:
+    void line(std::string_view ansi);
+    bool yes_;
+    std::string directory_;  // UTF-8
+    std::FILE* out_;
+    bool refused_ = false;
+    bool boxShown_ = false;
+    bool showProgress_ = true;
+};
+
+// The store, the session and the record stores of one command run over a
+// data directory, talking through a CliUi.
+struct CliSession {
+    CliSession(const std::string& dataDir, bool answerYes, std::string directoryAnswer = {});
+    ~CliSession();
+    bool started() const { return store.started() && store.StoreOK(); }
+
+    CliUi ui;
+    Store store;
+    Session session;
+    MemberStore members;
+    CompetitionStore competitions;
+};
+
+// "--data DIR" of the arguments; prints the usage and returns false when absent.
+bool dataOption(const std::vector<std::string>& args, const char* usage, std::string& dir);
+
+}  // namespace tallux::cli

@@ -1,0 +1,76 @@
+// The file-care commands of the Klubb menu: deleting a club with its files,
+// deleting all members of a club, a new empty club database, copying a
+// club's files to a copy directory ("Kopiera") and the full rebuild that
+// compacts a club's files and renumbers its members ("Indexbygg").
+//
+// Every command closes the open data files first and ends by reopening the
+// club database and the remembered club, so the file states are consistent
+// afterwards. Files are never left half-replaced: a block being rebuilt or
+// replaced is moved aside under "filetmp" and deleted only when its
+// replacement is complete; when anything fails the old files are put back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "store/ansi.h"
+
+namespace tallux {
+
+class Session;
+class MemberStore;
+class CompetitionStore;
+struct AppContext;
+
+// Temporary name of a block during a rebuild or a replacement.
+inline constexpr const char* kAsideName = "filetmp";
+// Member number given to entry rows whose member was not live at a rebuild:
+// above every record number a member file can reach, so the row keeps
+// referring to no member even after new members are added.
+inline constexpr int16_t kNoMemberNumber = 1401;
+
+class ClubFiles {
+public:
+    ClubFiles(Session& session, MemberStore& members, CompetitionStore& competitions);
+
+    // Klubb ▸ Radera, club c (1..8). True when the club was deleted.
+    bool DeleteClub(int c);
+    // Importera ▸ Radera alla medlemmar. True when the member file was emptied.
+    bool DeleteAllMembers();
+    // Filvård ▸ Skapa nya. True when a new club database was made.
+    bool CreateClubDatabase();
+    // Filvård ▸ Kopiera. True when every file was copied.
+    bool CopyClubFiles();
+    // Filvård ▸ Indexbygg. True when every block of the club was rebuilt.
+    bool RebuildClubFiles();
+
+    // Where a copy goes when the club record names no copy directory:
+    // $HOME/Medl/Reserv, or "Reserv" beside the data directory without a home.
+    std::string DefaultCopyDirectory() const;
+
+    // The renumbering table of the last rebuild: old member number → new.
+    const std::array<int16_t, 1401>& renumbering() const { return table_; }
+
+private:
+    struct RebuildState;
+    bool moveAside(const std::string& name, int32_t recordLength, int32_t& handle, int32_t& count);
+    bool putBack(const std::string& name);
+    bool renameBlock(const std::string& from, const std::string& to, bool stopAtFirstFailure);
+    void reopen(int club);
+    bool rebuildMembers(int cc, std::string& failedBlock);
+    bool rebuildYear(int cc, int y, std::string& failedBlock);
+    bool copyFile(const std::string& fromDir, const std::string& toDir, const std::string& file, int& ioError);
+
+    Session& s_;
+    MemberStore& members_;
+    CompetitionStore& competitions_;
+    std::array<int16_t, 1401> table_{};
+    RebuildState* rebuild_ = nullptr;  // while a rebuild runs
+};
+
+// Gives the commands 141..148, 151, 152, 153 and 162 their operations.
+void InstallClubFileCommands(AppContext& ctx);
+
+}  // namespace tallux

@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/club_files.h"
+#include "app/messages.h"
+#include "app/session.h"
+#include "competitions/competition_store.h"
+#include "members/member_store.h"
+#include "scripted_ui.h"
+#include "store/record_keys.h"
+#include "store/text.h"
+#include "store/verify.h"
+#include "testsupport.h"
+
+using namespace tallux;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct ClubFilesTest : ::testing::Test {
+    test::TempDir dir;
+    test::ScriptedUi ui;
+    Store store;
+    std::unique_ptr<Session> s;
+    std::unique_ptr<MemberStore> members;
+    std::unique_ptr<CompetitionStore> comps;
+    std::unique_ptr<ClubFiles> files;
+
+    void SetUp() override {
+        SetCurrentUi(&ui);
+        store.InitIsam(0, 200);
+        ASSERT_TRUE(store.StoreOK());
+        s = std::make_unique<Session>(store, ui);
+        s->setDataDirectory(dir.str());
+        members = std::make_unique<MemberStore>(*s);
+        comps = std::make_unique<CompetitionStore>(*s);
+        files = std::make_unique<ClubFiles>(*s, *members, *comps);
+        store.CreateFileBlock(s->blockPath("MedlReda"), 7892, 0, blocks::NoKeys());
+        ASSERT_TRUE(store.StoreOK());
+        s->OpenClubDb();
+        ASSERT_TRUE(s->clubDbReady());
+    }
+    void TearDown() override {
+        files.reset();
+        comps.reset();
+        members.reset();
+        s.reset();
+        SetCurrentUi(nullptr);
+    }
+
+    int addClub(const std::string& ansiName) {
+        s->CloseMemberFile();
+        BlankClub(s->club);
+        s->club.setKlubbnamn(ansiName);
+        int32_t n = 0;
+        s->WriteClub(true, n);
+        s->CreateMemberFile();
+        EXPECT_TRUE(s->membersOpen());
+        return n;
+    }
+    int32_t addMember(const std::string& last, const std::string& lnr, const std::string& av = "A") {
+        BlankMember(members->current);
+        members->current.setEfternamn(last);
+        members->current.setFörnamn("Anna");
+        members->current.setLnr(lnr);
+        members->current.setAv(av);
+        int32_t no = 0;
+        EXPECT_TRUE(members->SaveMember(true, no));
+        return no;
+    }
+    // A competition on date with the given member numbers in its rows.
+    int32_t addCompetition(const std::string& date, std::vector<int16_t> rows) {
+        comps->NewCompetition();
+        comps->current.setCompDate(date);
+        int k = 1;
+        for (int16_t m : rows) {
+            EntrySlot e{};
+            e.setMemberRecNo(m);
+            comps->current.setEntry(k++, e);
+        }
+        int32_t no = 0;
+        EXPECT_TRUE(comps->StoreCompetition(true, no));
+        return no;
+    }
+    bool exists(const std::string& name) const { return fs::exists(dir.path() / name); }
+    MedlRec memberAt(int32_t n) {
+        MedlRec m{};
+        store.GetRec(s->memberBlock(), n, m.data());
+        MemberFromOem(m);
+        return m;
+    }
+};
+
+// ------------------------------------------------------------ Radera klubb
+
+TEST_F(ClubFilesTest, DeletingAnotherClubRemovesAllItsYearFilesAndKeepsTheSelection) {
+    const int one = addClub("OK Tälje"_ansi.data());
+    addMember("Berg", "0001");
+    s->SelectYear(1);
+    s->SelectYear(3);  // slots 1 and 3 exist, the others are passed over
+    const int two = addClub("IFK Lidingö"_ansi.data());
+    ASSERT_EQ(one, 1);
+    ASSERT_EQ(two, 2);
+    s->SelectClub(2);
+    ASSERT_TRUE(s->membersOpen());
+    ui.statusLines.clear();
+
+    EXPECT_TRUE(files->DeleteClub(1));
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_EQ(ui.boxes.front().kind, BoxKind::YesNo);
+    EXPECT_EQ(ui.boxes.front().text, "MRDataBas: OK Tälje raderas "_ansi);
+    for (const char* f : {"Medl01.Dat", "Medl01.Ix", "Anm0101.Dat", "Anm0101.Ix", "Lag0101.Dat", "Anm0301.Dat",
+                          "Lag0301.Dat"})
+        EXPECT_FALSE(exists(f)) << f;
+    EXPECT_TRUE(exists("Medl02.Dat"));
+    const std::string list = "\"Medl01\" \"Anm0101\" \"Lag0101\" \"Anm0301\" \"Lag0301\" ";
+    EXPECT_NE(std::find(ui.statusLines.begin(), ui.statusLines.end(), list), ui.statusLines.end());
+    for (const auto& l : ui.statusLines) EXPECT_EQ(l.find("kunde inta raderas"), std::string::npos) << l;
+    // The other club stays selected with its files open.
+    EXPECT_TRUE(s->membersOpen());
+    EXPECT_EQ(s->currentClub(), 2);
+    EXPECT_EQ(s->club.Klubbnamn(), "IFK Lidingö"_ansi);
+    FileStates st;
+    ClubItems items = s->readClubItems(st);
+    EXPECT_EQ(items[0].text, "raderad");
+    EXPECT_FALSE(items[0].live);
+}
+
+TEST_F(ClubFilesTest, DeletingTheSelectedClubLeavesNoneSelected) {
+    addClub("OK Tälje"_ansi.data());
+    EXPECT_TRUE(files->DeleteClub(1));
+    EXPECT_FALSE(s->membersOpen());
+    EXPECT_EQ(s->currentClub(), 0);
+    EXPECT_TRUE(s->clubDbReady());
+    EXPECT_EQ(s->clubCount(), 0);
+    EXPECT_FALSE(exists("Medl01.Dat"));
+}
+
+TEST_F(ClubFilesTest, AnsweringNoDeletesNothingAndReopensTheClub) {
+    addClub("OK Tälje"_ansi.data());
+    addMember("Berg", "0001");
+    ui.boxAnswers.push_back(BoxAnswer::No);
+    EXPECT_FALSE(files->DeleteClub(1));
+    EXPECT_TRUE(exists("Medl01.Dat"));
+    EXPECT_TRUE(s->membersOpen());
+    EXPECT_EQ(s->memberCount(), 1);
+    EXPECT_EQ(s->clubCount(), 1);
+}
+
+// ------------------------------------------------------------ Radera alla medlemmar
+
+TEST_F(ClubFilesTest, DeletingAllMembersKeepsTheFeesAndClearsCountsAndSums) {
+    addClub("OK Tälje"_ansi.data());
+    s->club.setKategoriKod(1, "A");
+    SetCategoryFee(s->club, 1, 150.0);
+    addMember("Berg", "0001", "A");
+    addMember("Ek", "0002", "A");
+    ASSERT_EQ(s->club.KategoriAntal(1), 2);
+    ASSERT_DOUBLE_EQ(s->club.KategoriSumma(1), 300.0);
+
+    EXPECT_TRUE(files->DeleteAllMembers());
+    EXPECT_EQ(ui.boxes.back().text, "Alla medlemsdata, inkl. anmälda medlemmar, kommer att raderas Ok!"_ansi);
+    EXPECT_NE(std::find(ui.progressLines.begin(), ui.progressLines.end(), "Skapar nya medlemsfiler"),
+              ui.progressLines.end());
+    EXPECT_TRUE(s->membersOpen());
+    EXPECT_EQ(s->memberCount(), 0);
+    EXPECT_FALSE(exists("filetmp.Dat"));
+    // As stored: counts and sums 0, the fee per member kept.
+    int32_t n = 1;
+    s->CloseMemberFile();
+    ASSERT_TRUE(s->ReadClub(5, {}, n));
+    for (int r = 0; r <= 5; ++r) {
+        EXPECT_EQ(s->club.KategoriAntal(r), 0) << r;
+        EXPECT_DOUBLE_EQ(s->club.KategoriSumma(r), 0.0) << r;
+    }
+    EXPECT_DOUBLE_EQ(s->club.KategoriAvgift(1), 150.0);
+    EXPECT_EQ(s->club.KategoriKod(1), "A");
+}
+
+// ------------------------------------------------------------ Skapa nya
+
+TEST_F(ClubFilesTest, NewClubDatabaseOverClubsAsksAndNoKeepsThem) {
+    addClub("OK Tälje"_ansi.data());
+    ui.boxAnswers.push_back(BoxAnswer::No);
+    EXPECT_FALSE(files->CreateClubDatabase());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Befintliga datafiler kommer att förstöras. OK?"_ansi);
+    EXPECT_EQ(s->clubCount(), 1);
+    EXPECT_TRUE(s->membersOpen());
+
+    EXPECT_TRUE(files->CreateClubDatabase());  // Yes
+    EXPECT_TRUE(s->clubDbReady());
+    EXPECT_EQ(s->clubCount(), 0);
+    EXPECT_EQ(s->clubFileLen(), 1);
+    EXPECT_FALSE(s->membersOpen());
+    // The old club's own files stay on disk; nothing is left aside.
+    EXPECT_TRUE(exists("Medl01.Dat"));
+    EXPECT_FALSE(exists("filetmp.Dat"));
+}
+
+TEST_F(ClubFilesTest, NewClubDatabaseWithoutClubsAsksNothing) {
+    EXPECT_TRUE(files->CreateClubDatabase());
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(s->clubDbReady());
+}
+
+// ------------------------------------------------------------ Kopiera
+
+TEST_F(ClubFilesTest, CopyWithYearClosedCopiesOnlyTheClubDatabaseAndMemberFiles) {
+    addClub("OK Tälje"_ansi.data());
+    addMember("Berg", "0001");
+    s->SelectYear(2);
+    s->CloseYearFiles();
+    s->club.setTävlingsår(0);
+    test::TempDir copyDir;
+    const std::string target = copyDir.str() + "/reserv";
+    ui.directoryAnswers.push_back(target + "/");
+
+    EXPECT_TRUE(files->CopyClubFiles());
+    ASSERT_EQ(ui.directoryPrompts.size(), 1u);
+    EXPECT_EQ(ui.directoryPrompts[0].title, "kopiera till..");
+    EXPECT_EQ(ui.directoryPrompts[0].preset, files->DefaultCopyDirectory() + "/");
+    std::vector<std::string> copied;
+    for (const auto& e : fs::directory_iterator(target)) copied.push_back(e.path().filename().string());
+    std::sort(copied.begin(), copied.end());
+    EXPECT_EQ(copied, (std::vector<std::string>{"Medl01.Dat", "Medl01.Ix", "MedlReda.Dat"}));
+    EXPECT_TRUE(s->membersOpen());
+    s->CloseMemberFile();  // the files as they were copied, the index no longer marked open
+    for (const auto& f : copied) EXPECT_TRUE(readAll(fs::path(target) / f) == readAll(dir.path() / f)) << f;
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_EQ(ui.boxes.back().text, "KvistraData nr.01 kopierad till " + target + " ..lyckad kopiering!!");
+    EXPECT_NE(std::find(ui.progressLines.begin(), ui.progressLines.end(),
+                        "/Medl01.Ix bytes:" + IntRight(static_cast<int32_t>(fs::file_size(dir.path() / "Medl01.Ix")), 7) +
+                            " ..done"),
+              ui.progressLines.end());
+    // The club remembers the copy directory.
+    EXPECT_EQ(s->club.KopiaBibliotek(), target);
+}
+
+TEST_F(ClubFilesTest, CopyWithYearOpenTakesTheYearFilesAndPassesOverTheMissingTeamIndex) {
+    addClub("OK Tälje"_ansi.data());
+    s->SelectYear(4);
+    ASSERT_TRUE(s->yearOpen());
+    test::TempDir copyDir;
+    ui.directoryAnswers.push_back(copyDir.str());
+    EXPECT_TRUE(files->CopyClubFiles());
+    for (const char* f : {"MedlReda.Dat", "Medl01.Dat", "Medl01.Ix", "Anm0401.Dat", "Anm0401.Ix", "Lag0401.Dat"})
+        EXPECT_TRUE(fs::exists(copyDir.path() / f)) << f;
+    EXPECT_FALSE(fs::exists(copyDir.path() / "Lag0401.Ix"));
+    EXPECT_EQ(ui.boxes.back().text.find("KvistraData nr.01"), 0u);
+    EXPECT_TRUE(s->yearOpen());
+    EXPECT_EQ(s->year(), 4);
+}
+
+TEST_F(ClubFilesTest, CopyThatCannotWriteReportsTheErrorAndReopens) {
+    addClub("OK Tälje"_ansi.data());
+    test::TempDir copyDir;
+    const std::string notADir = copyDir.str() + "/fil";
+    std::ofstream(notADir) << "x";
+    ui.directoryAnswers.push_back(notADir);
+    EXPECT_FALSE(files->CopyClubFiles());
+    EXPECT_EQ(ui.boxes.back().text, "Fel vid kopiering!!" + IntZeroPad(ENOTDIR, 3));
+    EXPECT_TRUE(s->membersOpen());
+}
+
+TEST_F(ClubFilesTest, CopyCancelledDoesNothing) {
+    addClub("OK Tälje"_ansi.data());
+    EXPECT_FALSE(files->CopyClubFiles());  // the chooser answers empty
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(s->membersOpen());
+}
+
+// ------------------------------------------------------------ Indexbygg
+
+struct RebuildTest : ClubFilesTest {
+    // Members 1..5 (2 and 4 deleted afterwards), year 1 with two live
+    // competitions and one deleted, rows naming members by number.
+    void build() {
+        addClub("OK Tälje"_ansi.data());
+        for (int i = 1; i <= 5; ++i) addMember("Medlem" + std::to_string(i), IntZeroPad(i, 4));
+        s->SelectYear(1);
+        ASSERT_TRUE(s->yearOpen());
+        addCompetition("25-05-01", {1, 2, 3});
+        addCompetition("25-05-02", {5});
+        addCompetition("25-05-03", {4});
+        ASSERT_EQ(store.UsedRecs(s->entryBlock()), 3) << ui.lastStatus();
+        ASSERT_TRUE(comps->RemoveCompetition(true, true, 3, {})) << store.IsamError();
+        // A competition whose team record has gone away.
+        const int32_t last = addCompetition("25-06-01", {3, 5});
+        AnmRec raw{};
+        store.GetRec(s->entryBlock(), last, raw.data());
+        raw.setTeamRecNo(7);
+        store.PutRec(s->entryBlock(), last, raw.data());
+        ASSERT_TRUE(store.StoreOK());
+        ASSERT_TRUE(members->TakeOutMember(true, 2, {}, false));
+        ASSERT_TRUE(members->TakeOutMember(true, 4, {}, false));
+        ASSERT_EQ(store.FileLen(s->memberBlock()) - 1, 5);
+    }
+
+    std::vector<std::pair<std::string, std::vector<int32_t>>> competitions() {
+        std::vector<std::pair<std::string, std::vector<int32_t>>> out;
+        for (int32_t n = 1; n < store.FileLen(s->entryBlock()); ++n) {
+            AnmRec a{};
+            store.GetRec(s->entryBlock(), n, a.data());
+            EXPECT_EQ(a.DeletedMark(), 0);
+            CompetitionFromOem(a);
+            std::vector<int32_t> rows;
+            for (int k = 1; k <= anm::kSlots; ++k)
+                if (a.Entry(k).MemberRecNo() > 0) rows.push_back(a.Entry(k).MemberRecNo());
+            out.push_back({a.CompDate(), rows});
+            EXPECT_EQ(a.TeamRecNo(), 0);
+        }
+        return out;
+    }
+};
+
+TEST_F(RebuildTest, MembersAreRenumberedInOrderAndEveryRowFollowsItsPerson) {
+    build();
+    s->club.setTävlingsår(1);
+    EXPECT_TRUE(files->RebuildClubFiles());
+
+    ASSERT_TRUE(s->membersOpen());
+    EXPECT_EQ(s->currentClub(), 1);
+    EXPECT_EQ(s->memberCount(), 3);
+    EXPECT_EQ(store.FileLen(s->memberBlock()) - 1, 3);  // no deleted records left
+    const char* names[] = {"Medlem1", "Medlem3", "Medlem5"};
+    for (int n = 1; n <= 3; ++n) {
+        MedlRec m = memberAt(n);
+        EXPECT_EQ(m.DeletedMark(), 0);
+        EXPECT_EQ(m.Efternamn(), names[n - 1]);
+        EXPECT_EQ(m.RecNo(), n);
+    }
+    EXPECT_EQ(files->renumbering()[1], 1);
+    EXPECT_EQ(files->renumbering()[3], 2);
+    EXPECT_EQ(files->renumbering()[5], 3);
+    EXPECT_EQ(s->club.KategoriAntal(0), 3);
+
+    // The year reopens; its competitions are compacted and each row names
+    // the same person as before; the deleted member's row names nobody.
+    ASSERT_TRUE(s->yearOpen());
+    EXPECT_EQ(s->year(), 1);
+    auto c = competitions();
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].first, "25-05-01");
+    EXPECT_EQ(c[0].second, (std::vector<int32_t>{1, kNoMemberNumber, 2}));
+    EXPECT_EQ(c[1].second, (std::vector<int32_t>{3}));
+    EXPECT_EQ(c[2].first, "25-06-01");
+    EXPECT_EQ(c[2].second, (std::vector<int32_t>{2, 3}));
+    EXPECT_GT(kNoMemberNumber, kMaxMembers);
+
+    // Every index matches its data and nothing is left aside.
+    const BlockKind* mk = BlockKindForLength(1113);
+    const BlockKind* ek = BlockKindForLength(5318);
+    EXPECT_TRUE(verifyBlock(s->blockPath("Medl01"), mk->keyOf).ok);
+    EXPECT_TRUE(verifyBlock(s->blockPath("Anm0101"), ek->keyOf).ok);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find("filetmp"), std::string::npos) << e.path();
+    EXPECT_NE(std::find(ui.statusLines.begin(), ui.statusLines.end(), " indexerar fil: Medl01.Dat Recs:0005"),
+              ui.statusLines.end());
+    EXPECT_NE(std::find(ui.progressLines.begin(), ui.progressLines.end(), "Rec:   3 0005"), ui.progressLines.end());
+    EXPECT_NE(std::find(ui.progressTitles.begin(), ui.progressTitles.end(), "indexbygger"), ui.progressTitles.end());
+}
+
+TEST_F(RebuildTest, AFailedYearPutsEveryFileBack) {
+    build();
+    s->CloseMemberFile();
+    // Year 2 holds an entry file whose data header is damaged.
+    store.CreateFileBlock(s->blockPath("Anm0201"), 5318, 1, blocks::EntryKeys());
+    {
+        std::fstream f(dir.path() / "Anm0201.Dat", std::ios::in | std::ios::out | std::ios::binary);
+        f.write("XXXXXXXXXXXXXXXX", 16);
+    }
+    const std::string medlBefore = readAll(dir.path() / "Medl01.Dat");
+    const std::string anm1Before = readAll(dir.path() / "Anm0101.Dat");
+    const std::string anm2Before = readAll(dir.path() / "Anm0201.Dat");
+    s->SelectClub(1);
+    ASSERT_TRUE(s->membersOpen());
+    s->CloseMemberFile();
+    const std::string clubOpened = readAll(dir.path() / "MedlReda.Dat");
+    s->SelectClub(1);
+
+    EXPECT_FALSE(files->RebuildClubFiles());
+    s->CloseMemberFile();
+    EXPECT_TRUE(readAll(dir.path() / "Medl01.Dat") == medlBefore);
+    EXPECT_TRUE(readAll(dir.path() / "Anm0101.Dat") == anm1Before);
+    EXPECT_TRUE(readAll(dir.path() / "Anm0201.Dat") == anm2Before);
+    EXPECT_TRUE(readAll(dir.path() / "MedlReda.Dat") == clubOpened);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find("filetmp"), std::string::npos) << e.path();
+    EXPECT_NE(ui.boxes.back().text.find("Anm0201"), std::string::npos);
+    EXPECT_TRUE(verifyBlock(s->blockPath("Medl01"), BlockKindForLength(1113)->keyOf).ok);
+}
+
+TEST_F(RebuildTest, FilesLeftAsideByAnEarlierRunAreNeverOverwritten) {
+    build();
+    std::ofstream(dir.path() / "filetmp.Dat") << "gammal";
+    const std::string medlBefore = readAll(dir.path() / "Medl01.Dat");
+    EXPECT_FALSE(files->RebuildClubFiles());
+    EXPECT_EQ(readAll(dir.path() / "filetmp.Dat"), "gammal");
+    ASSERT_GE(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes.front().text, "Kan ej \"Rename\" fil Medl01 misslyckad \"indexBuild\" ");
+    EXPECT_TRUE(s->membersOpen());
+    EXPECT_EQ(s->memberCount(), 3);
+    s->CloseMemberFile();
+    EXPECT_TRUE(readAll(dir.path() / "Medl01.Dat") == medlBefore);
+}
+
+TEST_F(ClubFilesTest, RebuildWithoutASelectedClubSaysSo) {
+    EXPECT_FALSE(files->RebuildClubFiles());
+    EXPECT_NE(std::find(ui.statusLines.begin(), ui.statusLines.end(),
+                        "Kan ej bygga ytterligare index om inte \"Kvistra\" vald!"),
+              ui.statusLines.end());
+    EXPECT_TRUE(s->clubDbReady());
+}
+
+}  // namespace
