@@ -13,6 +13,7 @@
 #include "app/app_settings.h"
 #include "app/app_store.h"
 #include "app/instance_lock.h"
+#include "app/club_files.h"
 #include "app/context.h"
 #include "app/session.h"
 #include "app/settings.h"
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     AppContext ctx{app, session, members, competitions, settings, ui};
     app.setFileStateOps(&session);
     InstallFileStateCommands(app, session, members, competitions);
-    (void)ctx;
+    InstallClubFileCommands(ctx);
     app.commands().add(2502, [&] {
         RunKonfigDialog(settings, &help, &window);
         app.writeSettingRows();
