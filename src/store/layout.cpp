@@ -81,12 +81,46 @@ void SetText(uint8_t* rec, const Field& f, std::string_view v) {
 
 namespace {
 
+void flatten(const Layout& l, uint32_t base, const std::string& prefix, std::vector<PlacedField>& out) {
+    for (const auto& f : l.fields) {
+        std::string name = prefix.empty() ? std::string(f.name)
+                           : f.name.empty() ? prefix
+                                            : prefix + "." + std::string(f.name);
+        out.push_back({std::move(name), f.at(base)});
+    }
+    for (const auto& r : l.repeats)
+        for (int i = r.first; i <= r.last; ++i)
+            flatten(*r.element, base + r.offsetOf(i),
+                    (prefix.empty() ? std::string() : prefix + ".") + std::string(r.name) + "[" + std::to_string(i) + "]",
+                    out);
+}
+
+}  // namespace
+
+std::vector<PlacedField> FlattenLayout(const Layout& l) {
+    std::vector<PlacedField> out;
+    flatten(l, 0, {}, out);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const PlacedField& a, const PlacedField& b) { return a.field.offset < b.field.offset; });
+    return out;
+}
+
+namespace {
+
 struct Span {
     uint32_t begin, end;
     std::string what;
 };
 
 void collect(const Layout& l, uint32_t base, const std::string& prefix, std::vector<Span>& out, std::string& err) {
+    // The decoded view walks fields and repeated parts in table order, so
+    // each list must be in offset order.
+    for (std::size_t i = 1; i < l.fields.size(); ++i)
+        if (l.fields[i].offset <= l.fields[i - 1].offset)
+            err += prefix + std::string(l.fields[i].name) + ": not in offset order\n";
+    for (std::size_t i = 1; i < l.repeats.size(); ++i)
+        if (l.repeats[i].offsetOf(l.repeats[i].first) <= l.repeats[i - 1].offsetOf(l.repeats[i - 1].first))
+            err += prefix + std::string(l.repeats[i].name) + ": not in offset order\n";
     for (const auto& f : l.fields) {
         if (f.size() == 0) err += prefix + std::string(f.name) + ": width 0\n";
         out.push_back({base + f.offset, base + f.end(), prefix + std::string(f.name)});

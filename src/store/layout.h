@@ -123,6 +123,15 @@ void ConvertToAnsi(const Layout& l, uint8_t* rec);
 // something other than zeros. Repeated parts are named "Name[i].Field".
 std::vector<std::string> DecodeRecord(const Layout& l, const uint8_t* rec, bool storedForm);
 
+// Every field of the layout with its offset from the record's start,
+// repeated parts expanded and named "Name[i].Field" (or "Name[i]" for an
+// element of one unnamed field), in offset order.
+struct PlacedField {
+    std::string name;
+    Field field;
+};
+std::vector<PlacedField> FlattenLayout(const Layout& l);
+
 // Checks that the table covers the record exactly, field after field without
 // gap or overlap, repeated parts included. Empty when it does, else what is wrong.
 std::string CheckCoverage(const Layout& l);

@@ -1,0 +1,105 @@
+// Low-level pieces of a file block: whole-buffer reads and writes, the
+// checksum, the data-file header (record 0) and the rollback journal that
+// keeps every change whole against a torn write or a crash.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "isam.h"
+
+namespace tallux::store {
+
+uint32_t crc32(const void* data, std::size_t len, uint32_t crc = 0);
+
+// 0 on success, else an errno value (EIO for a short read at end of file).
+int readAt(int fd, void* buf, std::size_t len, uint64_t off);
+int writeAt(int fd, const void* buf, std::size_t len, uint64_t off);
+int fileSize(int fd, uint64_t& size);
+int syncFile(int fd);  // fdatasync
+int syncDirOf(const std::string& path);
+
+// A path with one of the block extensions. The extension is written in its
+// exact case on creation; an existing file is found whatever its case.
+std::string blockPath(std::string_view name, std::string_view ext);
+bool existsIgnoringCase(const std::string& path, std::string* found = nullptr);
+
+inline void putU16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+inline void putU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+inline void putU64(uint8_t* p, uint64_t v) {
+    for (int i = 0; i < 8; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+inline uint16_t getU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t getU32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline uint64_t getU64(const uint8_t* p) { return uint64_t(getU32(p)) | (uint64_t(getU32(p + 4)) << 32); }
+
+// Record 0 of NAME.Dat.
+inline constexpr char kDatMagic[8] = {'T', 'A', 'L', 'L', 'U', 'X', 'D', 'B'};
+inline constexpr uint32_t kDatVersion = 1;
+inline constexpr int32_t kFreeEnd = -1;  // link of the last record in the free chain
+
+struct DatHeader {
+    uint32_t recLen = 0;
+    uint32_t slots = 1;  // FileLen: record 0 included
+    uint32_t live = 0;
+    int32_t freeHead = 0;  // 0 = no free record
+    std::vector<KeyDescr> keys;
+};
+
+inline std::size_t datHeaderSize(std::size_t nKeys) { return 30 + 3 * nKeys + 4; }
+inline constexpr std::size_t kDatHeaderMax = 30 + 3 * 50 + 4;
+std::string encodeDatHeader(const DatHeader& h);  // datHeaderSize bytes
+enum class HeaderState { Ok, Short, BadMagic, BadChecksum, BadValues };
+HeaderState decodeDatHeader(const uint8_t* p, std::size_t len, DatHeader& h);
+
+// One write of a change: bytes for file 0 (data) or 1 (index).
+struct Region {
+    int file = 0;
+    uint64_t off = 0;
+    std::string bytes;
+};
+
+struct IoError {
+    int32_t error = 0;  // engine error number, 0 = none
+    int dosError = 0;
+    explicit operator bool() const { return error != 0; }
+};
+
+// The rollback journal NAME.Jnl. It exists while a block is open for writing
+// and is empty between changes. A change first writes the old images of
+// everything it will overwrite, syncs them, then writes the new bytes, syncs
+// the files and empties the journal. A journal found non-empty is played
+// back: if every region already holds its new bytes the change is kept,
+// otherwise the old images are restored.
+class Journal {
+public:
+    Journal() = default;
+    ~Journal();
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+
+    IoError open(const std::string& path);  // creates the file when missing
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+    // Applies the regions to the files (fds[1] may be -1 when unused).
+    IoError apply(const int fds[2], const std::vector<Region>& regions);
+
+    // Plays back a journal left behind. fds[1] = -1 ignores index regions.
+    // played is set when old images were restored.
+    static IoError playback(const std::string& path, const int fds[2], bool* played = nullptr);
+    static bool pending(const std::string& path);
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+}  // namespace tallux::store

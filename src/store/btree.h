@@ -1,0 +1,77 @@
+// The index file NAME.Ix: page 0 is the header (open flag, page count and per
+// key its root page, entry count, width and duplicates flag); every other
+// page is a node of one key's B+tree over (key bytes, record number). Keys
+// compare as unsigned byte strings, a shorter key before its extensions, and
+// equal keys by record number. The whole index is held in memory while the
+// block is open; a change marks the pages it touched, which are then written
+// through the journal.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "isam.h"
+
+namespace tallux::store {
+
+inline constexpr uint32_t kPageSize = 4096;
+inline constexpr std::size_t kNodeHead = 16;
+
+struct IxEntry {
+    std::string key;
+    int32_t rec = 0;
+};
+
+// <0, 0, >0 like memcmp, over (key, record number).
+int compareEntry(std::string_view ak, int64_t ar, std::string_view bk, int64_t br);
+
+struct IxNode {
+    bool leaf = true;
+    uint8_t keyNr = 0;   // 0-based key this node belongs to
+    uint32_t next = 0;   // leaf: next leaf (0 = last)
+    std::vector<IxEntry> e;
+    std::vector<uint32_t> child;  // internal: e.size() + 1 children
+};
+
+struct IxKey {
+    uint32_t root = 0;
+    uint32_t count = 0;
+    uint16_t width = 0;
+    bool dups = false;
+};
+
+class IndexTree {
+public:
+    bool openFlag = false;
+    std::vector<IxKey> keys;
+    std::vector<IxNode> pages;  // pages[0] stands for the header
+    std::set<uint32_t> dirty;   // pages to write; 0 = header
+
+    // A fresh index with an empty root leaf per key.
+    void init(const std::vector<KeyDescr>& descr);
+    // Parses a whole index file; false (with the reason) when it is damaged.
+    bool load(const std::string& bytes, std::string& why);
+    std::string encodePage(uint32_t p) const;
+    std::string encodeAll() const;
+
+    static uint16_t widthFor(int16_t length);
+    std::string cut(int k, std::string_view key) const;
+
+    // false when (key, rec) exists already, or the key exists and the key
+    // allows no duplicates.
+    bool insert(int k, const std::string& key, int32_t rec);
+    bool erase(int k, const std::string& key, int32_t rec);
+    // The first entry >= (key, rec).
+    bool lowerBound(int k, std::string_view key, int64_t rec, IxEntry& out) const;
+
+    std::size_t leafCap(int k) const { return (kPageSize - kNodeHead) / (keys[k].width + 5u); }
+    std::size_t innerCap(int k) const { return (kPageSize - kNodeHead) / (keys[k].width + 9u); }
+
+private:
+    uint32_t newPage(IxNode n);
+};
+
+}  // namespace tallux::store

@@ -1,0 +1,210 @@
+#include "verify.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include "blockfile.h"
+#include "btree.h"
+#include "isam.h"
+
+namespace tallux {
+
+using namespace store;
+
+namespace {
+
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+struct Walk {
+    const IndexTree& t;
+    int k;
+    VerifyReport& r;
+    std::vector<IxEntry> entries;
+    std::vector<uint32_t> leaves;
+    std::set<uint32_t> seen;
+
+    // Entries of the subtree must lie in [lo, hi).
+    void node(uint32_t p, const IxEntry* lo, const IxEntry* hi, int depth) {
+        if (depth > 40 || !seen.insert(p).second) {
+            r.problems.push_back("index page " + std::to_string(p) + " reached twice");
+            return;
+        }
+        const IxNode& n = t.pages[p];
+        if (n.keyNr != k) r.problems.push_back("index page " + std::to_string(p) + " belongs to another key");
+        for (std::size_t i = 0; i < n.e.size(); ++i) {
+            const IxEntry& e = n.e[i];
+            if (i > 0 && compareEntry(n.e[i - 1].key, n.e[i - 1].rec, e.key, e.rec) >= 0)
+                r.problems.push_back("index page " + std::to_string(p) + " out of order");
+            if ((lo && compareEntry(e.key, e.rec, lo->key, lo->rec) < 0) ||
+                (hi && compareEntry(e.key, e.rec, hi->key, hi->rec) >= 0))
+                r.problems.push_back("index page " + std::to_string(p) + " holds an entry outside its range");
+        }
+        if (n.leaf) {
+            leaves.push_back(p);
+            entries.insert(entries.end(), n.e.begin(), n.e.end());
+            return;
+        }
+        for (std::size_t i = 0; i < n.child.size(); ++i)
+            node(n.child[i], i == 0 ? lo : &n.e[i - 1], i == n.e.size() ? hi : &n.e[i], depth + 1);
+    }
+};
+
+}  // namespace
+
+VerifyReport verifyBlock(std::string_view name, const std::function<std::string(const uint8_t*)>& keyOf) {
+    VerifyReport r;
+    auto problem = [&](std::string s) { r.problems.push_back(std::move(s)); };
+    std::string datPath;
+    if (!existsIgnoringCase(blockPath(name, "Dat"), &datPath)) {
+        problem("data file missing");
+        return r;
+    }
+    Fd dat;
+    dat.fd = ::open(datPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (dat.fd < 0) {
+        problem("data file cannot be read");
+        return r;
+    }
+    if (Journal::pending(blockPath(name, "Jnl")))
+        r.notes.push_back("an unfinished change waits in the journal; opening the block plays it back");
+    uint64_t size = 0;
+    fileSize(dat.fd, size);
+    uint8_t hb[kDatHeaderMax];
+    std::size_t hn = static_cast<std::size_t>(std::min<uint64_t>(size, kDatHeaderMax));
+    DatHeader h;
+    if (readAt(dat.fd, hb, hn, 0) != 0 || decodeDatHeader(hb, hn, h) != HeaderState::Ok) {
+        problem("data header damaged");
+        return r;
+    }
+    r.recordLength = static_cast<int32_t>(h.recLen);
+    r.slots = static_cast<int32_t>(h.slots);
+    r.headerLive = static_cast<int32_t>(h.live);
+    r.keys = static_cast<int32_t>(h.keys.size());
+    if (size != uint64_t(h.slots) * h.recLen)
+        problem("data file is " + std::to_string(size) + " bytes, the header says " + std::to_string(h.slots) +
+                " records of " + std::to_string(h.recLen));
+    const uint32_t slots = static_cast<uint32_t>(std::min<uint64_t>(h.slots, size / h.recLen));
+
+    std::vector<uint32_t> marks(slots, 0);
+    std::multiset<std::pair<std::string, int32_t>> wantKeys;
+    std::string rec(h.recLen, '\0');
+    for (uint32_t n = 1; n < slots; ++n) {
+        if (readAt(dat.fd, rec.data(), h.recLen, uint64_t(n) * h.recLen) != 0) {
+            problem("record " + std::to_string(n) + " cannot be read");
+            break;
+        }
+        marks[n] = getU32(reinterpret_cast<const uint8_t*>(rec.data()));
+        if (marks[n] == 0) {
+            r.liveRecords++;
+            if (keyOf && !h.keys.empty()) {
+                std::string k = keyOf(reinterpret_cast<const uint8_t*>(rec.data()));
+                k = k.substr(0, std::min<std::size_t>(k.size(), IndexTree::widthFor(h.keys[0].length)));
+                wantKeys.insert({k, static_cast<int32_t>(n)});
+            }
+        } else {
+            r.deletedRecords++;
+        }
+    }
+    if (r.liveRecords != r.headerLive)
+        problem("header counts " + std::to_string(r.headerLive) + " live records, the file holds " +
+                std::to_string(r.liveRecords));
+    // The free chain: every deleted record exactly once, ending in the end mark.
+    {
+        std::set<int32_t> chained;
+        int32_t p = h.freeHead;
+        while (p != 0 && p != kFreeEnd) {
+            if (p < 1 || uint32_t(p) >= slots) {
+                problem("free chain leads outside the file");
+                break;
+            }
+            if (marks[static_cast<uint32_t>(p)] == 0) {
+                problem("free chain holds live record " + std::to_string(p));
+                break;
+            }
+            if (!chained.insert(p).second) {
+                problem("free chain runs in a circle");
+                break;
+            }
+            p = static_cast<int32_t>(marks[static_cast<uint32_t>(p)]);
+        }
+        if (static_cast<int32_t>(chained.size()) != r.deletedRecords)
+            problem(std::to_string(r.deletedRecords - static_cast<int32_t>(chained.size())) +
+                    " deleted records are not in the free chain");
+    }
+
+    if (!h.keys.empty()) {
+        std::string ixPath;
+        Fd ix;
+        if (existsIgnoringCase(blockPath(name, "Ix"), &ixPath)) ix.fd = ::open(ixPath.c_str(), O_RDONLY | O_CLOEXEC);
+        std::string bytes;
+        uint64_t isz = 0;
+        if (ix.fd < 0 || fileSize(ix.fd, isz) != 0) {
+            problem("index file missing");
+        } else {
+            bytes.resize(isz);
+            IndexTree t;
+            std::string why;
+            if (readAt(ix.fd, bytes.data(), bytes.size(), 0) != 0 || !t.load(bytes, why)) {
+                problem("index damaged: " + why);
+            } else if (t.keys.size() != h.keys.size()) {
+                problem("index has another number of keys than the data file");
+            } else {
+                if (t.openFlag) r.notes.push_back("index is flagged open (in use, or not closed properly)");
+                for (int k = 0; k < static_cast<int>(t.keys.size()); ++k) {
+                    Walk w{t, k, r, {}, {}, {}};
+                    w.node(t.keys[k].root, nullptr, nullptr, 0);
+                    // The leaf chain runs through the same leaves in the same order.
+                    std::vector<uint32_t> chain;
+                    uint32_t first = w.leaves.empty() ? 0 : w.leaves.front();
+                    for (uint32_t p = first; p != 0 && chain.size() <= t.pages.size(); p = t.pages[p].next)
+                        chain.push_back(p);
+                    if (chain != w.leaves) problem("index leaf chain of key " + std::to_string(k + 1) + " broken");
+                    if (w.entries.size() != t.keys[k].count)
+                        problem("index header counts " + std::to_string(t.keys[k].count) + " entries of key " +
+                                std::to_string(k + 1) + ", the tree holds " + std::to_string(w.entries.size()));
+                    for (const IxEntry& e : w.entries) {
+                        if (e.rec < 1 || uint32_t(e.rec) >= slots)
+                            problem("index entry \"" + e.key + "\" points beyond the file (" +
+                                    std::to_string(e.rec) + ")");
+                        else if (marks[static_cast<uint32_t>(e.rec)] != 0)
+                            problem("index entry \"" + e.key + "\" points at deleted record " +
+                                    std::to_string(e.rec));
+                    }
+                    if (!t.keys[k].dups)
+                        for (std::size_t i = 1; i < w.entries.size(); ++i)
+                            if (w.entries[i].key == w.entries[i - 1].key)
+                                problem("duplicate key \"" + w.entries[i].key + "\" in a key without duplicates");
+                    if (k == 0) {
+                        r.indexEntries = static_cast<int32_t>(w.entries.size());
+                        if (keyOf) {
+                            std::multiset<std::pair<std::string, int32_t>> have;
+                            for (const IxEntry& e : w.entries) have.insert({e.key, e.rec});
+                            for (auto& want : wantKeys)
+                                if (have.count(want) != 1)
+                                    problem("record " + std::to_string(want.second) + " with key \"" + want.first +
+                                            "\" is " + (have.count(want) ? "in the index more than once" :
+                                                                           "missing from the index"));
+                            for (auto& e : have)
+                                if (!wantKeys.count(e) && e.second >= 1 && uint32_t(e.second) < slots &&
+                                    marks[static_cast<uint32_t>(e.second)] == 0)
+                                    problem("index entry \"" + e.first + "\" does not match record " +
+                                            std::to_string(e.second));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    r.ok = r.problems.empty();
+    return r;
+}
+
+}  // namespace tallux
