@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +36,8 @@ MemberFormDialog::MemberFormDialog(MemberForm& form, QWidget* parent) : EntryScr
     auto* lnr = new NumberField(F::kLnr, 16, 0, 9999, person);
     auto* key = new TextField(F::kSortKey, 30, person);
     key->setEnabled(false);
+    // The key's columns line up only in a fixed-pitch font.
+    key->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto* first = new TextField(F::kFörnamn, 14, person);
     auto* last = new TextField(F::kEfternamn, 18, person);
     auto* addr = new TextField(F::kAdress, 22, person);
