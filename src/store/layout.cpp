@@ -68,13 +68,13 @@ void SetText(uint8_t* rec, const Field& f, std::string_view v) {
     if (f.kind == FieldKind::String) {
         std::size_t n = std::min<std::size_t>(v.size(), f.width);
         p[0] = static_cast<uint8_t>(n);
-        std::memcpy(p + 1, v.data(), n);
+        if (n > 0) std::memcpy(p + 1, v.data(), n);  // an empty view may carry no pointer
         std::memset(p + 1 + n, 0, f.width - n);
     } else if (f.kind == FieldKind::ZText && f.width > 0) {
         std::size_t n = std::min<std::size_t>(v.size(), f.width - 1);
         // A text never holds a zero byte: it would end the text there.
         if (const void* z = std::memchr(v.data(), 0, n)) n = static_cast<std::size_t>(static_cast<const char*>(z) - v.data());
-        std::memcpy(p, v.data(), n);
+        if (n > 0) std::memcpy(p, v.data(), n);
         std::memset(p + n, 0, f.width - n);
     }
 }
