@@ -33,9 +33,11 @@ MultiPickDialog::MultiPickDialog(MultiPick& pick, QWidget* parent) : QDialog(par
     list_->setUniformItemSizes(true);
     const QFontMetrics fm(list_->font());
     const int columnWidth = std::max(1, pick.lineWidth()) * fm.averageCharWidth() + 12;
-    list_->setGridSize(QSize(columnWidth, fm.height() + 4));
     for (int i = 0; i < pick.lineCount(); ++i) list_->addItem(fromAnsi(pick.line(i)));
-    list_->setMinimumSize(std::min(3, std::max(1, pick.lineCount() / 12 + 1)) * columnWidth + 24, 14 * (fm.height() + 4));
+    // The row height of the item delegate keeps the marks over capital Å, Ä and Ö.
+    const int rowHeight = std::max(fm.height(), list_->count() > 0 ? list_->sizeHintForRow(0) : 0) + 4;
+    list_->setGridSize(QSize(columnWidth, rowHeight));
+    list_->setMinimumSize(std::min(3, std::max(1, pick.lineCount() / 12 + 1)) * columnWidth + 24, 12 * rowHeight);
 
     auto* countLabel = new QLabel("Antal valda", this);
     count_ = new QLabel(this);

@@ -214,7 +214,7 @@ private slots:
         int n = 0;
         for (const char* name : names) p.AddLine(utf8ToAnsi(name), ++n % 3 == 0 ? -n : n);
         MultiPickDialog d(p);
-        d.resize(760, 360);
+        d.resize(640, 300);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QTest::qWait(200);
