@@ -9,6 +9,7 @@
 
 namespace tallux {
 class Modem;
+struct AppContext;
 }
 
 namespace tallux::qt {
