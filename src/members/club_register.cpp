@@ -1,7 +1,5 @@
 #include "members/club_register.h"
 
-#include "app/app.h"
-#include "app/context.h"
 #include "app/messages.h"
 #include "app/session.h"
 #include "rules/badges.h"
@@ -217,12 +215,6 @@ void ChangeClub(ClubRegisterEnv& env) {
         form.restoreRecord();
         if (!s.membersOpen()) RestoreRememberedClub(env);
     }
-}
-
-void InstallClubRegister(AppContext& ctx, ClubRegisterEnv& env) {
-    ClubRegisterEnv* e = &env;
-    ctx.app.commands().add(135, [e] { NewClub(*e); });
-    ctx.app.commands().add(140, [e] { ChangeClub(*e); });
 }
 
 }  // namespace tallux

@@ -17,7 +17,6 @@
 
 namespace tallux {
 
-struct AppContext;
 class Session;
 class Ui;
 class ClubForm;
@@ -108,8 +107,5 @@ inline constexpr std::string_view kMaxClubsText = "Max antal klubbar uppnått ka
 // Klubb ▸ Ny (135) and Klubb ▸ Ändra (140).
 void NewClub(ClubRegisterEnv& env);
 void ChangeClub(ClubRegisterEnv& env);
-
-// Gives commands 135 and 140 their operations; env must outlive the commands.
-void InstallClubRegister(AppContext& ctx, ClubRegisterEnv& env);
 
 }  // namespace tallux
