@@ -22,6 +22,11 @@
 #include "help_window.h"
 #include "main_window.h"
 #include "konfig_dialog.h"
+#include "club_commands.h"
+#include "competition_commands.h"
+#include "member_commands.h"
+#include "multi_pick_dialog.h"
+#include "serial_port_qt.h"
 #include "printer_catalogue_qt.h"
 #include "qt_ui.h"
 
@@ -87,6 +92,12 @@ int main(int argc, char** argv) {
     app.setFileStateOps(&session);
     InstallFileStateCommands(app, session, members, competitions);
     InstallClubFileCommands(ctx);
+    // One modem line for the whole run.
+    DesktopModem modem(ui);
+    InstallMemberCommands(ctx, modem.modem(), &help);
+    InstallClubCommands(ctx, &window, &modem.modem());
+    QtPickPort picks(&window);
+    InstallCompetitionCommands(ctx, nullptr, &picks);
     app.commands().add(2502, [&] {
         RunKonfigDialog(settings, &help, &window);
         app.writeSettingRows();
