@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     // One modem line for the whole run.
     DesktopModem modem(ui);
     InstallMemberCommands(ctx, modem.modem(), &help);
-    InstallClubCommands(ctx, &window, &modem.modem());
+    tallux::qt::InstallClubCommands(ctx, &window, &modem.modem());
     QtPickPort picks(&window);
     InstallCompetitionCommands(ctx, nullptr, &picks);
     app.commands().add(2502, [&] {
