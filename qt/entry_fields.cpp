@@ -468,11 +468,11 @@ void EditorField::setAnsiText(std::string_view ansi) {
 }
 
 void EditorField::load(const EntryScreen& s) {
-    if (s.field(ctl()) && s.field(ctl())->kind == FieldKind::Text) setAnsiText(s.text(ctl()));
+    if (s.field(ctl()) && s.field(ctl())->kind == EntryFieldKind::Text) setAnsiText(s.text(ctl()));
 }
 
 void EditorField::store(EntryScreen& s) const {
-    if (s.field(ctl()) && s.field(ctl())->kind == FieldKind::Text) s.setText(ctl(), ansiText());
+    if (s.field(ctl()) && s.field(ctl())->kind == EntryFieldKind::Text) s.setText(ctl(), ansiText());
 }
 
 void EditorField::focusInEvent(QFocusEvent* e) {

@@ -104,7 +104,7 @@ void EntryScreenDialog::bind() {
             if (ctl <= 0) continue;
             buttons_.insert(ctl, b);
             b->installEventFilter(this);
-            if (b->isCheckable() && presenter_.field(ctl) && presenter_.field(ctl)->kind == FieldKind::Flag) {
+            if (b->isCheckable() && presenter_.field(ctl) && presenter_.field(ctl)->kind == EntryFieldKind::Flag) {
                 b->setChecked(presenter_.flag(ctl));
                 connect(b, &QAbstractButton::toggled, this, [this, ctl](bool on) {
                     presenter_.setFlag(ctl, on);

@@ -40,7 +40,7 @@ EntryField& EntryScreen::add(EntryField f) {
 }
 
 namespace {
-EntryField makeField(int ctl, FieldKind kind, std::size_t size, int capacity, std::string_view help) {
+EntryField makeField(int ctl, EntryFieldKind kind, std::size_t size, int capacity, std::string_view help) {
     EntryField f;
     f.ctl = ctl;
     f.kind = kind;
@@ -53,18 +53,18 @@ EntryField makeField(int ctl, FieldKind kind, std::size_t size, int capacity, st
 
 EntryField& EntryScreen::addText(int ctl, int capacity, std::string_view help) {
     capacity = std::clamp(capacity, 0, 255);
-    return add(makeField(ctl, FieldKind::Text, static_cast<std::size_t>(capacity) + 1, capacity, help));
+    return add(makeField(ctl, EntryFieldKind::Text, static_cast<std::size_t>(capacity) + 1, capacity, help));
 }
 
 EntryField& EntryScreen::addNumber16(int ctl, std::string_view help, int32_t min, int32_t max) {
-    EntryField f = makeField(ctl, FieldKind::Int16, 2, 6, help);
+    EntryField f = makeField(ctl, EntryFieldKind::Int16, 2, 6, help);
     f.min = std::max<int32_t>(min, INT16_MIN);
     f.max = std::min<int32_t>(max, INT16_MAX);
     return add(std::move(f));
 }
 
 EntryField& EntryScreen::addNumber32(int ctl, std::string_view help, int32_t min, int32_t max) {
-    EntryField f = makeField(ctl, FieldKind::Int32, 4, 11, help);
+    EntryField f = makeField(ctl, EntryFieldKind::Int32, 4, 11, help);
     f.min = min;
     f.max = max;
     return add(std::move(f));
@@ -72,23 +72,23 @@ EntryField& EntryScreen::addNumber32(int ctl, std::string_view help, int32_t min
 
 EntryField& EntryScreen::addPicture(int ctl, std::string_view picture, int capacity, std::string_view help) {
     capacity = std::clamp(capacity, 0, 255);
-    EntryField f = makeField(ctl, FieldKind::Picture, static_cast<std::size_t>(capacity) + 1, capacity, help);
+    EntryField f = makeField(ctl, EntryFieldKind::Picture, static_cast<std::size_t>(capacity) + 1, capacity, help);
     f.picture = Text(picture.substr(0, static_cast<std::size_t>(capacity)));
     return add(std::move(f));
 }
 
 EntryField& EntryScreen::addAmount(int ctl, RealCodec codec, std::string_view help) {
-    EntryField f = makeField(ctl, FieldKind::Amount, 6, 12, help);
+    EntryField f = makeField(ctl, EntryFieldKind::Amount, 6, 12, help);
     f.codec = codec;
     return add(std::move(f));
 }
 
 EntryField& EntryScreen::addFlag(int ctl, std::string_view help) {
-    return add(makeField(ctl, FieldKind::Flag, 2, 0, help));
+    return add(makeField(ctl, EntryFieldKind::Flag, 2, 0, help));
 }
 
 EntryField& EntryScreen::addControl(int ctl, std::string_view help) {
-    return add(makeField(ctl, FieldKind::Control, 0, 0, help));
+    return add(makeField(ctl, EntryFieldKind::Control, 0, 0, help));
 }
 
 EntryField* EntryScreen::mutableField(int ctl) {
@@ -119,14 +119,14 @@ void EntryScreen::setEnabled(int ctl, bool enabled) {
 
 Text EntryScreen::text(int ctl) const {
     const auto* f = field(ctl);
-    if (!f || (f->kind != FieldKind::Text && f->kind != FieldKind::Picture)) return {};
+    if (!f || (f->kind != EntryFieldKind::Text && f->kind != EntryFieldKind::Picture)) return {};
     std::size_t len = std::min<std::size_t>(transfer_[f->offset], static_cast<std::size_t>(f->capacity));
     return Text(reinterpret_cast<const char*>(&transfer_[f->offset + 1]), len);
 }
 
 void EntryScreen::setText(int ctl, std::string_view ansi) {
     const auto* f = field(ctl);
-    if (!f || (f->kind != FieldKind::Text && f->kind != FieldKind::Picture)) return;
+    if (!f || (f->kind != EntryFieldKind::Text && f->kind != EntryFieldKind::Picture)) return;
     std::size_t len = std::min<std::size_t>(ansi.size(), static_cast<std::size_t>(f->capacity));
     std::fill_n(&transfer_[f->offset], f->size, 0);
     transfer_[f->offset] = static_cast<uint8_t>(len);
@@ -138,10 +138,10 @@ int32_t EntryScreen::number(int ctl) const {
     if (!f) return 0;
     const uint8_t* p = &transfer_[f->offset];
     switch (f->kind) {
-    case FieldKind::Int16:
-    case FieldKind::Flag:
+    case EntryFieldKind::Int16:
+    case EntryFieldKind::Flag:
         return static_cast<int16_t>(p[0] | (p[1] << 8));
-    case FieldKind::Int32:
+    case EntryFieldKind::Int32:
         return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                                     (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
     default:
@@ -155,12 +155,12 @@ void EntryScreen::setNumber(int ctl, int32_t v) {
     uint8_t* p = &transfer_[f->offset];
     auto u = static_cast<uint32_t>(v);
     switch (f->kind) {
-    case FieldKind::Int16:
-    case FieldKind::Flag:
+    case EntryFieldKind::Int16:
+    case EntryFieldKind::Flag:
         p[0] = static_cast<uint8_t>(u);
         p[1] = static_cast<uint8_t>(u >> 8);
         break;
-    case FieldKind::Int32:
+    case EntryFieldKind::Int32:
         for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
         break;
     default:
@@ -170,13 +170,13 @@ void EntryScreen::setNumber(int ctl, int32_t v) {
 
 double EntryScreen::amount(int ctl) const {
     const auto* f = field(ctl);
-    if (!f || f->kind != FieldKind::Amount || !f->codec.decode) return 0.0;
+    if (!f || f->kind != EntryFieldKind::Amount || !f->codec.decode) return 0.0;
     return f->codec.decode(&transfer_[f->offset]);
 }
 
 void EntryScreen::setAmount(int ctl, double v) {
     const auto* f = field(ctl);
-    if (!f || f->kind != FieldKind::Amount || !f->codec.encode) return;
+    if (!f || f->kind != EntryFieldKind::Amount || !f->codec.encode) return;
     f->codec.encode(v, &transfer_[f->offset]);
 }
 
@@ -187,16 +187,16 @@ int EntryScreen::checkField(int ctl) const {
     const auto* f = field(ctl);
     if (!f || !f->enabled) return 0;
     switch (f->kind) {
-    case FieldKind::Text: {
+    case EntryFieldKind::Text: {
         Text t = text(ctl);
         if (f->noBlanks && t.find(' ') != Text::npos) return kErrBlank;
         if (f->required && t.find_first_not_of(' ') == Text::npos) return kErrRequired;
         return 0;
     }
-    case FieldKind::Picture:
+    case EntryFieldKind::Picture:
         return PictureCheck(f->picture, text(ctl), f->required);
-    case FieldKind::Int16:
-    case FieldKind::Int32: {
+    case EntryFieldKind::Int16:
+    case EntryFieldKind::Int32: {
         int32_t v = number(ctl);
         return v < f->min || v > f->max ? kErrRange : 0;
     }

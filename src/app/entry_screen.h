@@ -45,11 +45,11 @@ struct RealCodec {
     void (*encode)(double value, uint8_t* six) = nullptr;
 };
 
-enum class FieldKind { Text, Int16, Int32, Picture, Amount, Flag, Control };
+enum class EntryFieldKind { Text, Int16, Int32, Picture, Amount, Flag, Control };
 
 struct EntryField {
     int ctl = 0;
-    FieldKind kind = FieldKind::Control;
+    EntryFieldKind kind = EntryFieldKind::Control;
     std::size_t offset = 0;    // in the transfer buffer
     std::size_t size = 0;      // bytes in the transfer buffer
     int capacity = 0;          // characters of a text or picture field
