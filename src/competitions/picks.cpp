@@ -85,6 +85,7 @@ bool MultiPick::Run(PickPort& port) {
     if (lines_.empty()) return false;
     if (!port.runMultiPick(*this)) {
         for (Line& l : lines_) l.marked = false;
+        markedOrder_.clear();
         return false;
     }
     collectMarks();
