@@ -256,8 +256,10 @@ int EntryTable::AddEntrants() {
 
     if (!leftOut_.empty()) {
         Text msg("Tävlingen rymmer högst "_ansi);
-        msg += std::to_string(kRows) + " anmälningar. ";
-        msg += std::to_string(entered) + (entered == 1 ? " medlem anmäldes, " : " medlemmar anmäldes, ");
+        msg += std::to_string(kRows);
+        msg += " anmälningar. "_ansi;
+        msg += std::to_string(entered);
+        msg += entered == 1 ? " medlem anmäldes, "_ansi : " medlemmar anmäldes, "_ansi;
         msg += std::to_string(leftOut_.size());
         msg += leftOut_.size() == 1 ? " fick inte plats och är inte anmäld:"_ansi
                                     : " fick inte plats och är inte anmälda:"_ansi;
