@@ -80,6 +80,12 @@ public:
     bool rowInUse(int row) const;
 
     // The status text 1001: the help of the cell or button that has the focus.
+    // The window's cursor is leaving the table (OK pressed): the current
+    // cell takes its leave rules, as when the cursor moves on.
+    void leaveCurrentCell() {
+        if (validCell(current().row, current().col)) cellLeft(current().row, current().col);
+    }
+
     const Text& status() const { return status_; }
     void showStatus(std::string_view ansi);
     void setStatusListener(std::function<void()> fn) { statusListener_ = std::move(fn); }

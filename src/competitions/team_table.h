@@ -33,6 +33,12 @@ public:
     void FillTeamRows();
     void StoreTeamRows();
 
+    // The window's cursor is leaving the table (OK pressed): the current
+    // cell takes its leave rules, as when the cursor moves on.
+    void leaveCurrentCell() {
+        if (validCell(current().row, current().col)) cellLeft(current().row, current().col);
+    }
+
     const Text& status() const { return status_; }
     void setStatusListener(std::function<void()> fn) { statusListener_ = std::move(fn); }
 

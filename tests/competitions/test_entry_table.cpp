@@ -160,7 +160,9 @@ TEST_F(EntryTableTest, EnteringTypingResultsAndStoringGivesTheSlotsAndCountersBy
             listedWithoutClass = false;
             for (int i = 0; i < p.lineCount(); ++i) {
                 if (p.recordNumber(i) == none) listedWithoutClass = true;
-                if (p.recordNumber(i) == ek) EXPECT_EQ(U(p.line(i)), "0003 Ek Anna");
+                if (p.recordNumber(i) == ek) {
+                    EXPECT_EQ(U(p.line(i)), "0003 Ek Anna");
+                }
                 if (toMark.count(p.recordNumber(i))) p.setMarked(i, true);
             }
             return true;
