@@ -1,0 +1,236 @@
+// The desktop views of the competition register and the competition dialog:
+// their widgets are bound to the presenters and through them to the files.
+#include <QtTest>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <memory>
+
+#include "app/messages.h"
+#include "app/session.h"
+#include "competition_form_dialog.h"
+#include "competition_register_dialog.h"
+#include "competitions/competition_store.h"
+#include "competitions/counters.h"
+#include "entry_fields.h"
+#include "members/member_store.h"
+#include "store/ansi.h"
+
+using namespace tallux;
+using namespace tallux::inputa;
+
+namespace {
+
+class QuietUi : public Ui {
+public:
+    void statusLine(std::string_view) override {}
+    BoxAnswer messageBox(BoxKind, std::string_view, std::string_view) override { return BoxAnswer::Yes; }
+    bool progressOpen(int, std::string_view, bool) override { return true; }
+    void progressLine(int, std::string_view) override {}
+    bool progressCancelled() override { return false; }
+    void progressClose() override {}
+    std::optional<int32_t> askNumber(std::string_view, int32_t v) override { return v; }
+    std::string askDirectory(std::string_view, std::string_view) override { return {}; }
+    void textOutput(std::string_view) override {}
+};
+
+struct NoDialogs : CompetitionDialogs {
+    bool runCompetitionForm(CompetitionForm&) override { return false; }
+};
+
+QString utf8(const char* s) { return QString::fromUtf8(s); }
+
+}  // namespace
+
+class TestCompetitionDialogs : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QuietUi ui;
+    Store store;
+    std::unique_ptr<Session> s;
+    std::unique_ptr<MemberStore> members;
+    std::unique_ptr<CompetitionStore> comps;
+    int32_t member = 0;
+
+    template <typename W>
+    W* ctl(QWidget* d, int n) {
+        return d->findChild<W*>(QStringLiteral("c%1").arg(n));
+    }
+
+    void fillCompetition() {
+        comps->NewCompetition();
+        AnmRec& a = comps->current;
+        a.setCompName("Vårsprinten"_ansi);
+        a.setOrganiser("OK Ravinen");
+        a.setCompDate("26-05-01");
+        a.setCompWeekday("Lördag"_ansi);
+        a.setEntryDeadline("Måndag  2026-04-20"_ansi);
+        a.setLocalEntryDeadline("Fredag  2026-04-17");
+        a.setLateEntryDeadline("Onsdag  2026-04-22");
+        a.setOrgBankgiro("5050-1055");
+        a.setOrgGiroKind(2);
+        a.setBadgeTable(14);
+        a.setExtraFee1(20);
+        a.setFeeYouth(50);
+        a.setWatchdog(1);
+        a.setEntry(1, [&] {
+            EntrySlot e{};
+            e.setMemberRecNo(member);
+            e.setLate(1);
+            e.setFeeCat(2);
+            e.setEntryClass("H12");
+            return e;
+        }());
+        Counters(*s, *comps, *members).RecountEntries(+1);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        SetCurrentUi(&ui);
+        store.InitIsam(0, 200);
+        s = std::make_unique<Session>(store, ui);
+        s->setDataDirectory(dir.path().toStdString());
+        store.CreateFileBlock(s->blockPath("MedlReda"), 7892, 0, blocks::NoKeys());
+        s->OpenClubDb();
+        BlankClub(s->club);
+        s->club.setKlubbnamn("Klubb");
+        int32_t n = 0;
+        s->WriteClub(true, n);
+        s->CreateMemberFile();
+        QVERIFY(s->SelectYear(1));
+        members = std::make_unique<MemberStore>(*s);
+        comps = std::make_unique<CompetitionStore>(*s);
+        members->Blank();
+        members->current.setEfternamn("Ek");
+        members->current.setAv("A");
+        QVERIFY(members->SaveMember(true, member));
+    }
+    void cleanupTestCase() {
+        comps.reset();
+        members.reset();
+        s.reset();
+        SetCurrentUi(nullptr);
+    }
+
+    void formWidgetsAreBoundToTheForm() {
+        fillCompetition();
+        CompetitionForm form(*s, *comps, *members);
+        qt::CompetitionFormDialog d(form);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.windowTitle(), utf8("tävlingsregister"));
+        QCOMPARE(ctl<QLineEdit>(&d, kName)->text(), utf8("Vårsprinten"));
+        QCOMPARE(ctl<QLineEdit>(&d, kCompDate)->text().trimmed(), QStringLiteral("26-05-01"));
+        QCOMPARE(ctl<QLineEdit>(&d, kEntryWeekday)->text(), utf8("Måndag"));
+        QCOMPARE(ctl<QLineEdit>(&d, kEntryDate)->text(), QStringLiteral("2026-04-20"));
+        QCOMPARE(ctl<QLineEdit>(&d, kBadgeTable)->text(), utf8("1.4 När-, klubbmatch, föreningstäv"));
+        QVERIFY(ctl<QRadioButton>(&d, kUsesBankgiro)->isChecked());
+        QVERIFY(ctl<QCheckBox>(&d, kWatchdog)->isChecked());
+        QCOMPARE(ctl<QLineEdit>(&d, kFeeYouth)->text(), QStringLiteral("50.00"));
+        // No entry tables given: their buttons are off; the entries are shown.
+        QVERIFY(!ctl<QPushButton>(&d, kEntries)->isEnabled());
+        QVERIFY(!ctl<QPushButton>(&d, kTeams)->isEnabled());
+        QVERIFY(ctl<QPushButton>(&d, kAddress)->isEnabled() == false);
+        QVERIFY(ctl<QToolButton>(&d, kEnteredPicture)->isVisible());
+        QVERIFY(!ctl<QPushButton>(&d, kLetter)->isVisible());
+
+        // The weekday spin steps the field.
+        auto* spin = ctl<QWidget>(&d, kEntryWeekday + kSpinOffset);
+        spin->setFocus();
+        QTest::keyClick(spin, Qt::Key_Up);
+        QCOMPARE(ctl<QLineEdit>(&d, kEntryWeekday)->text(), QStringLiteral("Tisdag "));
+        QCOMPARE(d.statusText()->text(), utf8("sista ordinarie anmälningsdag"));
+
+        // A youth fee typed in: leaving the field recounts the late youth entry.
+        auto* fee = ctl<QLineEdit>(&d, kFeeYouth);
+        fee->setFocus(Qt::TabFocusReason);
+        QCOMPARE(d.statusText()->text(), utf8("anmälningsavgift ungdom"));
+        QVERIFY(form.feesOut());
+        fee->selectAll();
+        QTest::keyClicks(fee, "40");
+        ctl<QLineEdit>(&d, kName)->setFocus(Qt::TabFocusReason);
+        QVERIFY(!form.feesOut());
+        QCOMPARE(comps->current.SumLateYouth(), 60.0);
+
+        // The bankgiro radio changes to postgiro in the transfer buffer.
+        ctl<QRadioButton>(&d, kUsesPostgiro)->click();
+        QVERIFY(form.flag(kUsesPostgiro));
+        QVERIFY(!form.flag(kUsesBankgiro));
+        d.reject();
+    }
+
+    void okRefusesADateAlreadyRegistered() {
+        fillCompetition();
+        int32_t rec = 0;
+        QVERIFY(comps->StoreCompetition(true, rec));
+        comps->NewCompetition();
+        CompetitionForm form(*s, *comps, *members);
+        qt::CompetitionFormDialog d(form);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto* date = ctl<QLineEdit>(&d, kCompDate);
+        date->setFocus(Qt::TabFocusReason);
+        date->selectAll();
+        QTest::keyClicks(date, "260501");
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.statusText()->text(),
+                 utf8("Tävlingen finns redan registrerad. \"26-05-01\" Måste vara unik."));
+        date->selectAll();
+        QTest::keyClicks(date, "260502");
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(comps->RemoveCompetition(true, true, rec, ""));
+    }
+
+    void registerListAndHelpLine() {
+        fillCompetition();
+        int32_t rec = 0;
+        QVERIFY(comps->StoreCompetition(true, rec));
+        NoDialogs dialogs;
+        CompetitionRegister reg(*s, *comps, *members, dialogs);
+        reg.open();
+        qt::CompetitionRegisterDialog d(reg);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.list()->count(), 1);
+        QCOMPARE(d.list()->item(0)->text(), QStringLiteral("26-05-01    X OK Ravinen"));
+        d.button(CompetitionRegister::kInsert)->setFocus();
+        QCOMPARE(d.helpLine()->text(), QStringLiteral("Addera"));
+        d.button(CompetitionRegister::kChange)->setFocus();
+        QCOMPARE(d.helpLine()->text(), utf8("Ändra"));
+        // Delete with entries asks (the quiet user answers yes) and removes the line.
+        d.list()->setCurrentRow(0);
+        QTest::mouseClick(d.button(CompetitionRegister::kDelete), Qt::LeftButton);
+        QCOMPARE(d.list()->count(), 0);
+        QCOMPARE(d.helpLine()->text(), QStringLiteral("raderad"));
+    }
+
+    // With TALLUX_SCREENSHOT set, the filled-in dialog is written there as a picture.
+    void screenshot() {
+        QByteArray path = qgetenv("TALLUX_SCREENSHOT");
+        if (path.isEmpty()) QSKIP("no TALLUX_SCREENSHOT");
+        fillCompetition();
+        CompetitionForm form(*s, *comps, *members);
+        qt::CompetitionFormDialog d(form);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        ctl<QLineEdit>(&d, kFeeElite)->setFocus(Qt::TabFocusReason);
+        QTest::qWait(200);
+        QVERIFY(d.grab().save(QString::fromLocal8Bit(path)));
+    }
+};
+
+QTEST_MAIN(TestCompetitionDialogs)
+#include "test_competition_dialogs.moc"
