@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "entry_fields.h"
@@ -47,9 +48,10 @@ EntryTableDialog::EntryTableDialog(EntryTable& table, QWidget* parent) : QDialog
     });
     anmal_->installEventFilter(this);
     table.setStatusListener([this] { status_->setText(fromAnsi(presenter_.status())); });
-    int w = table_->verticalHeader()->sizeHint().width() + 24;
+    int w = table_->verticalHeader()->sizeHint().width() + table_->verticalScrollBar()->sizeHint().width() +
+            2 * table_->frameWidth() + 2 * lay->contentsMargins().left() + 4;
     for (int c = 0; c < table.columnCount(); ++c) w += table_->columnWidth(c);
-    resize(std::max(w, 640), 560);
+    resize(std::max(w, 640), 600);
     table.goToCell(1, entrytable::kName);
     table_->setFocus();
 }

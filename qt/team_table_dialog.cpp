@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "entry_fields.h"
@@ -36,7 +37,8 @@ TeamTableDialog::TeamTableDialog(TeamTable& table, QWidget* parent) : QDialog(pa
     connect(ok_, &QPushButton::clicked, this, &TeamTableDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &TeamTableDialog::reject);
     table.setStatusListener([this] { status_->setText(fromAnsi(presenter_.status())); });
-    int w = table_->verticalHeader()->sizeHint().width() + 24;
+    int w = table_->verticalHeader()->sizeHint().width() + table_->verticalScrollBar()->sizeHint().width() +
+            2 * table_->frameWidth() + 2 * lay->contentsMargins().left() + 4;
     for (int c = 0; c < table.columnCount(); ++c) w += table_->columnWidth(c);
     resize(std::max(w, 640), 420);
     table.goToCell(1, teamtable::kTeams);

@@ -7,7 +7,9 @@
 #include "../members/test_sorting_ui.h"
 #include "competition_fixture.h"
 #include "competitions/counters.h"
+#include "competitions/competition_form.h"
 #include "competitions/entry_table.h"
+#include "competitions/entry_tables.h"
 #include "competitions/team_table.h"
 #include "members/member_source.h"
 #include "store/real48.h"
@@ -464,4 +466,51 @@ TEST_F(EntryTableTest, ATimeLongerThanItsCellIsKeptUntilRetyped) {
     ASSERT_TRUE(edit());
     EXPECT_EQ(comps->current.Entry(1).RunTime(), 62000);
     EXPECT_EQ(comps->current.Entry(1).WinnerTime(), 2700);
+}
+
+TEST_F(EntryTableTest, TheCompetitionFormsButtonsOpenTheTablesOnItsCompetition) {
+    int32_t ek = member("Anna", "Ek", "0001", "H21E", "A");
+    newCompetition();
+    toMark = {ek};
+    EntryTables buttons(tables, picks);
+    CompetitionForm form(*s, *comps, *members, &buttons, &picks);
+    int teamRuns = 0;
+    tables.teams = [&](TeamTable&) {
+        ++teamRuns;
+        return true;
+    };
+    tables.entries = [&](EntryTable& t) {
+        EXPECT_EQ(t.AddEntrants(), 1);
+        return true;
+    };
+    form.button(inputa::kEntries);
+    EXPECT_EQ(comps->current.Entry(1).MemberRecNo(), ek);
+    EXPECT_EQ(comps->current.CntOrdElite(), 1);
+    EXPECT_DOUBLE_EQ(comps->current.SumTotal(), 100);
+    EXPECT_FALSE(form.enabled(inputa::kTeams));
+    form.button(inputa::kTeams);
+    EXPECT_EQ(teamRuns, 0);
+    EXPECT_EQ(U(form.status()), "Individuella anmälningar. Radera dessa först");
+
+    // Another competition takes teams: the form's sums follow the team lines.
+    int32_t first = compRec;
+    comps->NewCompetition();
+    comps->current.setCompDate("26-09-05");
+    ASSERT_TRUE(comps->StoreCompetition(true, compRec));
+    ASSERT_NE(compRec, first);
+    CompetitionForm teamsForm(*s, *comps, *members, &buttons, &picks);
+    tables.teams = [&](TeamTable& t) {
+        ++teamRuns;
+        t.setCellText(1, teamtable::kTeams, "2");
+        t.setCellText(1, teamtable::kFee, "300");
+        t.setCellText(2, teamtable::kTeams, "1");
+        t.setCellText(2, teamtable::kFee, "300");
+        return true;
+    };
+    teamsForm.button(inputa::kTeams);
+    EXPECT_EQ(teamRuns, 1);
+    EXPECT_EQ(comps->current.CntOrd(), 3);
+    EXPECT_DOUBLE_EQ(comps->current.SumOrd(), 900);
+    EXPECT_DOUBLE_EQ(comps->current.SumTotal(), 900);
+    EXPECT_FALSE(teamsForm.enabled(inputa::kEntries));
 }
