@@ -218,7 +218,12 @@ void NumberField::store(EntryScreen& s) const {
 PictureField::PictureField(int ctl, std::string_view picture, bool required, QWidget* parent)
     : LineField(ctl, parent), picture_(picture), required_(required) {
     setMaxLength(static_cast<int>(picture_.size()));
-    setPlaceholderText(QString::fromLatin1(picture_.data(), static_cast<int>(picture_.size())));
+    // Date pictures show what to type; other pictures show nothing, their
+    // mask letters mean nothing to the person typing.
+    if (picture_ == "99-99-99!!")
+        setPlaceholderText(QStringLiteral("ÅÅ-MM-DD"));
+    else if (picture_ == "yyyy-mm-dd")
+        setPlaceholderText(QStringLiteral("ÅÅÅÅ-MM-DD"));
 }
 
 QString PictureField::payload() const {

@@ -24,6 +24,8 @@
 #include "konfig_dialog.h"
 #include "club_commands.h"
 #include "competition_commands.h"
+#include "competitions/entry_tables.h"
+#include "entry_table_dialog.h"
 #include "member_commands.h"
 #include "multi_pick_dialog.h"
 #include "serial_port_qt.h"
@@ -97,7 +99,9 @@ int main(int argc, char** argv) {
     InstallMemberCommands(ctx, modem.modem(), &help);
     tallux::qt::InstallClubCommands(ctx, &window, &modem.modem());
     QtPickPort picks(&window);
-    InstallCompetitionCommands(ctx, nullptr, &picks);
+    qt::QtEntryTables entryWindows(&window);
+    EntryTables entryTables(entryWindows, picks);
+    InstallCompetitionCommands(ctx, &entryTables, &picks);
     app.commands().add(2502, [&] {
         RunKonfigDialog(settings, &help, &window);
         app.writeSettingRows();
