@@ -128,3 +128,31 @@ TEST(IsamJournal, ATornJournalIsNoChange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IsamJournal, AHeaderTornByTheCrashIsPutBackAtOpen) {
+    test::TempDir dir;
+    const std::string name = dir / "Lag0101";
+    Store store;
+    store.InitIsam(0, 200);
+    store.CreateFileBlock(name, 741, 0, KeyDescrs{});
+    BlockHandle h = store.OpenFileBlock(name);
+    store.AddRec(h, std::string(741, 'a').data());
+    const std::string before = readFile(name + ".Dat");
+    store.AddRec(h, std::string(741, 'b').data());
+    std::string jnl = readFile(name + ".Jnl");
+    std::string torn = readFile(name + ".Dat");
+    store.CloseFileBlock(h);
+    jnl.replace(0, 4, "TJNL");
+    for (int i = 10; i < 30; ++i) torn[static_cast<std::size_t>(i)] = '\xEE';  // half the header written
+    writeFile(name + ".Dat", torn);
+    writeFile(name + ".Jnl", jnl);
+    h = store.OpenFileBlock(name);
+    ASSERT_TRUE(store.StoreOK()) << store.IsamError();
+    EXPECT_EQ(store.FileLen(h), 2);
+    store.CloseFileBlock(h);
+    EXPECT_EQ(readFile(name + ".Dat"), before);
+}
+
+}  // namespace
