@@ -34,7 +34,17 @@ int invalidate(int fd) {
     const uint8_t zero[4] = {};
     return writeAt(fd, zero, 4, 0);
 }
-constexpr std::size_t kJnlEntryHead = 1 + 8 + 4 + 4 + 1;
+constexpr std::size_t kJnlEntryHead = 1 + 8 + 4 + 8 + 1;
+
+// Fingerprint of the new bytes of a region, to tell at playback whether the
+// change had finished. Not a CRC: every header and page carries its own CRC,
+// and a CRC over bytes that end in their own CRC is the same for all of them.
+uint64_t fingerprint(const void* data, std::size_t len) {
+    auto* p = static_cast<const uint8_t*>(data);
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (std::size_t i = 0; i < len; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    return h;
+}
 }  // namespace
 
 uint32_t crc32(const void* data, std::size_t len, uint32_t crc) {
@@ -221,8 +231,8 @@ IoError Journal::apply(const int fds[2], const std::vector<Region>& regions) {
         eh[0] = static_cast<uint8_t>(r.file);
         putU64(eh + 1, r.off);
         putU32(eh + 9, static_cast<uint32_t>(r.bytes.size()));
-        putU32(eh + 13, crc32(r.bytes.data(), r.bytes.size()));
-        eh[17] = overwrites ? 1 : 0;
+        putU64(eh + 13, fingerprint(r.bytes.data(), r.bytes.size()));
+        eh[21] = overwrites ? 1 : 0;
         j.append(reinterpret_cast<char*>(eh), kJnlEntryHead);
         if (overwrites) {
             uint8_t ol[4];
@@ -335,7 +345,8 @@ IoError Journal::playback(const std::string& path, const int fds[2], bool* playe
     struct Entry {
         int file;
         uint64_t off;
-        uint32_t len, crc;
+        uint32_t len;
+        uint64_t print;
         bool overwrites;
         std::string old;
     };
@@ -353,8 +364,8 @@ IoError Journal::playback(const std::string& path, const int fds[2], bool* playe
         e.file = p[pos] & 1;
         e.off = getU64(p + pos + 1);
         e.len = getU32(p + pos + 9);
-        e.crc = getU32(p + pos + 13);
-        e.overwrites = p[pos + 17] != 0;
+        e.print = getU64(p + pos + 13);
+        e.overwrites = p[pos + 21] != 0;
         pos += kJnlEntryHead;
         if (e.overwrites) {
             if (pos + 4 > size - 4) {
@@ -383,7 +394,7 @@ IoError Journal::playback(const std::string& path, const int fds[2], bool* playe
         if (!done) break;
         if (fds[e.file] < 0) continue;
         std::string cur(e.len, '\0');
-        if (readAt(fds[e.file], cur.data(), e.len, e.off) != 0 || crc32(cur.data(), cur.size()) != e.crc)
+        if (readAt(fds[e.file], cur.data(), e.len, e.off) != 0 || fingerprint(cur.data(), cur.size()) != e.print)
             done = false;
     }
     IoError err;

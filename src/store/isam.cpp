@@ -386,21 +386,19 @@ BlockHandle Store::OpenFileBlock(std::string_view name, bool readOnly, bool allR
         return kNoBlock;
     };
 
-    uint8_t buf[kDatHeaderMax];
-    uint64_t size = 0;
-    if (int e = fileSize(b->dat, size)) return failOpen({isam_err::IoRead, e});
-    std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(size, kDatHeaderMax));
-    if (int e = readAt(b->dat, buf, n, 0)) return failOpen({isam_err::DataDamaged, e});
-    if (decodeDatHeader(buf, n, b->hdr) != HeaderState::Ok) return failOpen({isam_err::DataDamaged, 0});
-    if (b->nKeys() > 0) b->ix = openFile(b->ixPath, rw);
-
+    if (existsIgnoringCase(b->ixPath)) b->ix = openFile(b->ixPath, rw);
     if (Journal::pending(b->jnlPath)) {
-        // The last change before a crash did not finish: put it right first.
+        // The last change before a crash did not finish: put it right first,
+        // before the header it may have been writing is read.
         if (readOnly) return failOpen({isam_err::DataDamaged, EROFS});
         if (IoError e = Journal::playback(b->jnlPath, b->files())) return failOpen(e);
         if (b->network) b->dia.bump();
     }
     if (IoError e = d->reload(*b)) return failOpen(e);
+    if (b->nKeys() == 0 && b->ix >= 0) {
+        ::close(b->ix);  // a block without keys has no use for it
+        b->ix = -1;
+    }
     if (b->nKeys() > 0 && b->tree.openFlag && alone) return failOpen({isam_err::IndexOpen, 0});
 
     if (!readOnly) {

@@ -11,8 +11,15 @@
 //             set fails with error 10010.
 //   NAME.Dia  in network mode only: the byte-range locks that let several
 //             programs share a data directory.
-// Every operation sets the store status; callers read it after the calls
-// that matter to them. Nothing here throws.
+//   NAME.Jnl  the rollback journal: old images of what a change is about to
+//             overwrite, played back at open after a crash. It exists only
+//             while the block is open and is removed by a proper close.
+//   NAME.SAV  written by ReorganiseFileBlock: a torn last record cut off the
+//             data file. NAME.MSG: its log of keys that could not be added.
+// A program that has a block open holds a lock on its data file, so that no
+// other program opens it single-user, rebuilds it or deletes it meanwhile
+// (error 10195). Every operation sets the store status; callers read it after
+// the calls that matter to them. Nothing here throws.
 #pragma once
 
 #include <array>

@@ -136,6 +136,8 @@ void fold(const std::vector<int32_t>& w, std::map<int32_t, Expected>& expected) 
     }
 }
 
+bool opened(Child& c);
+
 bool journalActive(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     char m[4] = {};
@@ -177,14 +179,19 @@ TEST(IsamReliability, KilledAtRandomMomentsLosesNothing) {
     store.CreateFileBlock(name, kLen, 1, oneKey(30, true));
     std::map<int32_t, Expected> expected;
     std::mt19937 rng(2024);
-    int rebuilds = 0, playedJournal = 0;
+    int rebuilds = 0, playedJournal = 0, adds = 0;
     for (int round = 0; round < 200; ++round) {
         Child child([&](int fd) { return worker(name, 0, round * 1000, 1000, fd, rng()); });
-        std::this_thread::sleep_for(std::chrono::microseconds(1000 + rng() % 8000));
+        // Most kills fall after the open, some during it.
+        if (round % 8 != 0)
+            while (!opened(child)) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 8000));
         child.kill(SIGKILL);
         int code = child.wait();
         ASSERT_TRUE(code == 128 + SIGKILL || code == 0) << "worker failed with " << code;
-        fold(child.words(), expected);
+        auto words = child.words();
+        for (std::size_t i = 0; i + 3 < words.size(); i += 4) adds += words[i] == Added;
+        fold(words, expected);
 
         if (journalActive(name + ".Jnl")) ++playedJournal;
         BlockHandle h = store.OpenFileBlock(name);
@@ -201,9 +208,11 @@ TEST(IsamReliability, KilledAtRandomMomentsLosesNothing) {
         }
         ASSERT_NO_FATAL_FAILURE(checkBlock(store, name, expected));
     }
-    EXPECT_GT(rebuilds, 150);
+    EXPECT_GT(rebuilds, 150);  // almost every kill left the index open
     EXPECT_GT(playedJournal, 0);  // some kills fell inside a change
-    EXPECT_GT(expected.size(), 100u);
+    EXPECT_GT(adds, 30);  // the children got real work done between kills
+    RecordProperty("adds", adds);
+    RecordProperty("journalsPlayedBack", playedJournal);
 }
 
 TEST(IsamReliability, FullDiskGivesAStoreErrorAndLosesNothing) {

@@ -61,7 +61,7 @@ std::vector<int32_t> Child::words() {
         break;
     }
     std::vector<int32_t> out(buffer_.size() / 4);
-    std::memcpy(out.data(), buffer_.data(), out.size() * 4);
+    if (!out.empty()) std::memcpy(out.data(), buffer_.data(), out.size() * 4);
     return out;
 }
 
