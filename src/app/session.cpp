@@ -229,7 +229,7 @@ void Session::CreateMemberFile() {
 
 BlockHandle Session::OpenWithRepair(const std::string& name, int32_t recordLength) {
     BlockHandle h = store_.OpenFileBlock(name);
-    if (store_.StoreOK() || store_.IsamError() != isam_err::IndexOpen) return h;
+    if (store_.StoreOK() || !isam_err::needsRebuild(store_.IsamError())) return h;
     // The index was not closed properly: rebuild it from the data file.
     const BlockKind* kindCheck = BlockKindForLength(recordLength);
     if (!kindCheck || !kindCheck->keyOf) return h;

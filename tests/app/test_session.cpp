@@ -229,3 +229,31 @@ TEST_F(SessionFixture, CompetitionsKeepTheirTeamRecordAndTheCapacityHolds) {
     EXPECT_EQ(ui.lastStatus(), "Anmälningen \"26-05-01\", raderad..."_ansi);
     EXPECT_EQ(store.UsedRecs(s->entryBlock()), 0);
 }
+
+TEST_F(SessionFixture, AGarbageIndexIsRebuiltWhenTheMemberFileOpens) {
+    auto s = open();
+    makeClub(*s, "Klubb");
+    MemberStore members(*s);
+    for (const char* n : {"Ek", "Al"}) {
+        members.Blank();
+        members.current.setEfternamn(n);
+        int32_t rec = 0;
+        ASSERT_TRUE(members.SaveMember(true, rec));
+    }
+    s->CloseMemberFile();
+    {
+        std::ofstream f(dir / "Medl01.Ix", std::ios::binary | std::ios::trunc);
+        f << std::string(3000, '\x5a');
+    }
+    ui.progressTitles.clear();
+    s->SelectClub(1);
+    ASSERT_TRUE(s->membersOpen());
+    EXPECT_EQ(ui.progressTitles.size(), 1u);
+    int32_t rec = 0;
+    KeyRead r = members.ReadMember(kReadFind, "Al", rec);
+    EXPECT_FALSE(r.found);  // the key is the whole 30-character sort key
+    r = members.ReadMember(kReadSearch, "Al", rec);
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(rec, 2);
+    EXPECT_EQ(members.current.Efternamn(), "Al");
+}
