@@ -135,6 +135,12 @@ int App::start(const std::vector<std::string>& args) {
     ReadClock();
     // The window is set up: caption, settings, rows 1-3.
     view_.setCaption(ProgramTitle());
+    // The settings blocks, the communication block and the default printer
+    // record need 13327 bytes.
+    if (!enoughMemory_(kSettingsMemory)) {
+        ShowAnsiMessage(ui_, 200, "Minnesbrist!!");
+        return kExitOutOfMemory;
+    }
     settings_.load(kProgramSlot, true, kShortName);
     writeDataDirRow();
     writeSettingRows();

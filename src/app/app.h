@@ -22,6 +22,7 @@ namespace tallux {
 class InstanceLock;
 
 inline constexpr int kExitOutOfMemory = 8;
+inline constexpr int32_t kSettingsMemory = 13327;
 inline constexpr int kRowTextMax = 56;
 
 // Record sizes of the work buffers.

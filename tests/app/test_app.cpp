@@ -350,6 +350,19 @@ TEST_F(AppTest, OutOfMemoryForRecordBuffersEndsWithCode8) {
     }
 }
 
+TEST_F(AppTest, TooLittleMemoryForTheSettingsEndsWithCode8BeforeTheyAreRead) {
+    ScriptedUi ui2;
+    RecordingView view2;
+    App a(ui2, view2, help, settingsPort);
+    a.setMemoryProbe([](int32_t n) { return n != kSettingsMemory; }, [] { return int64_t{900}; });
+    std::size_t before = log.size();
+    EXPECT_EQ(a.start({}), kExitOutOfMemory);
+    ASSERT_EQ(ui2.boxes.size(), 1u);
+    EXPECT_EQ(ui2.boxes[0].text, "Minnesbrist!!");
+    EXPECT_EQ(ui2.boxes[0].caption, "info");
+    EXPECT_EQ(log.size(), before);  // the settings file was not touched
+}
+
 TEST_F(AppTest, DataDirectoryButtonReopensWithNoClubSelected) {
     rememberClub(1);
     app.setFileStateOps(&files);
