@@ -115,6 +115,25 @@ void Ours_Add(benchmark::State& state) {
     note("add 1400", state, total);
 }
 
+// The same adds as one batch (an import), against SQLite in one transaction.
+void Ours_AddBatch(benchmark::State& state) {
+    OurBlock b;
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (b.h != kNoBlock) b.store.CloseFileBlock(b.h);
+        b.fresh();
+        state.ResumeTiming();
+        auto t = std::chrono::steady_clock::now();
+        b.store.BeginBatch(b.h);
+        b.fill();
+        b.store.EndBatch(b.h);
+        if (!b.store.StoreOK()) std::abort();
+        total += since(t);
+    }
+    note("add 1400 batch", state, total);
+}
+
 void Ours_Scan(benchmark::State& state) {
     OurBlock b;
     b.fresh();
@@ -213,6 +232,22 @@ void SQLite_Add(benchmark::State& state) {
     note("sqlite add 1400", state, total);
 }
 
+void SQLite_AddBatch(benchmark::State& state) {
+    Lite l;
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        l.fresh();
+        state.ResumeTiming();
+        auto t = std::chrono::steady_clock::now();
+        sqlite3_exec(l.db, "BEGIN", nullptr, nullptr, nullptr);
+        l.fill();
+        sqlite3_exec(l.db, "COMMIT", nullptr, nullptr, nullptr);
+        total += since(t);
+    }
+    note("sqlite add 1400 batch", state, total);
+}
+
 void SQLite_Scan(benchmark::State& state) {
     Lite l;
     l.fresh();
@@ -265,6 +300,8 @@ void SQLite_Lookup(benchmark::State& state) {
 
 BENCHMARK(Ours_Add)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(SQLite_Add)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(Ours_AddBatch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(SQLite_AddBatch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(Ours_Scan)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SQLite_Scan)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Ours_Lookup)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -281,7 +318,8 @@ int main(int argc, char** argv) {
     std::printf("  ours:   rollback journal, fdatasync of journal and files per change, fsync at close\n");
     std::printf("  SQLite: journal_mode=DELETE, synchronous=FULL, one transaction per insert\n");
     std::printf("%-16s %12s %12s %10s\n", "step", "ours ms", "SQLite ms", "ours/SQLite");
-    for (const char* step : {"add 1400", "ordered scan", "1400 lookups"}) {
+    std::printf("  batch:  ours BeginBatch/EndBatch (one journal sync), SQLite BEGIN/COMMIT\n");
+    for (const char* step : {"add 1400", "add 1400 batch", "ordered scan", "1400 lookups"}) {
         auto o = s.find(step), q = s.find(std::string("sqlite ") + step);
         if (o == s.end() || q == s.end()) continue;
         std::printf("%-16s %12.3f %12.3f %10.2f\n", step, o->second * 1e3, q->second * 1e3, o->second / q->second);

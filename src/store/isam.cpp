@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "blockfile.h"
 #include "btree.h"
@@ -103,6 +104,10 @@ struct Block {
     // date by every change; dropped whenever the state is read again.
     std::string image;
     bool imaged = false;
+    // Inside a batch the changes are kept here, by file and offset, and
+    // written as one change when the batch ends.
+    bool batch = false;
+    std::map<std::pair<int, uint64_t>, std::string> pending;
 
     ~Block() {
         if (dat >= 0) ::close(dat);
@@ -219,6 +224,17 @@ struct Store::Impl {
     // tree marked, as one change.
     bool commit(Block& b, std::vector<Region> regions, const DatHeader* nh) {
         if (nh) regions.push_back({0, 0, encodeDatHeader(*nh)});
+        if (b.batch) {
+            // Index pages stay marked and are encoded once, when the batch ends.
+            for (const Region& r : regions) pending(b, r);
+            if (nh) b.hdr = *nh;
+            for (const Region& r : regions) {
+                if (r.file != 0) continue;
+                if (r.off + r.bytes.size() > b.image.size()) b.image.resize(r.off + r.bytes.size());
+                std::memcpy(b.image.data() + r.off, r.bytes.data(), r.bytes.size());
+            }
+            return true;
+        }
         for (uint32_t p : b.tree.dirty) regions.push_back({1, uint64_t(p) * kPageSize, b.tree.encodePage(p)});
         b.tree.dirty.clear();
         IoError e = b.jnl.apply(b.files(), regions);
@@ -237,6 +253,30 @@ struct Store::Impl {
             }
         }
         if (b.network) b.seen = b.dia.counter();
+        return true;
+    }
+
+    static void pending(Block& b, const Region& r) { b.pending[{r.file, r.off}] = r.bytes; }
+
+    // Writes what a batch collected as one change; on failure the block's
+    // state is read again from the files, which still hold the state from
+    // before the batch.
+    bool flushBatch(Block& b) {
+        if (!b.batch) return true;
+        b.batch = false;
+        std::vector<Region> regions;
+        regions.reserve(b.pending.size());
+        for (uint32_t p : b.tree.dirty) b.pending[{1, uint64_t(p) * kPageSize}] = b.tree.encodePage(p);
+        b.tree.dirty.clear();
+        for (auto& [where, bytes] : b.pending) regions.push_back({where.first, where.second, std::move(bytes)});
+        b.pending.clear();
+        if (regions.empty()) return true;
+        IoError e = b.jnl.apply(b.files(), regions);
+        if (e) {
+            if (reload(b)) b.broken = true;
+            fail(e);
+            return false;
+        }
         return true;
     }
 
@@ -429,6 +469,7 @@ void Store::CloseFileBlock(BlockHandle& h) {
     }
     Block& b = *d->blocks[h - 1];
     IoError err;
+    if (!d->flushBatch(b)) err = {d->st.error, d->st.dosError};
     bool last = true, crashed = false;
     if (b.network) {
         err = b.dia.beginLeave(last, crashed);
@@ -558,6 +599,37 @@ int32_t Store::AddRec(BlockHandle h, const void* record) {
     bool ok = d->commit(*b, {{0, uint64_t(n) * len, std::move(bytes)}}, &nh);
     d->leave(*b);
     return ok ? n : 0;
+}
+
+void Store::BeginBatch(BlockHandle h) {
+    d->ok();
+    Block* b = d->get(h);
+    if (!b || b->readOnly || b->network || b->batch) return;
+    // A batch needs every record in memory, so reads see its changes.
+    const uint64_t size = uint64_t(b->hdr.slots) * b->hdr.recLen;
+    if (!b->imaged) {
+        if (size > kMaxImage) return;
+        b->image.resize(size);
+        b->imaged = readAt(b->dat, b->image.data(), b->image.size(), 0) == 0;
+        if (!b->imaged) {
+            b->image.clear();
+            return;
+        }
+    }
+    b->batch = true;
+}
+
+void Store::EndBatch(BlockHandle h) {
+    d->ok();
+    Block* b = d->get(h);
+    if (!b) return;
+    if (d->flushBatch(*b)) d->ok();
+}
+
+bool Store::InBatch(BlockHandle h) {
+    Block* b = d->get(h);
+    d->ok();
+    return b && b->batch;
 }
 
 void Store::GetRec(BlockHandle h, int32_t recNo, void* buffer) {

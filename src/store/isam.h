@@ -140,6 +140,16 @@ public:
     int32_t NextKey(BlockHandle h, int keyNr, std::string& key);
     void ClearKey(BlockHandle h, int keyNr);
 
+    // A batch of changes on one block written as one change: many adds (an
+    // import, a rebuild) cost one sync instead of one per change. Until
+    // EndBatch the changes live in memory only; a crash loses the whole
+    // batch and leaves the block as it was before it. Single-user blocks
+    // only; elsewhere each change is written at once as usual. Closing the
+    // block ends the batch.
+    void BeginBatch(BlockHandle h);
+    void EndBatch(BlockHandle h);
+    bool InBatch(BlockHandle h);
+
     // Rebuild the index of a block from its data file: every live record gets
     // its key from keyOf, in record-number order, keeping its number. Keys that
     // cannot be added go to NAME.MSG. progress(count) is called per record.
