@@ -474,6 +474,8 @@ bool ClubFiles::rebuildMembers(int cc, std::string& failedBlock) {
     rs.currentCreated = true;
     s_.OpenMemberFile();
     if (!s_.membersOpen()) return false;
+    // The new file is written as one change when every member is in.
+    st.BeginBatch(s_.memberBlock());
     clearCategoryCounts(s_.club);
     ShowMessage(ui, kStatusStyle, msgtext(520) + name + ".Dat" + " Recs:" + IntZeroPad(count, 4));
 
@@ -493,6 +495,8 @@ bool ClubFiles::rebuildMembers(int cc, std::string& failedBlock) {
     }
     for (std::size_t i = 1; i < table_.size(); ++i)
         if (!live[i]) table_[i] = kNoMemberNumber;
+    st.EndBatch(s_.memberBlock());
+    if (!st.StoreOK()) return false;
     ShowMessage(ui, kStatusStyle, msgtext(520) + name + ".Dat" + msgtext(521));
 
     st.CloseFileBlock(rs.aside);
@@ -525,6 +529,8 @@ bool ClubFiles::rebuildYear(int cc, int y, std::string& failedBlock) {
     // the same competitions with the same entries are carried over.
     s_.OpenYearFiles(true);
     if (!s_.yearOpen()) return false;
+    st.BeginBatch(s_.entryBlock());
+    st.BeginBatch(s_.teamBlock());
     ShowMessage(ui, kStatusStyle, msgtext(520) + name + ".Dat" + " Recs:" + IntZeroPad(count, 4));
 
     for (int32_t n = 1; n <= count; ++n) {
@@ -562,6 +568,10 @@ bool ClubFiles::rebuildYear(int cc, int y, std::string& failedBlock) {
         Progress().line(2, "Rec:" + IntRight(no, 4) + " " + AnsiToOemText(c.CompWeekday()) + " " +
                                AnsiToOemText(c.CompDate()));
     }
+    st.EndBatch(s_.entryBlock());
+    if (!st.StoreOK()) return false;
+    st.EndBatch(s_.teamBlock());
+    if (!st.StoreOK()) return false;
     ShowMessage(ui, kStatusStyle, msgtext(520) + name + ".Dat" + msgtext(521));
     s_.CloseYearFiles();
     st.CloseFileBlock(rs.aside);
