@@ -47,6 +47,17 @@ KeyRead CompetitionStore::ReadCompetition(int mode, std::string_view ansiKey, in
     return r;
 }
 
+// A competition keeps a team record only while it has teams entered.
+void CompetitionStore::storeTeamOfCurrent() {
+    if (team.TeamTotal() <= 0) {
+        if (current.TeamRecNo() > 0) DropTeamRecord(true, current.TeamRecNo());
+        current.setTeamRecNo(0);
+    } else {
+        int32_t t = current.TeamRecNo();
+        if (StoreTeamRecord(t == 0, t)) current.setTeamRecNo(t);
+    }
+}
+
 bool CompetitionStore::StoreCompetition(bool isNew, int32_t& recNo) {
     Store& st = s_.store();
     if (!s_.yearOpen()) return false;
@@ -71,13 +82,7 @@ bool CompetitionStore::StoreCompetition(bool isNew, int32_t& recNo) {
         currentRecNo = recNo;
         current.setRecNo(recNo);
     }
-    if (team.TeamTotal() <= 0) {
-        if (current.TeamRecNo() > 0) DropTeamRecord(true, current.TeamRecNo());
-        current.setTeamRecNo(0);
-    } else {
-        int32_t t = current.TeamRecNo();
-        if (StoreTeamRecord(t == 0, t)) current.setTeamRecNo(t);
-    }
+    storeTeamOfCurrent();
     st.PutRec(h, recNo, current.data());
     bool ok = st.StoreOK();
     if (ok) {
@@ -93,13 +98,7 @@ bool CompetitionStore::RewriteCompetition(int32_t recNo) {
     Store& st = s_.store();
     if (!s_.yearOpen() || recNo <= 0) return false;
     CompetitionToOem(current);
-    if (team.TeamTotal() <= 0) {
-        if (current.TeamRecNo() > 0) DropTeamRecord(true, current.TeamRecNo());
-        current.setTeamRecNo(0);
-    } else {
-        int32_t t = current.TeamRecNo();
-        if (StoreTeamRecord(t == 0, t)) current.setTeamRecNo(t);
-    }
+    storeTeamOfCurrent();
     st.PutRec(s_.entryBlock(), recNo, current.data());
     bool ok = st.StoreOK();
     CompetitionFromOem(current);

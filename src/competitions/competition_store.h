@@ -48,6 +48,7 @@ public:
     RecordRing<LagRec> teamRing;
 
 private:
+    void storeTeamOfCurrent();
     Session& s_;
 };
 
