@@ -177,6 +177,11 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
             file_.ReadIxportLine(line);
             ++f.lineNo;
             anyLine = true;
+            if (file_.lastLineCut()) {
+                ++problems_;
+                log_.LogLine(Text("Rad ") + IntRight(f.lineNo, 5) +
+                             Text(" är längre än 255 tecken, resten av raden hoppades över."_ansi));
+            }
             if (line.empty()) continue;
             if (!checkLine(f, line)) break;
             if (line[0] == '*') {
@@ -229,7 +234,10 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
         if (f.finished || f.stop) break;
         if (!aborted_ && ProgressCancelled()) aborted_ = true;
     }
-    if (!anyLine) log_.LogLine("Filen är tom."_ansi);
+    if (!anyLine) {
+        ++problems_;
+        log_.LogLine("Filen är tom."_ansi);
+    }
     if (aborted_) {
         log_.LogLine("");
         log_.LogLine("<< avbrutet >>");
@@ -251,8 +259,8 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
 // A line with control characters is no text line: the file is binary or
 // damaged. A line that reads as UTF-8 was saved by another program in the
 // wrong code page; importing it would garble every letter outside ASCII.
-bool Importer::checkLine(FileState& f, const Text& line) {
-    const Text oem = AnsiToOemText(line);
+bool Importer::checkLine(FileState& f, const Text&) {
+    const Text& oem = file_.lastRawLine();
     for (std::size_t i = 0; i < oem.size(); ++i) {
         const auto c = static_cast<unsigned char>(oem[i]);
         if ((c < 0x20 && c != '\t') || c == 0x7F) {
@@ -307,6 +315,19 @@ void Importer::startSection(FileState& f) {
 }
 
 void Importer::handleRecord(FileState& f, int section, const std::vector<Text>& lines) {
+    // The most fields each record line carries as the export writes it. A
+    // line with more has a comma inside a text: its fields have moved.
+    static const std::vector<std::vector<int>> kFields = {
+        {18, 5, 5, 5, 5, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {18}, {2, 5, 6, 7, 5}, {7}, {14}, {1}};
+    const auto& most = kFields[static_cast<std::size_t>(section)];
+    for (std::size_t i = 0; i < lines.size() && i < most.size(); ++i) {
+        if (IxportFieldCount(lines[i]) > most[i]) {
+            ++problems_;
+            const int32_t lineNo = f.lineNo - static_cast<int32_t>(lines.size() - 1 - i);
+            log_.LogLine(Text("Varning: rad ") + IntRight(lineNo, 5) +
+                         Text(" har fler fält än väntat (kommatecken i en text?), fälten har flyttats."_ansi));
+        }
+    }
     switch (section) {
         case kSectionBas: recordBas(f, lines); break;
         case kSectionPersoner: recordPersoner(f, lines); break;

@@ -297,7 +297,12 @@ bool IxportFile::ReadIxportLine(Text& line) {
         ioResult_ = 0;
     }
     if (!cut && !raw.empty() && raw.back() == '\r') raw.pop_back();
-    if (raw.size() > kIxportLineMax) raw.resize(kIxportLineMax);
+    if (raw.size() > kIxportLineMax) {
+        raw.resize(kIxportLineMax);
+        cut = true;
+    }
+    cut_ = cut;
+    raw_ = raw;
     ++lines_;
     line = OemToAnsiText(raw);
     return true;

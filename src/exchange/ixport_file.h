@@ -128,6 +128,10 @@ public:
     void Abandon();
 
     bool isOpen() const { return file_ != nullptr; }
+    // Whether the last line read was longer than 255 characters.
+    bool lastLineCut() const { return cut_; }
+    // The last line read as it stood in the file (code page 850).
+    const Text& lastRawLine() const { return raw_; }
     bool hasProgress() const { return progress_; }
     int32_t lines() const { return lines_; }
     int32_t added() const { return added_; }
@@ -147,6 +151,8 @@ private:
     bool progress_ = false;
     bool timing_ = false;
     bool eof_ = false;
+    bool cut_ = false;
+    Text raw_;
     int32_t lines_ = 0, added_ = 0, modified_ = 0;
     int ioResult_ = 0;
     Text chosen_;
