@@ -30,13 +30,17 @@ Text ExchangeSecondComment() { return Text("; Grenvik Sport-Data, Per Yllmar, ")
 
 namespace {
 
+// A text field as the reader will take it back: without trailing blanks,
+// which the format cannot carry.
+Text T(const Text& t) { return TrimRight(t); }
+
 void progress(IxportFile& f, int line, std::string_view ansi) {
     if (f.hasProgress()) ProgressLine(line, AnsiToOemText(ansi.substr(0, 72)));
 }
 
 Text addressLine(const InfoRec& c, uint32_t block) {
     Text l;
-    for (int i = 1; i <= 4; ++i) l += GetAddressLine(c.data() + block, i) + ",";
+    for (int i = 1; i <= 4; ++i) l += T(GetAddressLine(c.data() + block, i)) + ",";
     return l;
 }
 
@@ -46,12 +50,12 @@ int32_t ExportClub(ExportTarget& t) {
     IxportFile f(t.ui, &t.dialog);
     if (f.OpenIxportFile('C', 3, t.path)) {
         const InfoRec& c = t.session.club;
-        bool ok = f.WriteIxportLine(ExchangeFirstComment(c.Klubbnamn(), true));
-        f.LogExported(c.Klubbnamn(), ok ? 1 : 0, 1);
+        bool ok = f.WriteIxportLine(ExchangeFirstComment(T(c.Klubbnamn()), true));
+        f.LogExported(T(c.Klubbnamn()), ok ? 1 : 0, 1);
         f.WriteIxportLine(ExchangeSecondComment());
         f.WriteIxportLine("*Bas");
-        Text l = c.Klubbnamn() + "," + c.Bankgiro() + "," + c.Postgiro() + "," + ExchangeGiroKind(c.GiroTyp());
-        for (int row = 1; row <= 5; ++row) l += "," + c.KategoriKod(row) + "," + ExchangeAmount(c.KategoriAvgift(row));
+        Text l = T(c.Klubbnamn()) + "," + T(c.Bankgiro()) + "," + T(c.Postgiro()) + "," + ExchangeGiroKind(c.GiroTyp());
+        for (int row = 1; row <= 5; ++row) l += "," + T(c.KategoriKod(row)) + "," + ExchangeAmount(c.KategoriAvgift(row));
         l += "," + ExchangeAmount(c.AnmAvgiftElit()) + "," + ExchangeAmount(c.AnmAvgiftUngdom()) + "," +
              ExchangeAmount(c.AnmAvgiftÖvriga()) + "," + ExchangeInteger(c.Licenserade());
         f.WriteIxportLine(l);
@@ -59,7 +63,7 @@ int32_t ExportClub(ExportTarget& t) {
                                info::Klubbkassör})
             f.WriteIxportLine(addressLine(c, block));
         for (int g = 1; g <= info::kGiroTexts; ++g) {
-            const Text text = c.Girotext(g);
+            const Text text = T(c.Girotext(g));
             f.WriteIxportLine(text.empty() ? Text(".") : text);
         }
     }
@@ -86,15 +90,15 @@ int32_t ExportMembers(ExportTarget& t) {
             if (r.found) {
                 const MedlRec& m = t.members.current;
                 ++n;
-                const Text head = m.Lnr() + "," + m.Efternamn() + "," + m.Förnamn() + ",";
-                const Text line = head + m.Adress() + "," + m.Postnr() + "," + m.Adrort() + "," + m.Persnr() + "," +
-                                  m.Ut() + "," + m.Av() + "," + m.Telefon() + "," + m.Funkt() + "," +
-                                  optional(m.BrickSI()) + "," + optional(m.BrickEM()) + "," + m.Klass() + "," +
+                const Text head = T(m.Lnr()) + "," + T(m.Efternamn()) + "," + T(m.Förnamn()) + ",";
+                const Text line = head + T(m.Adress()) + "," + T(m.Postnr()) + "," + T(m.Adrort()) + "," + T(m.Persnr()) + "," +
+                                  T(m.Ut()) + "," + T(m.Av()) + "," + T(m.Telefon()) + "," + T(m.Funkt()) + "," +
+                                  optional(m.BrickSI()) + "," + optional(m.BrickEM()) + "," + T(m.Klass()) + "," +
                                   optional(m.Ranking()) + "," + optional(m.Extra1()) + "," + optional(m.Extra2()) +
                                   ",";
                 progress(f, (n % 8) + 3, head);
                 const bool ok = f.WriteIxportLine(line);
-                f.LogExported(m.Förnamn() + " " + m.Efternamn(), ok ? 1 : 0, total);
+                f.LogExported(T(m.Förnamn()) + " " + T(m.Efternamn()), ok ? 1 : 0, total);
             }
             if (f.hasProgress() && ProgressCancelled()) break;
         }
@@ -113,7 +117,7 @@ int WriteCompetitionEntries(IxportFile& f, MemberStore& members, CompetitionStor
             if (ts.Teams() <= 0) continue;
             ++count;
             f.WriteIxportLine("*Laganm");
-            const Text line = ExchangeInteger(ts.Teams()) + "," + ts.TeamClass() + "," + ExchangeAmount(ts.Fee()) + "," +
+            const Text line = ExchangeInteger(ts.Teams()) + "," + T(ts.TeamClass()) + "," + ExchangeAmount(ts.Fee()) + "," +
                               ExchangeInteger(ts.Placing()) + "," + ExchangeInteger(ts.Starters()) + "," +
                               ExchangeInteger(ts.WinnerTime()) + "," + ExchangeInteger(ts.RunTime());
             progress(f, 8, line);
@@ -135,7 +139,7 @@ int WriteCompetitionEntries(IxportFile& f, MemberStore& members, CompetitionStor
         }
         const MedlRec& m = members.current;
         f.WriteIxportLine("*MedlAnm");
-        const Text line = m.Förnamn() + "," + m.Efternamn() + "," + e.EntryClass() + "," + ExchangeInteger(e.FeeCat()) +
+        const Text line = T(m.Förnamn()) + "," + T(m.Efternamn()) + "," + T(e.EntryClass()) + "," + ExchangeInteger(e.FeeCat()) +
                           "," + ExchangeInteger(e.Late()) + "," + ExchangeInteger(e.Extra1()) + "," +
                           ExchangeInteger(e.Extra2()) + "," + ExchangeInteger(e.Extra3()) + "," +
                           ExchangeInteger(e.Placing()) + "," + ExchangeInteger(e.Starters()) + "," +
@@ -171,23 +175,23 @@ int32_t ExportCompetitions(ExportTarget& t) {
                 if (f.hasProgress())
                     ProgressLine(2, Text("Antal:") + IntRight(k, 4) + " Totalt:" + IntRight(total, 4));
                 Text lines[5];
-                lines[0] = a.CompName() + "," + a.Organiser();
-                lines[1] = a.CompWeekday() + "," + a.CompDate() + "," + a.EntryDeadline() + "," +
-                           a.LocalEntryDeadline() + "," + a.LateEntryDeadline();
+                lines[0] = T(a.CompName()) + "," + T(a.Organiser());
+                lines[1] = T(a.CompWeekday()) + "," + T(a.CompDate()) + "," + T(a.EntryDeadline()) + "," +
+                           T(a.LocalEntryDeadline()) + "," + T(a.LateEntryDeadline());
                 lines[2] = ExchangeAmount(a.FeeElite()) + "," + ExchangeAmount(a.FeeYouth()) + "," +
-                           ExchangeAmount(a.FeeOther()) + "," + a.LateFactor() + "," +
+                           ExchangeAmount(a.FeeOther()) + "," + T(a.LateFactor()) + "," +
                            ExchangeInteger(a.LicenceRequired()) + "," + ExchangeInteger(a.Watchdog());
-                lines[3] = a.OrgPostgiro() + "," + a.OrgBankgiro() + "," + ExchangeGiroKind(a.OrgGiroKind()) + "," +
+                lines[3] = T(a.OrgPostgiro()) + "," + T(a.OrgBankgiro()) + "," + ExchangeGiroKind(a.OrgGiroKind()) + "," +
                            ExchangeAmount(a.StartListFee()) + "," + ExchangeAmount(a.ExtraFee1()) + "," +
                            ExchangeAmount(a.ExtraFee2()) + "," + ExchangeAmount(a.ExtraFee3());
-                for (int i = 1; i <= 4; ++i) lines[4] += a.EntryAddress(i) + ",";
+                for (int i = 1; i <= 4; ++i) lines[4] += T(a.EntryAddress(i)) + ",";
                 bool ok = true;
                 for (int i = 0; i < 5; ++i) {
                     progress(f, 3 + i, lines[i]);
                     ok = f.WriteIxportLine(lines[i]);
                 }
                 written = WriteCompetitionEntries(f, t.members, cs);
-                f.LogExported(a.CompName() + " " + a.Organiser(), ok ? 1 : 0, total);
+                f.LogExported(T(a.CompName()) + " " + T(a.Organiser()), ok ? 1 : 0, total);
             }
             if (f.hasProgress() && ProgressCancelled()) break;
         }
