@@ -265,7 +265,8 @@ bool Importer::checkLine(FileState& f, const Text&) {
         const auto c = static_cast<unsigned char>(oem[i]);
         if ((c < 0x20 && c != '\t') || c == 0x7F) {
             ++problems_;
-            const Text msg = Text("Filen innehåller otillåtna tecken (ingen textfil?) Rad:"_ansi) + IntRight(f.lineNo, 5);
+            Text msg = utf8ToAnsi("Filen innehåller otillåtna tecken (ingen textfil?) Rad:");
+            msg += IntRight(f.lineNo, 5);
             log_.LogLine(msg);
             ShowAnsiMessage(ui_, 201, msg);
             f.finished = true;
@@ -275,8 +276,8 @@ bool Importer::checkLine(FileState& f, const Text&) {
             const auto d = static_cast<unsigned char>(oem[i + 1]);
             if (d >= 0x80 && d <= 0xBF) {
                 ++problems_;
-                const Text msg =
-                    Text("Filen är sparad i UTF-8, inte i teckentabell 850. Rad:"_ansi) + IntRight(f.lineNo, 5);
+                Text msg = utf8ToAnsi("Filen är sparad i UTF-8, inte i teckentabell 850. Rad:");
+                msg += IntRight(f.lineNo, 5);
                 log_.LogLine(msg);
                 ShowAnsiMessage(ui_, 201, msg);
                 f.finished = true;

@@ -19,9 +19,18 @@ namespace {
 
 constexpr const char* kGuardIxport = "ixportfile";
 
-const std::vector<IxportSection> kSections = {
-    {"*Bas", 14}, {"*Personer", 1}, {"*Tävling"_ansi, 5}, {"*Laganm", 1}, {"*Medlanm", 1}, {"*AnmVal", 1},
-};
+std::vector<IxportSection> makeSections() {
+    std::vector<IxportSection> v;
+    v.push_back({"*Bas", 14});
+    v.push_back({"*Personer", 1});
+    std::string_view tavling = "*Tävling"_ansi;
+    v.push_back({tavling, 5});
+    v.push_back({"*Laganm", 1});
+    v.push_back({"*Medlanm", 1});
+    v.push_back({"*AnmVal", 1});
+    return v;
+}
+std::vector<IxportSection> kSections = makeSections();
 
 }  // namespace
 
