@@ -34,7 +34,8 @@ public:
 
 std::string& workDir() {
     static std::string dir = [] {
-        char tmpl[] = "/tmp/tallux-fuzz-XXXXXX";
+        // A memory file system keeps the store's syncs cheap.
+        char tmpl[] = "/dev/shm/tallux-fuzz-XXXXXX";
         const char* d = mkdtemp(tmpl);
         if (!d) std::abort();
         return std::string(d);
