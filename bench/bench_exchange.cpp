@@ -41,7 +41,7 @@ std::string first(int i) { return "Namn" + std::to_string(i % 97); }
 std::string generate(const fs::path& dir) {
     const std::string path = (dir / "full.txt").string();
     std::ofstream o(path, std::ios::binary);
-    auto line = [&](const std::string& l) { o << AnsiToOemText(l) << "\r\n"; };
+    auto line = [&](const std::string& l) { o << AnsiToOemText(utf8ToAnsi(l)) << "\r\n"; };
     line("; Full klubb");
     line("*Bas");
     line("IK Bench,5050-1234,,BG,A,150.00,U,75.00,S,50.00,,,,,100.00,30.00,65.00,1");
@@ -106,7 +106,12 @@ struct Data {
     bool import(const std::string& file) {
         CollectingLogList log;
         Importer imp(*s, *m, *c, ui, log);
-        return imp.ImportPaths({file});
+        const bool ok = imp.ImportPaths({file});
+        if (!ok)
+            for (const auto& l : log.lines)
+                if (l.find("Rad:") != std::string::npos || l.find("Adderade") != std::string::npos)
+                    std::fprintf(stderr, "%s\n", ansiToUtf8(l).c_str());
+        return ok;
     }
 };
 
