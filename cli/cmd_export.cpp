@@ -1,0 +1,94 @@
+// tallux-cli export club|members|competitions --data DIR --club N [--year Y]
+// --out FILE: one exchange file of a club, as Klubb ▸ Exportera writes it.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "app/session.h"
+#include "command.h"
+#include "competitions/competition_store.h"
+#include "exchange/console_ui.h"
+#include "exchange/export.h"
+#include "members/member_store.h"
+#include "store/ansi.h"
+
+namespace {
+
+using namespace tallux;
+
+int usage() {
+    std::fprintf(stderr,
+                 "Användning: tallux-cli export club|members|competitions --data KATALOG --club N [--year Å] "
+                 "--out FIL\n");
+    return 2;
+}
+
+int run(const std::vector<std::string>& args) {
+    const auto pos = cli::positional(args, {"--data", "--club", "--year", "--out"});
+    const std::string data = cli::option(args, "--data"), club = cli::option(args, "--club"),
+                      year = cli::option(args, "--year"), out = cli::option(args, "--out");
+    if (pos.size() != 1 || data.empty() || club.empty() || out.empty()) return usage();
+    const std::string what = pos[0];
+    if (what != "club" && what != "members" && what != "competitions") return usage();
+    const int clubNo = std::atoi(club.c_str());
+    if (clubNo < 1 || clubNo > blocks::kMaxClubs) {
+        std::fprintf(stderr, "tallux-cli export: klubbnumret ska vara 1..8\n");
+        return 2;
+    }
+    ConsoleUi ui(stderr);
+    SetCurrentUi(&ui);
+    Store store;
+    store.InitIsam(0, 200);
+    int status = 1;
+    {
+        Session session(store, ui);
+        session.setDataDirectory(data);
+        MemberStore members(session);
+        CompetitionStore comps(session);
+        session.OpenClubDb();
+        if (session.clubDbReady()) session.SelectClub(clubNo);
+        if (!session.membersOpen()) {
+            std::fprintf(stderr, "tallux-cli export: klubb %d finns inte i \"%s\"\n", clubNo, data.c_str());
+        } else {
+            bool ready = true;
+            const int16_t rememberedYear = static_cast<int16_t>(session.year());
+            if (!year.empty()) {
+                const int y = std::atoi(year.c_str());
+                if (y < 1 || y > blocks::kYears) {
+                    std::fprintf(stderr, "tallux-cli export: tävlingsåret ska vara 1..10\n");
+                    ready = false;
+                } else if (y != session.year()) {
+                    // Only an existing year is opened: an export creates no files.
+                    session.CloseYearFiles();
+                    session.club.setTävlingsår(static_cast<int16_t>(y));
+                    session.OpenYearFiles(false);
+                }
+            }
+            if (ready && what == "competitions" && !session.yearOpen()) {
+                std::fprintf(stderr, "tallux-cli export: tävlingsårets filer finns inte\n");
+                ready = false;
+            }
+            if (ready) {
+                FixedFileDialog dialog(utf8ToAnsi(out));
+                Text path = utf8ToAnsi(out);
+                ExportTarget t{session, members, comps, ui, dialog, path};
+                int32_t lines = what == "club" ? ExportClub(t) : what == "members" ? ExportMembers(t)
+                                                                                   : ExportCompetitions(t);
+                status = lines > 0 ? 0 : 1;
+            }
+            // The export does not change the club's remembered year.
+            session.CloseYearFiles();
+            session.club.setTävlingsår(rememberedYear);
+        }
+    }
+    store.ExitIsam();
+    SetCurrentUi(nullptr);
+    return status;
+}
+
+cli::Registrar reg({"export", "export club|members|competitions --data KATALOG --club N [--year Å] --out FIL",
+                    "skriver klubbens register, medlemmar eller tävlingar som import/exportfil", &run});
+
+}  // namespace

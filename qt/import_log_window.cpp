@@ -1,0 +1,134 @@
+#include "import_log_window.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include "store/ansi.h"
+
+namespace tallux {
+
+namespace {
+
+QString q(std::string_view ansi) { return QString::fromStdString(ansiToUtf8(ansi)); }
+
+// Courier New, height 36 at 300 dpi, bold (Liberation Mono where Courier New is missing).
+QFont logFont(QPaintDevice* dev) {
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::TypeWriter);
+    f.setBold(true);
+    f.setItalic(false);
+    f.setPixelSize(qMax(1, 36 * dev->logicalDpiY() / 300));
+    return f;
+}
+
+// Lines top to bottom, a new page when the page is full.
+void paintLines(QPagedPaintDevice& dev, const std::vector<Text>& lines) {
+    QPainter p(&dev);
+    const QFont f = logFont(&dev);
+    p.setFont(f);
+    const QFontMetrics fm(f, &dev);
+    const int h = fm.lineSpacing();
+    const int margin = dev.logicalDpiY() / 2;
+    int y = margin;
+    for (const auto& l : lines) {
+        if (y + h > dev.height() - margin) {
+            dev.newPage();
+            y = margin;
+        }
+        p.drawText(margin, y + fm.ascent(), q(l));
+        y += h;
+    }
+}
+
+}  // namespace
+
+void QtLogList::begin(std::string_view documentName) {
+    name_ = q(documentName);
+    lines_.clear();
+}
+
+void QtLogList::end() {
+    if (!PrintToDefaultPrinter(name_, lines_)) ShowWindow(owner_, name_, lines_);
+    lines_.clear();
+}
+
+bool QtLogList::PrintToDefaultPrinter(const QString& name, const std::vector<Text>& lines) {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) return false;
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(name);
+    paintLines(printer, lines);
+    return true;
+}
+
+bool QtLogList::WritePdf(const QString& path, const QString& name, const std::vector<Text>& lines) {
+    QPdfWriter pdf(path);
+    pdf.setTitle(name);
+    pdf.setResolution(300);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    paintLines(pdf, lines);
+    return QFile::exists(path);
+}
+
+void QtLogList::ShowWindow(QWidget* owner, const QString& name, const std::vector<Text>& lines) {
+    QDialog d(owner);
+    d.setWindowTitle(name);
+    auto* v = new QVBoxLayout(&d);
+    auto* text = new QTextEdit(&d);
+    text->setObjectName("logText");
+    text->setReadOnly(true);
+    text->setLineWrapMode(QTextEdit::NoWrap);
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::TypeWriter);
+    f.setBold(true);
+    text->setFont(f);
+    QString all;
+    for (const auto& l : lines) all += q(l) + "\n";
+    text->setPlainText(all);
+    v->addWidget(text);
+    auto* row = new QHBoxLayout;
+    auto* pdf = new QPushButton(QStringLiteral("Spara som &PDF..."), &d);
+    auto* txt = new QPushButton(QStringLiteral("Spara som &text..."), &d);
+    auto* close = new QPushButton(QStringLiteral("&Stäng"), &d);
+    row->addWidget(pdf);
+    row->addWidget(txt);
+    row->addStretch();
+    row->addWidget(close);
+    v->addLayout(row);
+    QObject::connect(close, &QPushButton::clicked, &d, &QDialog::accept);
+    QObject::connect(pdf, &QPushButton::clicked, &d, [&] {
+        const QString path = QFileDialog::getSaveFileName(&d, QStringLiteral("Spara fil som..."), name + ".pdf",
+                                                          QStringLiteral("PDF (*.pdf)"));
+        if (!path.isEmpty() && !WritePdf(path, name, lines))
+            QMessageBox::warning(&d, QStringLiteral("error"), QStringLiteral("Kan ej skapa filen ") + path);
+    });
+    QObject::connect(txt, &QPushButton::clicked, &d, [&] {
+        const QString path = QFileDialog::getSaveFileName(&d, QStringLiteral("Spara fil som..."), name + ".txt",
+                                                          QStringLiteral("Text (*.txt)"));
+        if (path.isEmpty()) return;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            QMessageBox::warning(&d, QStringLiteral("error"), QStringLiteral("Kan ej skapa filen ") + path);
+            return;
+        }
+        file.write(all.toUtf8());
+    });
+    d.resize(700, 500);
+    d.exec();
+}
+
+}  // namespace tallux

@@ -1,0 +1,204 @@
+#include "exchange/export.h"
+
+#include "app/messages.h"
+#include "app/session.h"
+#include "competitions/competition_store.h"
+#include "members/member_store.h"
+#include "rules/badges.h"
+#include "store/clock.h"
+#include "store/text.h"
+
+namespace tallux {
+
+Text ExchangeAmount(double v) { return AmountRight(v, 0); }
+Text ExchangeInteger(int32_t v) { return IntZeroPad(v, 0); }
+
+Text ExchangeGiroKind(int32_t k) {
+    switch (k) {
+        case 0: return "PG";
+        case 1: return "BG";
+        case 2: return "BN";
+        default: return {};
+    }
+}
+
+Text ExchangeFirstComment(std::string_view clubName, bool clubExport) {
+    return Text(clubExport ? "; " : ";") + Text(clubName) + " " + DateText(14);
+}
+
+Text ExchangeSecondComment() { return Text("; Grenvik Sport-Data, Per Yllmar, ") + DateText(12); }
+
+namespace {
+
+// A text field as the reader will take it back: without trailing blanks,
+// which the format cannot carry.
+Text T(const Text& t) { return TrimRight(t); }
+
+void progress(IxportFile& f, int line, std::string_view ansi) {
+    if (f.hasProgress()) ProgressLine(line, AnsiToOemText(ansi.substr(0, 72)));
+}
+
+Text addressLine(const InfoRec& c, uint32_t block) {
+    Text l;
+    for (int i = 1; i <= 4; ++i) l += T(GetAddressLine(c.data() + block, i)) + ",";
+    return l;
+}
+
+}  // namespace
+
+int32_t ExportClub(ExportTarget& t) {
+    IxportFile f(t.ui, &t.dialog);
+    if (f.OpenIxportFile('C', 3, t.path)) {
+        const InfoRec& c = t.session.club;
+        bool ok = f.WriteIxportLine(ExchangeFirstComment(T(c.Klubbnamn()), true));
+        f.LogExported(T(c.Klubbnamn()), ok ? 1 : 0, 1);
+        f.WriteIxportLine(ExchangeSecondComment());
+        f.WriteIxportLine("*Bas");
+        Text l = T(c.Klubbnamn()) + "," + T(c.Bankgiro()) + "," + T(c.Postgiro()) + "," + ExchangeGiroKind(c.GiroTyp());
+        for (int row = 1; row <= 5; ++row) l += "," + T(c.KategoriKod(row)) + "," + ExchangeAmount(c.KategoriAvgift(row));
+        l += "," + ExchangeAmount(c.AnmAvgiftElit()) + "," + ExchangeAmount(c.AnmAvgiftUngdom()) + "," +
+             ExchangeAmount(c.AnmAvgiftÖvriga()) + "," + ExchangeInteger(c.Licenserade());
+        f.WriteIxportLine(l);
+        for (uint32_t block : {info::Klubbadress, info::Startlistemottagare, info::Resultatlistemottagare,
+                               info::Klubbkassör})
+            f.WriteIxportLine(addressLine(c, block));
+        for (int g = 1; g <= info::kGiroTexts; ++g) {
+            const Text text = T(c.Girotext(g));
+            f.WriteIxportLine(text.empty() ? Text(".") : text);
+        }
+    }
+    const int32_t lines = f.isOpen() ? f.lines() : 0;
+    f.CloseIxportFile();
+    return lines;
+}
+
+int32_t ExportMembers(ExportTarget& t) {
+    IxportFile f(t.ui, &t.dialog);
+    if (f.OpenIxportFile('C', 11, t.path)) {
+        Session& s = t.session;
+        const int32_t total = s.membersOpen() ? s.store().FileLen(s.memberBlock()) - 1 : 0;
+        int32_t recNo = 0;
+        t.members.ReadMember(kReadRewind, {}, recNo);
+        f.WriteIxportLine(ExchangeFirstComment(s.club.Klubbnamn(), false));
+        f.WriteIxportLine(ExchangeSecondComment());
+        f.WriteIxportLine("*Personer");
+        int n = 0;
+        auto optional = [](int32_t v) { return v == 0 ? Text() : ExchangeInteger(v); };
+        while (s.membersOpen()) {
+            const KeyRead r = t.members.ReadMember(kReadNext, {}, recNo);
+            if (r.atEnd) break;
+            if (r.found) {
+                const MedlRec& m = t.members.current;
+                ++n;
+                const Text head = T(m.Lnr()) + "," + T(m.Efternamn()) + "," + T(m.Förnamn()) + ",";
+                const Text line = head + T(m.Adress()) + "," + T(m.Postnr()) + "," + T(m.Adrort()) + "," + T(m.Persnr()) + "," +
+                                  T(m.Ut()) + "," + T(m.Av()) + "," + T(m.Telefon()) + "," + T(m.Funkt()) + "," +
+                                  optional(m.BrickSI()) + "," + optional(m.BrickEM()) + "," + T(m.Klass()) + "," +
+                                  optional(m.Ranking()) + "," + optional(m.Extra1()) + "," + optional(m.Extra2()) +
+                                  ",";
+                progress(f, (n % 8) + 3, head);
+                const bool ok = f.WriteIxportLine(line);
+                f.LogExported(T(m.Förnamn()) + " " + T(m.Efternamn()), ok ? 1 : 0, total);
+            }
+            if (f.hasProgress() && ProgressCancelled()) break;
+        }
+    }
+    const int32_t lines = f.isOpen() ? f.lines() : 0;
+    f.CloseIxportFile();
+    return lines;
+}
+
+int WriteCompetitionEntries(IxportFile& f, MemberStore& members, CompetitionStore& comps) {
+    int count = 0;
+    const LagRec& team = comps.team;
+    if (team.TeamTotal() > 0) {
+        for (int i = 1; i <= lag::kSlots; ++i) {
+            const TeamSlot ts = team.Slot(i);
+            if (ts.Teams() <= 0) continue;
+            ++count;
+            f.WriteIxportLine("*Laganm");
+            const Text line = ExchangeInteger(ts.Teams()) + "," + T(ts.TeamClass()) + "," + ExchangeAmount(ts.Fee()) + "," +
+                              ExchangeInteger(ts.Placing()) + "," + ExchangeInteger(ts.Starters()) + "," +
+                              ExchangeInteger(ts.WinnerTime()) + "," + ExchangeInteger(ts.RunTime());
+            progress(f, 8, line);
+            f.WriteIxportLine(line);
+        }
+        return count;
+    }
+    // Reading members below replaces the current member, not the competition.
+    const AnmRec& a = comps.current;
+    for (int i = 1; i <= anm::kSlots; ++i) {
+        const EntrySlot e = a.Entry(i);
+        if (e.MemberRecNo() <= 0) continue;
+        ++count;
+        int32_t recNo = e.MemberRecNo();
+        if (!members.ReadMember(kReadNumber, {}, recNo).found) {
+            BlankMember(members.current);
+            members.current.setFörnamn("Okänd"_ansi);
+            members.current.setEfternamn("ev. raderad medlem");
+        }
+        const MedlRec& m = members.current;
+        f.WriteIxportLine("*MedlAnm");
+        const Text line = T(m.Förnamn()) + "," + T(m.Efternamn()) + "," + T(e.EntryClass()) + "," + ExchangeInteger(e.FeeCat()) +
+                          "," + ExchangeInteger(e.Late()) + "," + ExchangeInteger(e.Extra1()) + "," +
+                          ExchangeInteger(e.Extra2()) + "," + ExchangeInteger(e.Extra3()) + "," +
+                          ExchangeInteger(e.Placing()) + "," + ExchangeInteger(e.Starters()) + "," +
+                          ExchangeInteger(e.WinnerTime()) + "," + ExchangeInteger(e.RunTime()) + "," +
+                          ExchangeInteger(e.StartTime()) + "," + Text(BadgeText(e.Badge()));
+        progress(f, 8, line);
+        f.WriteIxportLine(line);
+    }
+    return count;
+}
+
+int32_t ExportCompetitions(ExportTarget& t) {
+    IxportFile f(t.ui, &t.dialog);
+    if (f.OpenIxportFile('C', 9, t.path)) {
+        Session& s = t.session;
+        CompetitionStore& cs = t.competitions;
+        f.WriteIxportLine(ExchangeFirstComment(s.club.Klubbnamn(), false));
+        const int32_t total = s.yearOpen() ? s.store().FileLen(s.entryBlock()) - 1 : 0;
+        int32_t recNo = 0;
+        cs.ReadCompetition(kReadRewind, {}, recNo);
+        int k = 0, written = 0;
+        f.WriteIxportLine(ExchangeSecondComment());
+        f.WriteIxportLine("*AnmVal");
+        f.WriteIxportLine(ExchangeInteger(s.club.Tävlingsår()));
+        f.WriteIxportLine("*Tävling"_ansi);
+        while (s.yearOpen()) {
+            const KeyRead r = cs.ReadCompetition(kReadNext, {}, recNo);
+            if (r.atEnd) break;
+            if (r.found) {
+                const AnmRec& a = cs.current;
+                if (written > 0) f.WriteIxportLine("*Tävling"_ansi);
+                ++k;
+                if (f.hasProgress())
+                    ProgressLine(2, Text("Antal:") + IntRight(k, 4) + " Totalt:" + IntRight(total, 4));
+                Text lines[5];
+                lines[0] = T(a.CompName()) + "," + T(a.Organiser());
+                lines[1] = T(a.CompWeekday()) + "," + T(a.CompDate()) + "," + T(a.EntryDeadline()) + "," +
+                           T(a.LocalEntryDeadline()) + "," + T(a.LateEntryDeadline());
+                lines[2] = ExchangeAmount(a.FeeElite()) + "," + ExchangeAmount(a.FeeYouth()) + "," +
+                           ExchangeAmount(a.FeeOther()) + "," + T(a.LateFactor()) + "," +
+                           ExchangeInteger(a.LicenceRequired()) + "," + ExchangeInteger(a.Watchdog());
+                lines[3] = T(a.OrgPostgiro()) + "," + T(a.OrgBankgiro()) + "," + ExchangeGiroKind(a.OrgGiroKind()) + "," +
+                           ExchangeAmount(a.StartListFee()) + "," + ExchangeAmount(a.ExtraFee1()) + "," +
+                           ExchangeAmount(a.ExtraFee2()) + "," + ExchangeAmount(a.ExtraFee3());
+                for (int i = 1; i <= 4; ++i) lines[4] += T(a.EntryAddress(i)) + ",";
+                bool ok = true;
+                for (int i = 0; i < 5; ++i) {
+                    progress(f, 3 + i, lines[i]);
+                    ok = f.WriteIxportLine(lines[i]);
+                }
+                written = WriteCompetitionEntries(f, t.members, cs);
+                f.LogExported(T(a.CompName()) + " " + T(a.Organiser()), ok ? 1 : 0, total);
+            }
+            if (f.hasProgress() && ProgressCancelled()) break;
+        }
+    }
+    const int32_t lines = f.isOpen() ? f.lines() : 0;
+    f.CloseIxportFile();
+    return lines;
+}
+
+}  // namespace tallux

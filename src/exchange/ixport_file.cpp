@@ -1,0 +1,400 @@
+#include "exchange/ixport_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "app/app_termination.h"
+#include "app/messages.h"
+#include "store/clock.h"
+#include "store/text.h"
+
+namespace tallux {
+
+namespace {
+
+constexpr const char* kGuardIxport = "ixportfile";
+
+std::vector<IxportSection> makeSections() {
+    std::vector<IxportSection> v;
+    v.push_back({"*Bas", 14});
+    v.push_back({"*Personer", 1});
+    std::string_view tavling = "*Tävling"_ansi;
+    v.push_back({tavling, 5});
+    v.push_back({"*Laganm", 1});
+    v.push_back({"*Medlanm", 1});
+    v.push_back({"*AnmVal", 1});
+    return v;
+}
+std::vector<IxportSection> kSections = makeSections();
+
+}  // namespace
+
+const std::vector<IxportSection>& IxportSections() { return kSections; }
+
+int FindIxportSection(std::string_view ansiHeader) {
+    const Text header = UpperText(ansiHeader);
+    for (std::size_t i = 0; i < kSections.size(); ++i)
+        if (header.find(UpperText(kSections[i].name)) != Text::npos) return static_cast<int>(i);
+    return kSectionUnknown;
+}
+
+int IxportFieldCount(std::string_view line) {
+    int n = 1;
+    for (char c : line)
+        if (c == ',') ++n;
+    return n;
+}
+
+Text IxportField(std::string_view line, int n) {
+    if (n < 1) return {};
+    std::size_t start = 0;
+    for (int k = 1; k < n; ++k) {
+        const std::size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) return {};
+        start = comma + 1;
+    }
+    std::size_t end = line.find(',', start);
+    if (end == std::string_view::npos) end = line.size();
+    std::string_view f = line.substr(start, end - start);
+    while (!f.empty() && f.back() == ' ') f.remove_suffix(1);
+    return Text(f);
+}
+
+IxportNumber ParseIxportInteger(std::string_view f) {
+    IxportNumber r;
+    std::size_t i = 0;
+    while (i < f.size() && f[i] == ' ') ++i;
+    bool neg = false;
+    if (i < f.size() && (f[i] == '+' || f[i] == '-')) neg = f[i++] == '-';
+    if (i >= f.size()) return r;
+    uint64_t v = 0;
+    for (; i < f.size(); ++i) {
+        const char c = f[i];
+        if (c < '0' || c > '9') return IxportNumber{};
+        if (v > (static_cast<uint64_t>(INT64_MAX) - 9) / 10) {
+            r.overflow = true;
+            r.valid = true;
+            r.value = 0;
+            return r;
+        }
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    r.valid = true;
+    r.value = neg ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+    return r;
+}
+
+double ParseIxportAmount(std::string_view f, bool* validOut) {
+    if (validOut) *validOut = false;
+    std::size_t i = 0;
+    while (i < f.size() && f[i] == ' ') ++i;
+    bool neg = false;
+    if (i < f.size() && (f[i] == '+' || f[i] == '-')) neg = f[i++] == '-';
+    // Whole part and decimals as integers, so "12.35" is exactly 12.35 after
+    // the division (no locale, no exponent).
+    long double whole = 0, frac = 0, scale = 1;
+    bool digits = false, point = false;
+    for (; i < f.size(); ++i) {
+        const char c = f[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return 0.0;
+        digits = true;
+        if (point) {
+            if (scale < 1e12L) {
+                frac = frac * 10 + (c - '0');
+                scale *= 10;
+            }
+        } else {
+            whole = whole * 10 + (c - '0');
+            if (whole > 1e15L) return 0.0;  // beyond what an amount field holds
+        }
+    }
+    if (!digits) return 0.0;
+    if (validOut) *validOut = true;
+    const double v = static_cast<double>(whole + frac / scale);
+    return neg ? -v : v;
+}
+
+// ------------------------------------------------------------ file dialog
+
+FileDialogSpec BuildFileDialogSpec(FileDialogKind kind, bool mustExist, std::string_view path, std::string_view filter,
+                                   std::string_view title) {
+    FileDialogSpec s;
+    s.kind = kind;
+    s.mustExist = mustExist;
+    s.title = Text(title);
+    s.caption = Text("Öppna"_ansi);
+    s.fileNameLabel = Text("Fil&namn:");
+    s.directoriesLabel = Text("&Kataloger:");
+    s.formatLabel = Text("&Filformat:");
+    s.drivesLabel = Text("&Enheter:");
+    s.helpButton = Text("&Hjälp"_ansi);
+    s.readOnlyBox = Text("&Skrivskydd");
+    // Directory, name and extension of the path.
+    const std::size_t slash = path.rfind('/');
+    std::string_view dir = slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::string_view ext;
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot + 1 < name.size()) ext = name.substr(dot + 1);
+    s.directory = Text(dir);
+    s.fileName = Text(name.substr(0, 80));
+    s.defaultExtension = Text(ext);
+    Text f(filter);
+    if (!ext.empty() && !f.empty()) {
+        f.pop_back();
+        f += ";*." + Text(ext) + "|";
+    }
+    std::vector<Text> parts;
+    std::size_t start = 0;
+    while (start < f.size()) {
+        std::size_t bar = f.find('|', start);
+        if (bar == Text::npos) bar = f.size();
+        parts.push_back(f.substr(start, bar - start));
+        start = bar + 1;
+    }
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) s.filters.push_back({parts[i], parts[i + 1]});
+    return s;
+}
+
+bool RunFileDialog(FileDialog& dialog, FileDialogKind kind, bool mustExist, Text& path, std::string_view filter,
+                   std::string_view title) {
+    const FileDialogSpec spec = BuildFileDialogSpec(kind, mustExist, path, filter, title);
+    std::optional<Text> chosen = dialog.choose(spec);
+    if (!chosen) return false;
+    path = *chosen;
+    return true;
+}
+
+// ------------------------------------------------------------ the open file
+
+Text IoResultText(int err) {
+    int code = 0;
+    switch (err) {
+        case 0: code = 0; break;
+        case ENOENT: code = 2; break;
+        case ENOTDIR: code = 3; break;
+        case EMFILE:
+        case ENFILE: code = 4; break;
+        case EACCES:
+        case EPERM:
+        case EISDIR: code = 5; break;
+        case ENOMEM: code = 8; break;
+        case EROFS: code = 150; break;
+        case ENOSPC: code = 101; break;
+        default: code = 100; break;
+    }
+    return OemToAnsiText(msgtext(static_cast<int16_t>(code)));
+}
+
+IxportFile::IxportFile(Ui& ui, FileDialog* dialog) : ui_(ui), dialog_(dialog) {}
+
+IxportFile::~IxportFile() {
+    if (file_ || progress_ || timing_) CloseIxportFile();
+}
+
+bool IxportFile::openPath(char mode, const Text& ansiPath) {
+    const std::string fsPath = ansiToUtf8(ansiPath);
+    errno = 0;
+    if (mode == 'O') {
+        // A directory opens "successfully" with fopen on Linux; refuse it here.
+        std::error_code ec;
+        if (std::filesystem::is_directory(fsPath, ec)) {
+            ioResult_ = EISDIR;
+            return false;
+        }
+    }
+    file_ = std::fopen(fsPath.c_str(), mode == 'O' ? "rb" : "wb");
+    ioResult_ = file_ ? 0 : errno;
+    eof_ = false;
+    chosen_ = ansiPath;
+    return file_ != nullptr;
+}
+
+void IxportFile::startTimerAndProgress(int progressLines, std::string_view ansiTitle) {
+    TimerStart();
+    timing_ = true;
+    if (progressLines > 0 && file_) {
+        if (!CurrentUi()) SetCurrentUi(&ui_);
+        ProgressOpen(progressLines, ansiTitle.substr(0, 80), true);
+        progress_ = true;
+    }
+    TerminationHandlers::instance().add(kGuardIxport, [this] { CloseIxportFile(); });
+}
+
+bool IxportFile::OpenIxportFile(char mode, int progressLines, Text& path) {
+    std::error_code ec;
+    savedDirectory_ = std::filesystem::current_path(ec).string();
+    lines_ = added_ = modified_ = 0;
+    Text start = path;
+    if (start.find('.') == Text::npos && (start.empty() || start.back() != '/')) start += "/";
+    bool chosen = false;
+    Text file = start;
+    if (dialog_) {
+        if (mode == 'O')
+            chosen = RunFileDialog(*dialog_, FileDialogKind::Open, true, file, "import/export|*.*|", "Välj filnamn"_ansi);
+        else
+            chosen = RunFileDialog(*dialog_, FileDialogKind::Save, false, file, "import/export|*.*|",
+                                   "Spara fil som..."_ansi);
+    }
+    if (chosen) {
+        Text dir = file;
+        const std::size_t slash = dir.rfind('/');
+        dir = slash == Text::npos ? Text() : dir.substr(0, slash + 1);
+        dir = dir.substr(0, kIxportPathMax);
+        if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        path = dir;
+        if (!openPath(mode, file))
+            ShowAnsiMessage(ui_, 0, Text("Kan ej öppna/skapa ixportfilen \""_ansi) + file.substr(0, 80) + "\"");
+    }
+    startTimerAndProgress(progressLines, file);
+    return file_ != nullptr;
+}
+
+bool IxportFile::OpenImportFile(std::string_view path, int progressLines) {
+    std::error_code ec;
+    savedDirectory_ = std::filesystem::current_path(ec).string();
+    lines_ = added_ = modified_ = 0;
+    if (path.empty()) return false;
+    if (openPath('O', Text(path)))
+        ShowAnsiMessage(ui_, 0, Text("IxportFile ") + Text(path) + Text(" öppen.."_ansi));
+    else
+        ShowAnsiMessage(ui_, 0,
+                        Text("Kan ej öppna IxportFile: \""_ansi) + Text(path) + "\" " + IoResultText(ioResult_));
+    startTimerAndProgress(progressLines, path);
+    return file_ != nullptr;
+}
+
+bool IxportFile::IxportEof() {
+    if (!file_ || eof_) return true;
+    const int c = std::fgetc(file_);
+    if (c == EOF) {
+        if (std::ferror(file_)) ioResult_ = EIO;
+        eof_ = true;
+        return true;
+    }
+    std::ungetc(c, file_);
+    return false;
+}
+
+bool IxportFile::ReadIxportLine(Text& line) {
+    line.clear();
+    if (IxportEof()) return false;
+    // Keep one character more than a line holds, so a CR that ends a line of
+    // exactly 255 characters is recognised as the line end.
+    Text raw;
+    bool cut = false;
+    int c;
+    while ((c = std::fgetc(file_)) != EOF && c != '\n') {
+        if (raw.size() <= kIxportLineMax)
+            raw.push_back(static_cast<char>(c));
+        else
+            cut = true;
+    }
+    if (c == EOF) {
+        eof_ = true;
+        ioResult_ = std::ferror(file_) ? EIO : 0;
+    } else {
+        ioResult_ = 0;
+    }
+    if (!cut && !raw.empty() && raw.back() == '\r') raw.pop_back();
+    if (raw.size() > kIxportLineMax) {
+        raw.resize(kIxportLineMax);
+        cut = true;
+    }
+    cut_ = cut;
+    raw_ = raw;
+    ++lines_;
+    line = OemToAnsiText(raw);
+    return true;
+}
+
+bool IxportFile::WriteIxportLine(std::string_view line) {
+    ++lines_;
+    if (!file_) {
+        ioResult_ = EBADF;
+        return false;
+    }
+    const Text oem = AnsiToOemText(line);
+    errno = 0;
+    const bool ok = std::fwrite(oem.data(), 1, oem.size(), file_) == oem.size() && std::fputs("\r\n", file_) >= 0;
+    ioResult_ = ok ? 0 : (errno ? errno : EIO);
+    return ok;
+}
+
+void IxportFile::LogImported(std::string_view text, int a, int m) {
+    added_ += a;
+    modified_ += m;
+    if (!progress_) return;
+    ProgressLine(2, Text("Add: ") + IntZeroPad(added_, 4) + " Mod: " + IntZeroPad(modified_, 4));
+    Text t = AnsiToOemText(text);
+    if (a != 1 && m != 1) t += "..felaktig!!";
+    ProgressLine(3, t);
+}
+
+void IxportFile::LogExported(std::string_view text, int w, int total) {
+    added_ += w;
+    if (!progress_) return;
+    ProgressLine(2, Text("Export: ") + IntRight(added_, 4) + " [" + IntRight(total, 4) + "]");
+    ProgressLine(3, AnsiToOemText(text));
+}
+
+void IxportFile::CloseIxportFile(int32_t& added, int32_t& modified, int32_t& lines) {
+    if (file_) {
+        int e = 0;
+        if (std::fflush(file_) != 0) e = errno ? errno : EIO;
+        if (e == 0 && ::fsync(fileno(file_)) != 0 && errno != EINVAL && errno != EROFS) e = errno;
+        if (std::fclose(file_) != 0 && e == 0) e = errno ? errno : EIO;
+        if (e != 0) ioResult_ = e;
+        file_ = nullptr;
+        // A file that could not be written whole is reported, never passed
+        // over in silence.
+        if (e != 0)
+            ShowAnsiMessage(ui_, 201, Text("Filen \"") + chosen_.substr(0, 80) + "\" kunde inte skrivas klart: " +
+                                          IoResultText(ioResult_));
+    }
+    if (progress_) {
+        ProgressClose();
+        progress_ = false;
+    }
+    const Text elapsed = timing_ ? TimerStop(4) : Text("000");
+    timing_ = false;
+    ShowAnsiMessage(ui_, 0, Text("Import/export av ") + IntRight(lines_, 4) + " rader " + elapsed);
+    added = added_;
+    modified = modified_;
+    lines = lines_;
+    TerminationHandlers::instance().remove(kGuardIxport);
+    if (!savedDirectory_.empty()) {
+        std::error_code ec;
+        std::filesystem::current_path(savedDirectory_, ec);
+    }
+}
+
+void IxportFile::Abandon() {
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (progress_) {
+        ProgressClose();
+        progress_ = false;
+    }
+    if (timing_) TimerStop(4);
+    timing_ = false;
+    TerminationHandlers::instance().remove(kGuardIxport);
+}
+
+void IxportFile::CloseIxportFile() {
+    int32_t a, m, l;
+    CloseIxportFile(a, m, l);
+}
+
+}  // namespace tallux

@@ -1,0 +1,165 @@
+// The exchange file and the file operations shared by every text output of
+// the program (the exchange export, the results exchange, the badge report)
+// and by the import.
+//
+// Format: lines ended by CR LF, code page 850 on disk (ANSI in memory), read
+// up to 255 characters (the rest of a longer line is skipped). An empty line
+// is ignored, ";" begins a comment, "*" a section header, anything else is a
+// record line of the current section. Fields are separated by commas with no
+// quoting; a field's trailing blanks are removed, its leading blanks kept.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/ui.h"
+#include "store/ansi.h"
+
+namespace tallux {
+
+inline constexpr std::size_t kIxportLineMax = 255;
+inline constexpr std::size_t kIxportPathMax = 64;
+
+// ------------------------------------------------------------ sections
+
+struct IxportSection {
+    std::string_view name;  // ANSI, with its "*"
+    int lines;              // record lines per record
+};
+inline constexpr int kSectionBas = 0, kSectionPersoner = 1, kSectionTavling = 2, kSectionLaganm = 3,
+                     kSectionMedlanm = 4, kSectionAnmVal = 5;
+inline constexpr int kSectionUnknown = -1, kSectionRefused = -2;
+// The six sections in table order.
+const std::vector<IxportSection>& IxportSections();
+// The index of the first section whose name is contained in the header line
+// (both upper-cased), -1 when none is.
+int FindIxportSection(std::string_view ansiHeader);
+
+// Field n (1-based) of a line: the text between the (n-1)th and nth comma,
+// trailing blanks removed; empty when the line has fewer than n-1 commas.
+Text IxportField(std::string_view line, int n);
+// The number of fields a line holds (commas + 1).
+int IxportFieldCount(std::string_view line);
+
+// Numbers of the exchange file. A field that is empty or no valid number
+// reads as 0; `valid` tells whether the text was a valid number at all.
+struct IxportNumber {
+    int64_t value = 0;
+    bool valid = false;   // a number (an empty field is not one)
+    bool overflow = false;  // digits beyond the 64-bit range
+};
+IxportNumber ParseIxportInteger(std::string_view field);
+double ParseIxportAmount(std::string_view field, bool* valid = nullptr);
+
+// ------------------------------------------------------------ file dialog
+
+enum class FileDialogKind { Open, Save };
+
+// What the common open and save dialogs are given (all texts ANSI).
+struct FileDialogSpec {
+    FileDialogKind kind = FileDialogKind::Open;
+    bool mustExist = false;  // the chosen file must exist (open)
+    Text title;
+    Text caption;  // "Öppna"
+    Text directory;
+    Text fileName;          // at most 80 characters
+    Text defaultExtension;  // without the dot
+    struct Filter {
+        Text name;
+        Text patterns;  // "*.*;*.txt"
+    };
+    std::vector<Filter> filters;  // the first is preselected
+    // The labels of the program's dialog templates.
+    Text fileNameLabel, directoriesLabel, formatLabel, drivesLabel, helpButton, readOnlyBox;
+};
+
+// Builds the dialog description from a path and a filter text such as
+// "import/export|*.*|": a path with an extension adds ";*." + extension to
+// the last pattern.
+FileDialogSpec BuildFileDialogSpec(FileDialogKind kind, bool mustExist, std::string_view ansiPath,
+                                   std::string_view filter, std::string_view title);
+
+// The platform's file dialog; returns the chosen full path (ANSI), nullopt
+// when cancelled.
+class FileDialog {
+public:
+    virtual ~FileDialog() = default;
+    virtual std::optional<Text> choose(const FileDialogSpec& spec) = 0;
+};
+
+// The whole dialog step: true when the user pressed OK; path := the chosen path.
+bool RunFileDialog(FileDialog& dialog, FileDialogKind kind, bool mustExist, Text& ansiPath, std::string_view filter,
+                   std::string_view title);
+
+// ------------------------------------------------------------ the open file
+
+// One exchange or output file at a time, with its progress window, its
+// counters and its elapsed-time measurement.
+class IxportFile {
+public:
+    explicit IxportFile(Ui& ui, FileDialog* dialog = nullptr);
+    ~IxportFile();
+    IxportFile(const IxportFile&) = delete;
+    IxportFile& operator=(const IxportFile&) = delete;
+
+    void setDialog(FileDialog* d) { dialog_ = d; }
+
+    // mode 'O' read or 'C' create; path in: where the dialog starts, out: the
+    // chosen file's directory (cut to 64). The path passed to the file system
+    // is the chosen path converted from ANSI to UTF-8.
+    bool OpenIxportFile(char mode, int progressLines, Text& ansiPath);
+    // Opens that file for reading without a dialog.
+    bool OpenImportFile(std::string_view ansiPath, int progressLines);
+    bool IxportEof();
+    // The next line (OEM → ANSI, at most 255 characters); false at the end.
+    bool ReadIxportLine(Text& ansiLine);
+    // ANSI → OEM, written with CR LF; false when the write failed.
+    bool WriteIxportLine(std::string_view ansiLine);
+    void LogImported(std::string_view ansiText, int added, int modified);
+    void LogExported(std::string_view ansiText, int written, int total);
+    void CloseIxportFile(int32_t& added, int32_t& modified, int32_t& lines);
+    void CloseIxportFile();
+    // After a failed open: ends the time measurement and the handler without
+    // a report, so the reason of the failure stays on the status line.
+    void Abandon();
+
+    bool isOpen() const { return file_ != nullptr; }
+    // Whether the last line read was longer than 255 characters.
+    bool lastLineCut() const { return cut_; }
+    // The last line read as it stood in the file (code page 850).
+    const Text& lastRawLine() const { return raw_; }
+    bool hasProgress() const { return progress_; }
+    int32_t lines() const { return lines_; }
+    int32_t added() const { return added_; }
+    int32_t modified() const { return modified_; }
+    // The last input/output result (0 = fine, else an errno).
+    int ioResult() const { return ioResult_; }
+    // The path of the open file (ANSI), as chosen.
+    const Text& chosenPath() const { return chosen_; }
+
+private:
+    bool openPath(char mode, const Text& ansiPath);
+    void startTimerAndProgress(int progressLines, std::string_view ansiTitle);
+
+    Ui& ui_;
+    FileDialog* dialog_;
+    std::FILE* file_ = nullptr;
+    bool progress_ = false;
+    bool timing_ = false;
+    bool eof_ = false;
+    bool cut_ = false;
+    Text raw_;
+    int32_t lines_ = 0, added_ = 0, modified_ = 0;
+    int ioResult_ = 0;
+    Text chosen_;
+    std::string savedDirectory_;
+};
+
+// The failure text of an operating-system result code, Swedish (ANSI).
+Text IoResultText(int err);
+
+}  // namespace tallux

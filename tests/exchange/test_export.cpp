@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include "exchange_fixture.h"
+
+using namespace tallux;
+using tallux::test::U;
+
+namespace {
+
+// A club built through the registers' own operations.
+void buildClub(test::Installation& inst, bool withLeaver = true) {
+    inst.addClub("IK Ymer", 2);
+    Session& s = *inst.session;
+    s.club.setBankgiro("5050-1234");
+    s.club.setPostgiro("12 34 56-7");
+    s.club.setGiroTyp(0);
+    s.club.setKategoriKod(1, "A");
+    SetCategoryFee(s.club, 1, 250.0);
+    s.club.setAnmAvgiftÖvriga(65.0);
+    s.club.setKlubbadress(1, utf8ToAnsi("Box 12"));
+    s.club.setKlubbadress(2, utf8ToAnsi("503 31 Borås"));
+    s.club.setKlubbkassör(1, utf8ToAnsi("Åsa Kassör"));
+    s.club.setGirotext(1, "Medlemsavgift");
+    s.club.setGirotext(2, utf8ToAnsi("för år 2024"));
+    struct M {
+        const char* lnr;
+        const char* sur;
+        const char* first;
+        int32_t si;
+        int32_t ranking;
+    } ms[] = {{"0001", "Andersson", "Erik", 0, 1234}, {"0002", "Öberg", "Åsa", 445566, 0},
+              {"0003", "Berg", "Bo", 7, 0}, {"0004", "Ek", "Eva", 0, 0}};
+    for (const auto& m : ms) {
+        MedlRec& c = inst.members->current;
+        BlankMember(c);
+        c.setLnr(m.lnr);
+        c.setEfternamn(utf8ToAnsi(m.sur));
+        c.setFörnamn(utf8ToAnsi(m.first));
+        c.setAdress("Gatan 1");
+        c.setAv("A");
+        c.setKlass("H21");
+        c.setBrickSI(m.si);
+        c.setRanking(m.ranking);
+        int32_t rn = 0;
+        ASSERT_TRUE(inst.members->SaveMember(true, rn));
+    }
+    CompetitionStore& cs = *inst.comps;
+    // A competition without entries, one with entries, one with teams.
+    cs.NewCompetition();
+    cs.current.setCompDate("24-04-01");
+    cs.current.setCompName("Tom");
+    int32_t rn = 0;
+    ASSERT_TRUE(cs.StoreCompetition(true, rn));
+    cs.NewCompetition();
+    cs.current.setCompDate("24-05-01");
+    cs.current.setCompName(utf8ToAnsi("Vårtävlingen"));
+    cs.current.setOrganiser("OK Arr");
+    cs.current.setExtraFee1(20.0);
+    cs.current.setOrgGiroKind(2);
+    cs.current.setEntryAddress(1, utf8ToAnsi("Väg 1"));
+    for (int i = 1; i <= 3; ++i) {
+        EntrySlot e{};
+        e.setMemberRecNo(i);
+        e.setEntryClass(i == 2 ? "D21" : "H21");
+        e.setFeeCat(i);
+        e.setLate(i == 3);
+        e.setRunTime(3000 + i);
+        e.setBadge(i == 1 ? 2 : 0);
+        cs.current.setEntry(i, e);
+    }
+    EntrySlot gone{};
+    gone.setMemberRecNo(4);
+    gone.setEntryClass("H40");
+    if (withLeaver) cs.current.setEntry(4, gone);
+    rn = 0;
+    ASSERT_TRUE(cs.StoreCompetition(true, rn));
+    cs.NewCompetition();
+    cs.current.setCompDate("24-06-01");
+    cs.current.setCompName("Stafett");
+    TeamSlot t{};
+    t.setTeams(2);
+    t.setTeamClass("H21");
+    t.setFee(300.0);
+    cs.team.setSlot(1, t);
+    TeamTotals(cs.team);
+    rn = 0;
+    ASSERT_TRUE(cs.StoreCompetition(true, rn));
+    // Eva leaves the club after her entry.
+    if (withLeaver) ASSERT_TRUE(inst.members->TakeOutMember(true, 4, {}, false));
+}
+
+struct Files {
+    std::string club, members, comps;
+};
+
+Files exportAll(test::Installation& inst, const std::string& tag) {
+    Files f{inst.dir / (tag + "-klubb.txt"), inst.dir / (tag + "-medl.txt"), inst.dir / (tag + "-tavl.txt")};
+    Text path = utf8ToAnsi(inst.dir.str());
+    for (auto [file, fn] : {std::pair{&f.club, &ExportClub}, {&f.members, &ExportMembers}, {&f.comps, &ExportCompetitions}}) {
+        FixedFileDialog d(utf8ToAnsi(*file));
+        ExportTarget t{*inst.session, *inst.members, *inst.comps, inst.ui, d, path};
+        EXPECT_GT(fn(t), 0);
+    }
+    return f;
+}
+
+std::vector<std::string> withoutComments(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        if (l.empty() || l[0] != ';') out.push_back(l);
+    return out;
+}
+
+}  // namespace
+
+TEST(Export, TheClubMembersAndCompetitionsAreWrittenAsTheImportReadsThem) {
+    test::Installation inst;
+    theClock().setSource(std::make_unique<test::FixedClock>());
+    ReadClock();
+    buildClub(inst);
+    Files f = exportAll(inst, "a");
+    theClock().setSource(std::make_unique<SystemClockSource>());
+
+    auto club = test::readLines(f.club);
+    ASSERT_EQ(club.size(), 17u);
+    EXPECT_EQ(club[0], "; IK Ymer 2024-03-09 14:05:07");
+    EXPECT_EQ(club[1], "; Grenvik Sport-Data, Per Yllmar, 2024-03-09");
+    EXPECT_EQ(club[2], "*Bas");
+    EXPECT_EQ(club[3], "IK Ymer,5050-1234,12 34 56-7,PG,A,250.00,,0.00,,0.00,,0.00,ZZ,0.00,100.00,30.00,65.00,0");
+    EXPECT_EQ(club[4], "Box 12,503 31 Borås,,,");
+    EXPECT_EQ(club[7], "Åsa Kassör,,,,");
+    EXPECT_EQ(club[8], "Medlemsavgift");
+    EXPECT_EQ(club[9], "för år 2024");
+    for (int i = 10; i <= 16; ++i) EXPECT_EQ(club[static_cast<std::size_t>(i)], ".");
+
+    auto ms = test::readLines(f.members);
+    ASSERT_EQ(ms.size(), 6u);
+    EXPECT_EQ(ms[0], ";IK Ymer 2024-03-09 14:05:07");
+    EXPECT_EQ(ms[2], "*Personer");
+    EXPECT_EQ(ms[3], "0001,Andersson,Erik,Gatan 1,,,,,A,,,,,H21,1234,,,");
+    EXPECT_EQ(ms[5], "0002,Öberg,Åsa,Gatan 1,,,,,A,,,445566,,H21,,,,");
+
+    auto cs = test::readLines(f.comps);
+    std::vector<std::string> want = {
+        "*AnmVal", "2", "*Tävling",
+        "Tom,", "Söndag,24-04-01,Måndag   20240000,Fredag   20240000,Onsdag   20240000",
+        "100.00,30.00,65.00,*1.5,0,0", ",,PG,10.00,0.00,0.00,0.00", ",,,,",
+        "Vårtävlingen,OK Arr", "Söndag,24-05-01,Måndag   20240000,Fredag   20240000,Onsdag   20240000",
+        "100.00,30.00,65.00,*1.5,0,0", ",,BN,10.00,20.00,0.00,0.00", "Väg 1,,,,",
+        "*MedlAnm", "Erik,Andersson,H21,1,0,0,0,0,0,0,0,3001,0, S",
+        "*MedlAnm", "Åsa,Öberg,D21,2,0,0,0,0,0,0,0,3002,0,  ",
+        "*MedlAnm", "Bo,Berg,H21,3,1,0,0,0,0,0,0,3003,0,  ",
+        "*MedlAnm", "Okänd,ev. raderad medlem,H40,0,0,0,0,0,0,0,0,0,0,  ",
+        "*Tävling", "Stafett,", "Söndag,24-06-01,Måndag   20240000,Fredag   20240000,Onsdag   20240000",
+        "100.00,30.00,65.00,*1.5,0,0", ",,PG,10.00,0.00,0.00,0.00", ",,,,",
+        "*Laganm", "2,H21,300.00,0,0,0,0"};
+    EXPECT_EQ(withoutComments(cs), want);
+}
+
+TEST(Export, ARoundTripThroughAnEmptyInstallationGivesTheSameFiles) {
+    test::Installation first;
+    buildClub(first, false);
+    Files a = exportAll(first, "a");
+
+    test::Installation second;
+    auto r = second.import({a.club, a.members, a.comps});
+    EXPECT_TRUE(r.complete) << ::testing::PrintToString(r.log);
+    Files b = exportAll(second, "b");
+    for (auto [x, y] : {std::pair{a.club, b.club}, {a.members, b.members}, {a.comps, b.comps}}) {
+        auto la = test::readLines(x), lb = test::readLines(y);
+        ASSERT_EQ(la.size(), lb.size()) << x;
+        for (std::size_t i = 0; i < la.size(); ++i) {
+            if (i < 2) continue;  // the date and time of the export
+            EXPECT_EQ(la[i], lb[i]) << x << " line " << i;
+        }
+    }
+    // The counters rebuilt by the import equal the register's own recount.
+    int32_t rn = 0;
+    ASSERT_TRUE(second.comps->ReadCompetition(kReadFind, "24-05-01", rn).found);
+    EXPECT_EQ(second.comps->current.CntOrd(), 2);
+    EXPECT_EQ(second.comps->current.CntLate(), 1);
+    EXPECT_DOUBLE_EQ(second.comps->current.SumOrdElite(), 100.0);
+}
+
+TEST(Export, ACancelledSaveDialogWritesNothingAndKeepsThePath) {
+    test::Installation inst;
+    inst.addClub("K", 1);
+    struct Cancel : FileDialog {
+        std::optional<Text> choose(const FileDialogSpec&) override { return std::nullopt; }
+    } d;
+    Text path = "/start/dir";
+    ExportTarget t{*inst.session, *inst.members, *inst.comps, inst.ui, d, path};
+    EXPECT_EQ(ExportMembers(t), 0);
+    EXPECT_EQ(path, "/start/dir");
+    EXPECT_EQ(inst.ui.lastStatus(), "Import/export av    0 rader 000");
+}
