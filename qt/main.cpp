@@ -26,6 +26,7 @@
 #include "competition_commands.h"
 #include "competitions/entry_tables.h"
 #include "entry_table_dialog.h"
+#include "exchange_commands.h"
 #include "member_commands.h"
 #include "multi_pick_dialog.h"
 #include "serial_port_qt.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     qt::QtEntryTables entryWindows(&window);
     EntryTables entryTables(entryWindows, picks);
     InstallCompetitionCommands(ctx, &entryTables, &picks);
+    InstallExchangeCommands(ctx);
     app.commands().add(2502, [&] {
         RunKonfigDialog(settings, &help, &window);
         app.writeSettingRows();

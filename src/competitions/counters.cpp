@@ -141,6 +141,10 @@ void Counters::addEntry(const EntrySlot& slot, const FeeTable& t, int sign, bool
     AddEntryToStatistics(s_.club, s_.club.Tävlingsår(), row, slot, t, sign);
 }
 
+void Counters::AddEntry(const EntrySlot& slot, int sign) {
+    if (slot.MemberRecNo() > 0) addEntry(slot, BuildFeeTable(comps_.current), sign, nullptr);
+}
+
 void Counters::RecountFees(int sign) {
     FeeTable t = BuildFeeTable(comps_.current);
     for (int i = 1; i <= anm::kSlots; ++i) {

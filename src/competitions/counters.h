@@ -54,6 +54,8 @@ public:
         : s_(session), comps_(comps), members_(members) {}
 
     void RecountFees(int sign);
+    // One entry of the current competition counted in (+1) or out (-1).
+    void AddEntry(const EntrySlot& slot, int sign);
     // False when memory for the work was short (nothing changed then).
     bool RecountEntries(int sign);
 

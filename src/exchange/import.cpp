@@ -12,7 +12,7 @@
 #include "app/session.h"
 #include "app/settings.h"
 #include "competitions/competition_store.h"
-#include "exchange/entry_contribution.h"
+#include "competitions/counters.h"
 #include "members/member_store.h"
 #include "rules/badges.h"
 #include "store/text.h"
@@ -104,11 +104,8 @@ void Importer::finishCompetition() {
     // The stored entries that this run did not overwrite were taken out of
     // the counters when the competition was read; they count again now.
     if (compNo_ > 0 && compExisting_ && s_.yearOpen()) {
-        const EntryFeeTable t = BuildEntryFeeTable(comps_.current);
-        for (int i = entrySlots_ + 1; i <= anm::kSlots; ++i) {
-            const EntrySlot e = comps_.current.Entry(i);
-            if (e.MemberRecNo() > 0) AddEntryContribution(comps_.current, e, +1, t, s_.club, members_);
-        }
+        Counters counters(s_, comps_, members_);
+        for (int i = entrySlots_ + 1; i <= anm::kSlots; ++i) counters.AddEntry(comps_.current.Entry(i), +1);
         comps_.RewriteCompetition(compNo_);
     }
     compExisting_ = false;
@@ -252,8 +249,30 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
     log_.LogLine(Text("Adderade: ") + IntRight(added, 3) + " Modifierade: " + IntRight(modified, 3) +
                  " Rader: " + IntRight(lines, 3));
     log_.LogLine("");
+    if (!endBatches()) ++problems_;
     if (s_.membersOpen()) s_.WriteCurrentClubBack();
     lastFile();
+}
+
+void Importer::beginBatches() {
+    Store& st = s_.store();
+    for (BlockHandle h : {s_.memberBlock(), s_.entryBlock(), s_.teamBlock()})
+        if (h != kNoBlock && !st.InBatch(h)) st.BeginBatch(h);
+}
+
+bool Importer::endBatches() {
+    Store& st = s_.store();
+    bool ok = true;
+    for (BlockHandle h : {s_.memberBlock(), s_.entryBlock(), s_.teamBlock()}) {
+        if (h == kNoBlock || !st.InBatch(h)) continue;
+        st.EndBatch(h);
+        if (!st.StoreOK()) {
+            ok = false;
+            log_.LogLine(Text("Filens poster kunde inte skrivas till datafilerna: "_ansi) +
+                         OemToAnsiText(msgtext(static_cast<int16_t>(st.IsamError()))));
+        }
+    }
+    return ok;
 }
 
 // A line with control characters is no text line: the file is binary or
@@ -329,6 +348,7 @@ void Importer::handleRecord(FileState& f, int section, const std::vector<Text>& 
                          Text(" har fler fält än väntat (kommatecken i en text?), fälten har flyttats."_ansi));
         }
     }
+    beginBatches();
     switch (section) {
         case kSectionBas: recordBas(f, lines); break;
         case kSectionPersoner: recordPersoner(f, lines); break;
@@ -488,7 +508,7 @@ void Importer::recordTavling(FileState& f, const std::vector<Text>& L) {
     const Text key = UpperText(IxportField(L[1], 2)).substr(0, anm::CompDate.width);
     int32_t recNo = 0;
     const bool existing = !key.empty() && comps_.ReadCompetition(0, key, recNo).found;
-    if (existing) RecountCompetitionFees(comps_.current, -1, s_.club, members_);
+    if (existing) Counters(s_, comps_, members_).RecountFees(-1);
     AnmRec& a = comps_.current;
     a.setCompDate(key);
     a.setCompName(IxportField(L[0], 1));
@@ -519,7 +539,7 @@ void Importer::recordTavling(FileState& f, const std::vector<Text>& L) {
         stored = comps_.StoreCompetition(true, recNo);
     }
     if (!stored || recNo <= 0) {
-        if (existing) RecountCompetitionFees(comps_.current, +1, s_.club, members_);
+        if (existing) Counters(s_, comps_, members_).RecountFees(+1);
         stopWith(f, existing ? "Tävlingen kunde inte skrivas om."_ansi
                              : "Max antal tävlingsinbjudningar uppnått kan ej addera!"_ansi,
                  true);
@@ -653,7 +673,7 @@ void Importer::recordMedlanm(FileState& f, const std::vector<Text>& L) {
     e.setBadge(code);
     AnmRec& a = comps_.current;
     a.setEntry(entrySlots_, e);
-    if (memberNo > 0) AddEntryContribution(a, e, +1, BuildEntryFeeTable(a), s_.club, members_);
+    if (memberNo > 0) Counters(s_, comps_, members_).AddEntry(e, +1);
     if (!comps_.RewriteCompetition(compNo_)) stopWith(f, "Tävlingen kunde inte skrivas om."_ansi, true);
 }
 

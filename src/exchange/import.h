@@ -90,6 +90,10 @@ private:
     void refuse(FileState& f, std::string_view ansiMessage, bool box);
     void stopWith(FileState& f, std::string_view ansiMessage, bool box, bool statusOnly = false);
     void finishCompetition();
+    // The open files take the import's changes as one batch each, written
+    // when the file has been read; false (and the log told) when writing failed.
+    void beginBatches();
+    bool endBatches();
 
     void recordBas(FileState& f, const std::vector<Text>& lines);
     void recordPersoner(FileState& f, const std::vector<Text>& lines);

@@ -122,6 +122,16 @@ struct Block {
     }
 };
 
+// Bytes of the data file as the block holds them: from the image when there
+// is one (inside a batch the image is ahead of the file), else from the file.
+int readRecordBytes(Block& b, void* buf, std::size_t n, uint64_t off) {
+    if (b.imaged && off + n <= b.image.size()) {
+        std::memcpy(buf, b.image.data() + off, n);
+        return 0;
+    }
+    return readAt(b.dat, buf, n, off);
+}
+
 struct Store::Impl {
     bool started = false;
     int mode = 0;
@@ -572,7 +582,7 @@ int32_t Store::AddRec(BlockHandle h, const void* record) {
     if (nh.freeHead != 0) {
         n = nh.freeHead;
         uint8_t link[4];
-        if (int e = readAt(b->dat, link, 4, uint64_t(n) * len)) {
+        if (int e = readRecordBytes(*b, link, 4, uint64_t(n) * len)) {
             d->leave(*b);
             d->fail(isam_err::IoRead, e);
             return 0;
@@ -662,7 +672,7 @@ void Store::PutRec(BlockHandle h, int32_t recNo, const void* record) {
     uint8_t mark[4];
     if (recNo < 1 || uint32_t(recNo) >= b->hdr.slots) {
         d->fail(isam_err::BadRecNo);
-    } else if (int e = readAt(b->dat, mark, 4, uint64_t(recNo) * len)) {
+    } else if (int e = readRecordBytes(*b, mark, 4, uint64_t(recNo) * len)) {
         d->fail(isam_err::IoRead, e);
     } else if (getU32(mark) != 0) {
         // A deleted record belongs to the free chain; AddRec reuses it.
@@ -685,7 +695,7 @@ void Store::DeleteRec(BlockHandle h, int32_t recNo) {
     uint8_t mark[4];
     if (recNo < 1 || uint32_t(recNo) >= b->hdr.slots) {
         d->fail(isam_err::BadRecNo);
-    } else if (int e = readAt(b->dat, mark, 4, uint64_t(recNo) * len)) {
+    } else if (int e = readRecordBytes(*b, mark, 4, uint64_t(recNo) * len)) {
         d->fail(isam_err::IoRead, e);
     } else if (getU32(mark) != 0) {
         d->fail(isam_err::RecordDeleted);

@@ -86,7 +86,9 @@ void buildClub(test::Installation& inst, bool withLeaver = true) {
     rn = 0;
     ASSERT_TRUE(cs.StoreCompetition(true, rn));
     // Eva leaves the club after her entry.
-    if (withLeaver) ASSERT_TRUE(inst.members->TakeOutMember(true, 4, {}, false));
+    if (withLeaver) {
+        ASSERT_TRUE(inst.members->TakeOutMember(true, 4, {}, false));
+    }
 }
 
 struct Files {

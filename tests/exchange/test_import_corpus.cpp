@@ -18,8 +18,9 @@ TEST(ImportCorpus, EveryFileIsImportedToAFinishedLogAndConsistentFiles) {
         auto r = inst.import({entry.path().string()});
         ASSERT_FALSE(r.log.empty());
         EXPECT_EQ(r.log.back(), "IMPORT KLAR!");
-        if (inst.session->membersOpen())
+        if (inst.session->membersOpen()) {
             EXPECT_EQ(static_cast<int32_t>(inst.allMembers().size()), inst.session->memberCount());
+        }
         ++files;
     }
     EXPECT_GE(files, 10);

@@ -52,6 +52,18 @@ TEST(IsamBatch, ChangesAreSeenInsideTheBatchAndOnDiskAfterIt) {
     std::string r(kLen, '\0');
     store.GetRec(h, n, r.data());
     EXPECT_EQ(test::recordPayload(r), 400u);
+    // Rewriting, deleting and reusing a slot inside the batch work on its
+    // own changes, which are not on disk yet.
+    std::string changed = test::makeRecord(kLen, key(400), 4000);
+    store.PutRec(h, n, changed.data());
+    ASSERT_TRUE(store.StoreOK());
+    store.DeleteRec(h, 500);
+    ASSERT_TRUE(store.StoreOK());
+    store.DeleteKey(h, 1, 500, key(499));
+    ASSERT_TRUE(store.StoreOK());
+    std::string again = test::makeRecord(kLen, key(499), 499);
+    EXPECT_EQ(store.AddRec(h, again.data()), 500);
+    store.AddKey(h, 1, 500, key(499));
     store.DeleteRec(h, 2);
     ASSERT_TRUE(store.StoreOK());
     store.EndBatch(h);
@@ -63,6 +75,8 @@ TEST(IsamBatch, ChangesAreSeenInsideTheBatchAndOnDiskAfterIt) {
     EXPECT_FALSE(rep.ok);  // record 2 is deleted but its key was kept on purpose
     h = store.OpenFileBlock(name);
     EXPECT_EQ(store.UsedRecs(h), 502);
+    store.GetRec(h, n, r.data());
+    EXPECT_EQ(test::recordPayload(r), 4000u);
     store.DeleteKey(h, 1, 2, key(1));
     ASSERT_TRUE(store.StoreOK());
     store.CloseFileBlock(h);
