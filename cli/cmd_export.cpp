@@ -9,7 +9,7 @@
 #include "app/session.h"
 #include "command.h"
 #include "competitions/competition_store.h"
-#include "exchange/console_ui.h"
+#include "cli_ui.h"
 #include "exchange/export.h"
 #include "members/member_store.h"
 #include "store/ansi.h"
@@ -37,7 +37,7 @@ int run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "tallux-cli export: klubbnumret ska vara 1..8\n");
         return 2;
     }
-    ConsoleUi ui(stderr);
+    cli::CliUi ui;
     SetCurrentUi(&ui);
     Store store;
     store.InitIsam(0, 200);

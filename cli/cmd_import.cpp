@@ -10,7 +10,7 @@
 #include "app/session.h"
 #include "command.h"
 #include "competitions/competition_store.h"
-#include "exchange/console_ui.h"
+#include "cli_ui.h"
 #include "exchange/import.h"
 #include "members/member_store.h"
 #include "store/ansi.h"
@@ -34,8 +34,8 @@ int run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "Användning: tallux-cli import --data KATALOG [--club N] FIL...\n");
         return 2;
     }
-    ConsoleUi ui(stderr);
-    ui.showProgress = cli::flag(args, "--progress");
+    cli::CliUi ui;
+    ui.setShowProgress(!cli::flag(args, "--quiet"));
     SetCurrentUi(&ui);
     Store store;
     store.InitIsam(0, 200);
