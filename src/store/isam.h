@@ -38,7 +38,8 @@ struct KeyDescr {
 };
 using KeyDescrs = std::array<KeyDescr, 50>;
 
-// Error numbers of the engine the program reacts to.
+// Error numbers of the engine. The program reacts to the first group; every
+// number has its text in the message catalogue (msgtext), which the user sees.
 namespace isam_err {
 inline constexpr int32_t PageStack = 10000;
 inline constexpr int32_t IndexOpen = 10010;      // index not closed properly
@@ -51,27 +52,27 @@ inline constexpr int32_t DuplicateKey = 10230;
 inline constexpr int32_t NextAtEnd = 10250;
 
 inline constexpr int32_t IndexDamaged = 10015;    // index missing, truncated or unreadable: rebuild it
-inline constexpr int32_t NotStarted = 10020;      // InitIsam has not run (or failed)
-inline constexpr int32_t BadMode = 10030;         // network mode other than 0 or 2
-inline constexpr int32_t BadRecordLength = 10040; // record length cannot hold the header, or too large
+inline constexpr int32_t NotStarted = 10310;      // InitIsam has not run (or failed)
+inline constexpr int32_t BadMode = 10150;         // network mode other than 0 or 2
+inline constexpr int32_t BadRecordLength = 10020; // record length cannot hold the header, or too large
 inline constexpr int32_t BadKeys = 10050;         // number of keys or a key description out of range
-inline constexpr int32_t BlockExists = 10060;     // CreateFileBlock over an existing block
-inline constexpr int32_t NoDataFile = 10070;      // the data file cannot be found or opened
+inline constexpr int32_t BlockExists = 10061;     // CreateFileBlock over an existing block
+inline constexpr int32_t NoDataFile = 9903;        // the data file cannot be found or opened
 inline constexpr int32_t CloseNotOpen = 10080;    // CloseFileBlock of a block that is not open
-inline constexpr int32_t NotOpen = 10090;         // operation on a handle that is not open
-inline constexpr int32_t BadRecNo = 10100;        // record number outside 1..FileLen-1
+inline constexpr int32_t NotOpen = 10091;         // operation on a handle that is not open
+inline constexpr int32_t BadRecNo = 10101;        // record number outside 1..FileLen-1
 inline constexpr int32_t RecordDeleted = 10110;   // DeleteRec/PutRec of a deleted record
-inline constexpr int32_t BadKeyNr = 10120;        // key number outside 1..number of keys
+inline constexpr int32_t BadKeyNr = 10121;        // key number outside 1..number of keys
 inline constexpr int32_t ReadOnly = 10130;        // change on a block opened read-only
-inline constexpr int32_t IoRead = 10140;          // read failed (dosError says why)
-inline constexpr int32_t IoWrite = 10150;         // write failed (disk full, read-only medium, ...)
-inline constexpr int32_t IoSync = 10160;          // the system could not confirm a write to disk
-inline constexpr int32_t DataDamaged = 10180;     // data header or file length inconsistent
+inline constexpr int32_t IoRead = 10070;          // read failed (dosError says why)
+inline constexpr int32_t IoWrite = 10075;         // write failed (disk full, read-only medium, ...)
+inline constexpr int32_t IoSync = 10161;          // the system could not confirm a write to disk
+inline constexpr int32_t DataDamaged = 10181;     // data header or file length inconsistent
 inline constexpr int32_t WrongRecordLength = 10185; // header record length differs from the expected one
-inline constexpr int32_t TooManyBlocks = 10190;
+inline constexpr int32_t TooManyBlocks = 9901;
 inline constexpr int32_t BlockInUse = 10195;      // the block is open here or in another program
-inline constexpr int32_t LockFailed = 10300;      // network locks do not work on this share
-inline constexpr int32_t Create = 10310;          // files of a new block cannot be created
+inline constexpr int32_t LockFailed = 10330;      // network locks do not work on this share
+inline constexpr int32_t Create = 10311;          // files of a new block cannot be created
 
 // True for the errors the caller answers with ReorganiseFileBlock.
 inline constexpr bool needsRebuild(int32_t e) { return e == IndexOpen || e == IndexDamaged; }
