@@ -169,6 +169,24 @@ private slots:
         d.reject();
     }
 
+    // A new user starts typing at once: the form opens on the competition's
+    // name, and a typed blank does not press OK.
+    void opensOnTheNameField() {
+        comps->NewCompetition();
+        CompetitionForm form(*s, *comps, *members);
+        qt::CompetitionFormDialog d(form);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        auto* name = ctl<QLineEdit>(&d, kName);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name));
+        QTest::keyClicks(QApplication::focusWidget(), "Tjejsprinten ");
+        QVERIFY(d.isVisible());
+        QCOMPARE(name->text(), QStringLiteral("Tjejsprinten "));
+        QCOMPARE(d.statusText()->text(), utf8("tävlingens namn"));
+        d.reject();
+    }
+
     void okRefusesADateAlreadyRegistered() {
         fillCompetition();
         int32_t rec = 0;
