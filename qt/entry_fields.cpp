@@ -263,7 +263,8 @@ void PictureField::show(const QString& pay, int payCursor) {
 void PictureField::insertChecked(const QString& s) {
     QString pay = payload();
     int at = payloadIndex(cursorPosition());
-    if (hasSelectedText()) {
+    const bool replacing = hasSelectedText();
+    if (replacing) {
         int a = payloadIndex(selectionStart());
         int b = payloadIndex(selectionStart() + static_cast<int>(selectedText().size()));
         pay.remove(a, b - a);
@@ -289,6 +290,9 @@ void PictureField::insertChecked(const QString& s) {
         add += c;
     }
     if (add.isEmpty()) return;
+    // A picture is typed over, position by position, as on a form: the
+    // characters under the cursor are replaced, not pushed to the right.
+    if (!replacing) pay.remove(at, std::min(static_cast<int>(add.size()), static_cast<int>(pay.size()) - at));
     pay.insert(at, add);
     if (static_cast<std::size_t>(pay.size()) > places.size()) {
         refuse(kErrInput);

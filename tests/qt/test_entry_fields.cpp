@@ -164,6 +164,16 @@ void TestEntryFields::pictureFieldWritesSeparatorsAndRefuses() {
     form.setText(212, "20240000");
     d.redrawField(212);
     QCOMPARE(d.deadline->text(), QStringLiteral("2024-00-00"));
+    // Typing into a filled date from its start types over it.
+    d.deadline->setCursorPosition(0);
+    QTest::keyClicks(d.deadline, QStringLiteral("20260510"));
+    QCOMPARE(d.deadline->text(), QStringLiteral("2026-05-10"));
+    form.setText(211, "26-00-00");
+    d.redrawField(211);
+    d.date->setFocus();
+    d.date->setCursorPosition(3);
+    QTest::keyClicks(d.date, QStringLiteral("0510"));
+    QCOMPARE(d.date->text(), QStringLiteral("26-05-10"));
 }
 
 void TestEntryFields::pictureFieldChecksTheDateOnLeaving() {
