@@ -1,4 +1,4 @@
-// DLG_SORTERA "utmatningssortering": the club's output sort specification,
+// DLG_SORTERA "utmatningssortering": the club's output sort order,
 // one list line per sort field. A double click on a line cycles the field:
 // not used -> ascending with the last priority -> descending -> not used
 // (the priorities after it move up one).
@@ -22,18 +22,18 @@ public:
     int lineCount() const { return kSortFields; }
     Text focus(int ctl) const;
 
-    // A double click on line index (0..9); the club's specification changes at once.
+    // A double click on line index (0..9); the club's sort order changes at once.
     void doubleClick(int index);
 
     void ok();      // keeps the changes
-    void cancel();  // puts back the specification the dialog opened with
+    void cancel();  // puts back the sort order the dialog opened with
 
 private:
     InfoRec& club_;
     SortSpec copy_;
 };
 
-// The double-click cycle on a specification, field index 0..9.
+// The double-click cycle on a sort order, field index 0..9.
 void CycleSortField(SortSpec& spec, int index);
 
 }  // namespace tallux

@@ -1,5 +1,5 @@
 // The in-memory sort that puts member and competition lists in output
-// order, and the sort keys of the club's output sort specification.
+// order, and the sort keys of the club's output sort order.
 //
 // A sort holds up to 8192 elements (a number and a sort text of at most 40
 // characters) and sorts them by their text, byte by byte. At most five sorts
@@ -103,7 +103,7 @@ Text SortFieldText(const MedlRec& m, int k);
 // The 8-character sort key of a competition class ("H21E" -> "00079EH2").
 Text ClassKey(std::string_view klass);
 
-// The output sort specification: one signed value per field k = 1..10 (0 not
+// The output sort order: one signed value per field k = 1..10 (0 not
 // used, +p ascending with priority p, -p descending).
 using SortSpec = std::array<int8_t, kSortFields>;
 SortSpec SortSpecOf(const InfoRec& club);

@@ -213,7 +213,7 @@ struct InfoRec : RecordImage<info::kSize> {
     Text Klubbkassör(int line) const { return GetAddressLine(data() + info::Klubbkassör, line); }
     void setKlubbkassör(int line, std::string_view v) { SetAddressLine(data() + info::Klubbkassör, line, v); }
 
-    // Giro text lines 1..9 and the sort specification, keys 1..10.
+    // Giro text lines 1..9 and the sort order, keys 1..10.
     Text Girotext(int line) const;
     void setGirotext(int line, std::string_view v);
     int32_t Sortering(int key) const;
