@@ -190,7 +190,7 @@ TEST(SortDialog, DoubleClickCyclesAndClosesTheGapInPriorities) {
     EXPECT_EQ(s, before);
 }
 
-TEST(SortDialog, CancelPutsBackTheSpecificationItOpenedWith) {
+TEST(SortDialog, CancelPutsBackTheSortOrderItOpenedWith) {
     InfoRec c = club();
     {
         SortDialog d(c);
