@@ -74,6 +74,7 @@ private slots:
     void addressButtonShowsTheNewFirstLine();
     void addressDialogBindsItsLines();
     void girotextEditorKeepsNineLinesOf30();
+    void girotextReturnGoesToTheNextLine();
     void screenshot();
 };
 
@@ -219,6 +220,33 @@ void TestClubDialogs::girotextEditorKeepsNineLinesOf30() {
     g.storeInto(c);
     QCOMPARE(c.Girotext(1), Text("Årets 123456Medlemsavgift 2024"_ansi));
     QCOMPARE(c.Girotext(9), Text("Sista raden"));
+}
+
+void TestClubDialogs::girotextReturnGoesToTheNextLine() {
+    InfoRec c{};
+    GirotextDialog g(c);
+    GirotextDialogView v(g);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    v.editor()->setFocus();
+    typeText(v.editor(), QStringLiteral("Medlemsavgift för år 2025"));
+    QTest::keyClick(v.editor(), Qt::Key_Return);
+    typeText(v.editor(), QStringLiteral("Välkommen åter!"));
+    QCOMPARE(v.statusText()->text(), QStringLiteral("Girotext, nio rader om högst 30 tecken"));
+    QCOMPARE(v.editor()->document()->blockCount(), 9);
+    QCOMPARE(v.editor()->document()->findBlockByNumber(1).text(), QStringLiteral("Välkommen åter!"));
+    // On the last line there is no line left to push down.
+    QTextCursor cur = v.editor()->textCursor();
+    cur.movePosition(QTextCursor::End);
+    v.editor()->setTextCursor(cur);
+    QTest::keyClick(v.editor(), Qt::Key_Return);
+    QCOMPARE(v.editor()->document()->blockCount(), 9);
+    QCOMPARE(v.statusText()->text(), QStringLiteral("Fel vid inmatning"));
+    v.okButton()->click();
+    g.storeInto(c);
+    QCOMPARE(c.Girotext(1), Text("Medlemsavgift för år 2025"_ansi));
+    QCOMPARE(c.Girotext(2), Text("Välkommen åter!"_ansi));
+    QCOMPARE(c.Girotext(3), Text());
 }
 
 void TestClubDialogs::screenshot() {
