@@ -75,6 +75,7 @@ private slots:
     void addressDialogBindsItsLines();
     void girotextEditorKeepsNineLinesOf30();
     void girotextReturnGoesToTheNextLine();
+    void clubFormOpensInTheNameWithOkLast();
     void screenshot();
 };
 
@@ -247,6 +248,33 @@ void TestClubDialogs::girotextReturnGoesToTheNextLine() {
     QCOMPARE(c.Girotext(1), Text("Medlemsavgift för år 2025"_ansi));
     QCOMPARE(c.Girotext(2), Text("Välkommen åter!"_ansi));
     QCOMPARE(c.Girotext(3), Text());
+}
+
+void TestClubDialogs::clubFormOpensInTheNameWithOkLast() {
+    InfoRec c = SampleClub();
+    ScriptedDialogs dialogs;
+    ClubForm form(c, dialogs);
+    ClubFormDialog d(form);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    // A blank typed at once goes into the name, it does not press OK.
+    QCOMPARE(d.focusWidget(), ctl(d, 101));
+    QCOMPARE(d.statusText()->text(), QStringLiteral("Ange klubbens/föreningens namn"));
+    QTest::keyClick(d.focusWidget(), Qt::Key_Space);
+    QVERIFY(d.isVisible());
+    // Tab goes through the form and reaches OK, Hjälp and Avbryt last.
+    QWidget* w = ctl(d, 101);
+    QList<QWidget*> order;
+    do {
+        w = w->nextInFocusChain();
+        if (w->focusPolicy() & Qt::TabFocus) order << w;
+    } while (w != ctl(d, 101) && order.size() < 100);
+    int ok = order.indexOf(d.okButton());
+    QVERIFY(ok > order.indexOf(ctl(d, 174)));
+    QCOMPARE(order.value(ok + 1), d.helpButton());
+    QCOMPARE(order.value(ok + 2), d.cancelButton());
 }
 
 void TestClubDialogs::screenshot() {
