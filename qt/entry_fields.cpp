@@ -24,7 +24,11 @@ bool isAnsiChar(QChar c) {
 void applyFieldColours(QWidget* w, bool focused) {
     QPalette p = w->palette();
     p.setColor(QPalette::Base, QColor(kFieldBrush));
-    p.setColor(QPalette::Text, QColor(focused ? kFocusText : kOtherText));
+    p.setColor(QPalette::Active, QPalette::Text, QColor(focused ? kFocusText : kOtherText));
+    p.setColor(QPalette::Inactive, QPalette::Text, QColor(focused ? kFocusText : kOtherText));
+    // A field that only shows its text (a code in use, the sort key) is
+    // greyed, so it is plain that it takes no input.
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(kShownText));
     w->setPalette(p);
 }
 

@@ -95,6 +95,19 @@ void TestClubDialogs::clubFormShowsTheRecord() {
     QCOMPARE(ctl<QLineEdit>(d, 131)->text(), QStringLiteral("SE"));
     QVERIFY(!ctl<QLineEdit>(d, 131)->isEnabled());  // four members in SE
     QVERIFY(ctl<QLineEdit>(d, 132)->isEnabled());
+    // A code in use is seen to be locked: yellow still, its text greyed.
+    {
+        QImage locked = ctl(d, 131)->grab().toImage();
+        QCOMPARE(locked.pixel(locked.width() - 3, locked.height() / 2), qRgb(255, 255, 0));
+        auto hasColour = [](const QImage& img, QRgb c) {
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if ((img.pixel(x, y) & 0xffffff) == (c & 0xffffff)) return true;
+            return false;
+        };
+        QVERIFY(!hasColour(locked, qRgb(0, 0, 255)));
+        QVERIFY(hasColour(locked, kShownText));
+    }
     QCOMPARE(ctl<QLineEdit>(d, 135)->text(), QStringLiteral("ZZ"));
     QCOMPARE(ctl<QLineEdit>(d, 141)->text(), QStringLiteral("100.00"));
     QCOMPARE(ctl<QLineEdit>(d, 151)->text(), QStringLiteral("100.00"));
