@@ -127,9 +127,9 @@ bool EntryScreenDialog::eventFilter(QObject* o, QEvent* e) {
 }
 
 void EntryScreenDialog::showEvent(QShowEvent* e) {
-    bool first = !bound_;
     bind();
-    if (first) {
+    if (!arranged_) {
+        arranged_ = true;
         // OK, Hjälp and Avbryt were made before the form's fields: Tab goes
         // through the fields first, and the form opens in its first field,
         // so a typed blank can never press OK on an empty form.
