@@ -138,6 +138,10 @@ bool MemberRegisterDialog::eventFilter(QObject* o, QEvent* e) {
             presenter_.activate(list_->indexOfTopLevelItem(list_->currentItem()));
             return true;
         }
+        if (k->key() == Qt::Key_Insert && k->modifiers() == Qt::NoModifier) {
+            press(MemberRegister::kInsert);  // the key the button is named after
+            return true;
+        }
     }
     return QDialog::eventFilter(o, e);
 }
