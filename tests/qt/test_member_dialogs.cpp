@@ -228,6 +228,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.windowTitle(), QStringLiteral("medlemmar"));
         QTreeWidget* list = view.list();
+        QCOMPARE(view.focusWidget(), list);
         QCOMPARE(list->topLevelItemCount(), 5);
         QStringList names;
         for (int i = 0; i < 5; ++i) names << list->topLevelItem(i)->text(0);
