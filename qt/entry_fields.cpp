@@ -24,7 +24,11 @@ bool isAnsiChar(QChar c) {
 void applyFieldColours(QWidget* w, bool focused) {
     QPalette p = w->palette();
     p.setColor(QPalette::Base, QColor(kFieldBrush));
-    p.setColor(QPalette::Text, QColor(focused ? kFocusText : kOtherText));
+    p.setColor(QPalette::Active, QPalette::Text, QColor(focused ? kFocusText : kOtherText));
+    p.setColor(QPalette::Inactive, QPalette::Text, QColor(focused ? kFocusText : kOtherText));
+    // A field that only shows its text (a code in use, the sort key) is
+    // greyed, so it is plain that it takes no input.
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(kShownText));
     w->setPalette(p);
 }
 
@@ -446,6 +450,23 @@ int EditorField::limitCheck(const QString& t) const {
 void EditorField::edited() {
     if (reverting_) return;
     QString now = toPlainText();
+    // A line break that leaves too many lines pushes the empty lines at the
+    // end down and off: with all lines shown, Return goes to the next line.
+    if (now.count(QLatin1Char('\n')) >= lines_ && now.size() > last_.size()) {
+        int drop = 0;
+        while (now.count(QLatin1Char('\n')) - drop >= lines_ && now.endsWith(QLatin1Char('\n')) &&
+               textCursor().position() < now.size() - drop)
+            ++drop;
+        if (drop > 0) {
+            reverting_ = true;
+            QTextCursor c(document());
+            c.movePosition(QTextCursor::End);
+            c.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, drop);
+            c.removeSelectedText();
+            reverting_ = false;
+            now = toPlainText();
+        }
+    }
     if (int e = limitCheck(now)) {
         reverting_ = true;
         int pos = std::min(textCursor().position(), static_cast<int>(last_.size()));

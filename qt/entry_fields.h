@@ -24,6 +24,7 @@ bool isAnsiChar(QChar c);
 inline constexpr QRgb kFieldBrush = qRgb(255, 255, 0);
 inline constexpr QRgb kFocusText = qRgb(255, 0, 0);
 inline constexpr QRgb kOtherText = qRgb(0, 0, 255);
+inline constexpr QRgb kShownText = qRgb(112, 112, 112);
 void applyFieldColours(QWidget* w, bool focused);
 
 // What every field reports to its dialog.

@@ -128,6 +128,31 @@ bool EntryScreenDialog::eventFilter(QObject* o, QEvent* e) {
 
 void EntryScreenDialog::showEvent(QShowEvent* e) {
     bind();
+    if (!arranged_) {
+        arranged_ = true;
+        // OK, Hjälp and Avbryt were made before the form's fields: Tab goes
+        // through the fields first, and the form opens in its first field,
+        // so a typed blank can never press OK on an empty form.
+        QWidget* last = nullptr;
+        for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+            if (body_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) last = w;
+        if (last) {
+            setTabOrder(last, ok_);
+            setTabOrder(ok_, help_);
+            setTabOrder(help_, cancel_);
+        }
+        if (!focusWidget()) {
+            for (const auto& spec : presenter_.fields()) {
+                QWidget* w = nullptr;
+                if (auto* f = fields_.value(spec.ctl, nullptr)) w = f->widget();
+                else if (auto b = buttons_.value(spec.ctl)) w = b;
+                if (w && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                    w->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
+        }
+    }
     statusChanged();
     QDialog::showEvent(e);
     // The foot buttons are made before the form's fields and so come first in

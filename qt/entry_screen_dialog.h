@@ -62,6 +62,7 @@ private:
     QHash<int, EntryWidget*> fields_;
     QHash<int, QPointer<QAbstractButton>> buttons_;
     bool bound_ = false;
+    bool arranged_ = false;  // tab order and first focus set on the first show
 };
 
 }  // namespace tallux::qt

@@ -77,6 +77,8 @@ MemberRegisterDialog::MemberRegisterDialog(MemberRegister& presenter, QWidget* p
     presenter_.attach(this);
     listChanged();
     statusChanged();
+    // The window opens in its list: arrows, Enter and Insert work at once.
+    list_->setFocus();
 }
 
 MemberRegisterDialog::~MemberRegisterDialog() { presenter_.attach(nullptr); }
@@ -136,6 +138,10 @@ bool MemberRegisterDialog::eventFilter(QObject* o, QEvent* e) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             presenter_.activate(list_->indexOfTopLevelItem(list_->currentItem()));
+            return true;
+        }
+        if (k->key() == Qt::Key_Insert && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            press(MemberRegister::kInsert);  // the key the button is named after
             return true;
         }
     }

@@ -31,6 +31,13 @@ QString boxText(std::string_view ansi) {
 
 }  // namespace
 
+// Disabling the owner took the focus from it; it gets the focus back where it was.
+void QtUi::Level::release() {
+    if (!owner) return;
+    owner->setEnabled(true);
+    if (focus && focus->isEnabled() && !owner->focusWidget()) focus->setFocus(Qt::OtherFocusReason);
+}
+
 QtUi::~QtUi() {
     for (auto& l : progress_) {
         if (l.owner) l.owner->setEnabled(true);
@@ -99,12 +106,12 @@ bool QtUi::progressOpen(int lines, std::string_view title, bool cancel) {
     if (!progress_.isEmpty() && progress_.back().window) at = progress_.back().window->pos() + QPoint(0, 40);
     w->move(at);
     const int index = progress_.size();
-    progress_.push_back(Level{w, owner, false});
+    progress_.push_back(Level{w, owner, false, owner ? owner->focusWidget() : nullptr});
     QObject::connect(w, &ProgressWindow::cancelPressed, w, [this, index] {
         if (index >= progress_.size()) return;
         Level& l = progress_[index];
         l.cancelled = true;
-        if (l.owner) l.owner->setEnabled(true);
+        l.release();
         if (l.window) {
             l.window->hide();
             l.window->deleteLater();
@@ -131,7 +138,7 @@ bool QtUi::progressCancelled() {
 void QtUi::progressClose() {
     if (progress_.isEmpty()) return;
     Level l = progress_.takeLast();
-    if (l.owner) l.owner->setEnabled(true);
+    l.release();
     if (l.window) delete l.window.data();
     QApplication::restoreOverrideCursor();
 }

@@ -43,6 +43,8 @@ private:
         QPointer<ProgressWindow> window;
         QPointer<QWidget> owner;
         bool cancelled = false;
+        QPointer<QWidget> focus;  // the owner's field or list that had the focus
+        void release();           // the owner enabled again, its focus given back
     };
     MainWindow* main_ = nullptr;
     QVector<Level> progress_;

@@ -74,6 +74,8 @@ private slots:
     void addressButtonShowsTheNewFirstLine();
     void addressDialogBindsItsLines();
     void girotextEditorKeepsNineLinesOf30();
+    void girotextReturnGoesToTheNextLine();
+    void clubFormOpensInTheNameWithOkLast();
     void screenshot();
 };
 
@@ -93,6 +95,19 @@ void TestClubDialogs::clubFormShowsTheRecord() {
     QCOMPARE(ctl<QLineEdit>(d, 131)->text(), QStringLiteral("SE"));
     QVERIFY(!ctl<QLineEdit>(d, 131)->isEnabled());  // four members in SE
     QVERIFY(ctl<QLineEdit>(d, 132)->isEnabled());
+    // A code in use is seen to be locked: yellow still, its text greyed.
+    {
+        QImage locked = ctl(d, 131)->grab().toImage();
+        QCOMPARE(locked.pixel(locked.width() - 3, locked.height() / 2), qRgb(255, 255, 0));
+        auto hasColour = [](const QImage& img, QRgb c) {
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if ((img.pixel(x, y) & 0xffffff) == (c & 0xffffff)) return true;
+            return false;
+        };
+        QVERIFY(!hasColour(locked, qRgb(0, 0, 255)));
+        QVERIFY(hasColour(locked, kShownText));
+    }
     QCOMPARE(ctl<QLineEdit>(d, 135)->text(), QStringLiteral("ZZ"));
     QCOMPARE(ctl<QLineEdit>(d, 141)->text(), QStringLiteral("100.00"));
     QCOMPARE(ctl<QLineEdit>(d, 151)->text(), QStringLiteral("100.00"));
@@ -219,6 +234,60 @@ void TestClubDialogs::girotextEditorKeepsNineLinesOf30() {
     g.storeInto(c);
     QCOMPARE(c.Girotext(1), Text("Årets 123456Medlemsavgift 2024"_ansi));
     QCOMPARE(c.Girotext(9), Text("Sista raden"));
+}
+
+void TestClubDialogs::girotextReturnGoesToTheNextLine() {
+    InfoRec c{};
+    GirotextDialog g(c);
+    GirotextDialogView v(g);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    v.editor()->setFocus();
+    typeText(v.editor(), QStringLiteral("Medlemsavgift för år 2025"));
+    QTest::keyClick(v.editor(), Qt::Key_Return);
+    typeText(v.editor(), QStringLiteral("Välkommen åter!"));
+    QCOMPARE(v.statusText()->text(), QStringLiteral("Girotext, nio rader om högst 30 tecken"));
+    QCOMPARE(v.editor()->document()->blockCount(), 9);
+    QCOMPARE(v.editor()->document()->findBlockByNumber(1).text(), QStringLiteral("Välkommen åter!"));
+    // On the last line there is no line left to push down.
+    QTextCursor cur = v.editor()->textCursor();
+    cur.movePosition(QTextCursor::End);
+    v.editor()->setTextCursor(cur);
+    QTest::keyClick(v.editor(), Qt::Key_Return);
+    QCOMPARE(v.editor()->document()->blockCount(), 9);
+    QCOMPARE(v.statusText()->text(), QStringLiteral("Fel vid inmatning"));
+    v.okButton()->click();
+    g.storeInto(c);
+    QCOMPARE(c.Girotext(1), Text("Medlemsavgift för år 2025"_ansi));
+    QCOMPARE(c.Girotext(2), Text("Välkommen åter!"_ansi));
+    QCOMPARE(c.Girotext(3), Text());
+}
+
+void TestClubDialogs::clubFormOpensInTheNameWithOkLast() {
+    InfoRec c = SampleClub();
+    ScriptedDialogs dialogs;
+    ClubForm form(c, dialogs);
+    ClubFormDialog d(form);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    // A blank typed at once goes into the name, it does not press OK.
+    QCOMPARE(d.focusWidget(), ctl(d, 101));
+    QCOMPARE(d.statusText()->text(), QStringLiteral("Ange klubbens/föreningens namn"));
+    QTest::keyClick(d.focusWidget(), Qt::Key_Space);
+    QVERIFY(d.isVisible());
+    // Tab goes through the form and reaches OK, Hjälp and Avbryt last.
+    QWidget* w = ctl(d, 101);
+    QList<QWidget*> order;
+    do {
+        w = w->nextInFocusChain();
+        if (w->focusPolicy() & Qt::TabFocus) order << w;
+    } while (w != ctl(d, 101) && order.size() < 100);
+    int ok = order.indexOf(d.okButton());
+    QVERIFY(ok > order.indexOf(ctl(d, 174)));
+    QCOMPARE(order.value(ok + 1), d.helpButton());
+    QCOMPARE(order.value(ok + 2), d.cancelButton());
 }
 
 void TestClubDialogs::screenshot() {

@@ -130,6 +130,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QCOMPARE(d.windowTitle(), utf8("tävlingsregister"));
         QCOMPARE(ctl<QLineEdit>(&d, kName)->text(), utf8("Vårsprinten"));
+        // It opens in the competition's name, whatever bound it before.
+        QCOMPARE(d.focusWidget(), ctl<QLineEdit>(&d, kName));
         QCOMPARE(ctl<QLineEdit>(&d, kCompDate)->text().trimmed(), QStringLiteral("26-05-01"));
         QCOMPARE(ctl<QLineEdit>(&d, kEntryWeekday)->text(), utf8("Måndag"));
         QCOMPARE(ctl<QLineEdit>(&d, kEntryDate)->text(), QStringLiteral("2026-04-20"));

@@ -1,7 +1,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -170,6 +173,25 @@ private slots:
         p.ui.progressClose();
         QCOMPARE(p.ui.progressLevel(), 0);
         QVERIFY(p.window.isEnabled());
+    }
+
+    void progressGivesTheFocusBack() {
+        // A window that fills itself under a progress window is used by
+        // keyboard afterwards: its list has the focus again.
+        Program p;
+        QDialog d;
+        auto* list = new QListWidget(&d);
+        list->addItems({"Ek Lars", "Öberg Åsa"});
+        new QLineEdit(&d);
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        list->setFocus();
+        QVERIFY(p.ui.progressOpen(3, "Vänta... medlemmar", false));
+        QVERIFY(!d.isEnabled());
+        p.ui.progressClose();
+        QVERIFY(d.isEnabled());
+        QCOMPARE(d.focusWidget(), list);
     }
 };
 

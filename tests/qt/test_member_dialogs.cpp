@@ -228,6 +228,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.windowTitle(), QStringLiteral("medlemmar"));
         QTreeWidget* list = view.list();
+        QCOMPARE(view.focusWidget(), list);
         QCOMPARE(list->topLevelItemCount(), 5);
         QStringList names;
         for (int i = 0; i < 5; ++i) names << list->topLevelItem(i)->text(0);
@@ -258,7 +259,19 @@ private slots:
         QCOMPARE(list->currentItem(), list->topLevelItem(1));
         QCOMPARE(reg.recordNumber(1), anna);
 
+        // The Insert key in the list opens a blank form, as "&Insert" does.
+        shown = false;
+        dialogs.onShown = [&](MemberFormDialog& d) {
+            shown = true;
+            QCOMPARE(fieldText(&d, 104), QString());
+            d.cancelButton()->click();
+        };
+        QTest::keyClick(list, Qt::Key_Insert);
+        QVERIFY(shown);
+        QCOMPARE(list->topLevelItemCount(), 5);
+
         // Delete the selected line with the button.
+        list->setCurrentItem(list->topLevelItem(1));
         view.button(104)->click();
         QCOMPARE(list->topLevelItemCount(), 4);
         QCOMPARE(view.statusText()->text(), QStringLiteral("raderad"));
