@@ -155,16 +155,6 @@ void EntryScreenDialog::showEvent(QShowEvent* e) {
     }
     statusChanged();
     QDialog::showEvent(e);
-    // The foot buttons are made before the form's fields and so come first in
-    // the tab chain; the dialog would open on OK and a typed blank would close
-    // it. Open on the form's first field instead.
-    if (!focusWidget())
-        for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-            if (body_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
-                w->isVisibleTo(this)) {
-                w->setFocus(Qt::TabFocusReason);
-                break;
-            }
 }
 
 void EntryScreenDialog::storeField(int ctl) {
