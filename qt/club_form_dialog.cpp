@@ -17,67 +17,6 @@ namespace tallux::qt {
 
 namespace {
 
-// An amount of money (kronor and öre); a comma is taken as the decimal point.
-class AmountField : public LineField {
-public:
-    AmountField(int ctl, QWidget* parent) : LineField(ctl, parent) {
-        setMaxLength(12);
-        setAlignment(Qt::AlignRight);
-    }
-    void load(const EntryScreen& s) override { setText(fromAnsi(AmountRight(s.amount(ctl()), 0))); }
-    void store(EntryScreen& s) const override {
-        double v = 0;
-        if (value(v)) s.setAmount(ctl(), v);
-    }
-    int check() const override {
-        double v = 0;
-        return value(v) ? 0 : kErrNumber;
-    }
-    bool value(double& v) const {
-        QString t = text().trimmed();
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-        if (t.isEmpty()) {
-            v = 0;
-            return true;
-        }
-        bool ok = false;
-        v = t.toDouble(&ok);
-        return ok && v >= 0 && v < 1e9;
-    }
-
-protected:
-    void insertChecked(const QString& s) override {
-        QString after = text();
-        int pos = cursorPosition();
-        if (hasSelectedText()) {
-            pos = selectionStart();
-            after.remove(pos, static_cast<int>(selectedText().size()));
-        }
-        after.insert(pos, s);
-        int points = 0;
-        for (QChar c : after) {
-            if (c == QLatin1Char('.') || c == QLatin1Char(',')) ++points;
-            else if (!(c.isDigit() && c.unicode() < 128)) points = 2;
-        }
-        if (points > 1) {
-            refuse(kErrNumber);
-            return;
-        }
-        if (after.size() > maxLength()) {
-            refuse(kErrRange);
-            return;
-        }
-        insert(s);
-    }
-    bool leaving() override {
-        if (int e = check()) {
-            refuse(e);
-            return false;
-        }
-        return true;
-    }
-};
-
 // A text beside a button that only shows the transfer text (181..184).
 class StaticText : public QLabel, public EntryWidget {
 public:

@@ -19,55 +19,9 @@ using namespace inputa;
 
 namespace {
 
-bool parseAmount(const QString& text, double& v) {
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty()) {
-        v = 0;
-        return true;
-    }
-    bool ok = false;
-    v = t.toDouble(&ok);
-    return ok;
-}
-
 QLabel* label(const char* utf8, QWidget* parent) { return new QLabel(QString::fromUtf8(utf8), parent); }
 
 }  // namespace
-
-AmountField::AmountField(int ctl, QWidget* parent) : LineField(ctl, parent) {
-    setMaxLength(12);
-    setAlignment(Qt::AlignRight);
-}
-
-void AmountField::load(const EntryScreen& s) { setText(fromAnsi(AmountRight(s.amount(ctl()), 0))); }
-
-void AmountField::store(EntryScreen& s) const {
-    double v = 0;
-    if (parseAmount(text(), v)) s.setAmount(ctl(), v);
-}
-
-int AmountField::check() const {
-    double v = 0;
-    return parseAmount(text(), v) ? 0 : kErrNumber;
-}
-
-void AmountField::insertChecked(const QString& s) {
-    for (QChar c : s)
-        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char(',') && c != QLatin1Char('-')) {
-            refuse(kErrNumber);
-            return;
-        }
-    insert(s);
-}
-
-bool AmountField::leaving() {
-    if (int e = check()) {
-        refuse(e);
-        return false;
-    }
-    return true;
-}
 
 CompetitionFormDialog::CompetitionFormDialog(CompetitionForm& form, QWidget* parent)
     : EntryScreenDialog(form, parent), form_(form) {

@@ -11,19 +11,6 @@ class QToolButton;
 
 namespace tallux::qt {
 
-// An amount in kronor and öre ("100.00"); a comma is taken for the point.
-class AmountField : public LineField {
-public:
-    explicit AmountField(int ctl, QWidget* parent = nullptr);
-    void load(const EntryScreen& s) override;
-    void store(EntryScreen& s) const override;
-    int check() const override;
-
-protected:
-    void insertChecked(const QString& s) override;
-    bool leaving() override;
-};
-
 class CompetitionFormDialog : public EntryScreenDialog {
 public:
     explicit CompetitionFormDialog(CompetitionForm& form, QWidget* parent = nullptr);

@@ -1,5 +1,7 @@
 #include "entry_fields.h"
 
+#include "store/text.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -215,6 +217,71 @@ void NumberField::load(const EntryScreen& s) { setText(QString::number(s.number(
 void NumberField::store(EntryScreen& s) const {
     int32_t v = 0;
     if (value(v)) s.setNumber(ctl(), v);
+}
+
+// ---- AmountField
+
+AmountField::AmountField(int ctl, QWidget* parent) : LineField(ctl, parent) {
+    setMaxLength(12);
+    setAlignment(Qt::AlignRight);
+}
+
+void AmountField::load(const EntryScreen& s) { setText(fromAnsi(AmountRight(s.amount(ctl()), 0))); }
+
+void AmountField::store(EntryScreen& s) const {
+    double v = 0;
+    if (value(v)) s.setAmount(ctl(), v);
+}
+
+int AmountField::check() const {
+    double v = 0;
+    return value(v) ? 0 : kErrNumber;
+}
+
+bool AmountField::value(double& v) const {
+    QString t = text().trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (t.isEmpty()) {
+        v = 0;
+        return true;
+    }
+    bool ok = false;
+    v = t.toDouble(&ok);
+    return ok && v >= 0 && v < 1e9;
+}
+
+void AmountField::insertChecked(const QString& s) {
+    QString after = text();
+    int pos = cursorPosition();
+    if (hasSelectedText()) {
+        pos = selectionStart();
+        after.remove(pos, static_cast<int>(selectedText().size()));
+    }
+    after.insert(pos, s);
+    int points = 0;
+    for (QChar c : after) {
+        if (c == QLatin1Char('.') || c == QLatin1Char(',')) ++points;
+        else if (!(c.isDigit() && c.unicode() < 128)) points = 2;
+    }
+    if (points > 1) {
+        refuse(kErrNumber);
+        return;
+    }
+    if (after.size() > maxLength()) {
+        refuse(kErrRange);
+        return;
+    }
+    insert(s);
+}
+
+bool AmountField::leaving() {
+    double v = 0;
+    if (!value(v)) {
+        refuse(kErrNumber);
+        return false;
+    }
+    setText(fromAnsi(AmountRight(v, 0)));
+    return true;
 }
 
 // ---- PictureField

@@ -119,6 +119,21 @@ private:
     int32_t min_, max_;
 };
 
+// An amount of money in kronor and öre, shown "150.00"; a comma is taken as
+// the decimal point. Leaving the field shows the amount in that form.
+class AmountField : public LineField {
+public:
+    explicit AmountField(int ctl, QWidget* parent = nullptr);
+    void load(const EntryScreen& s) override;
+    void store(EntryScreen& s) const override;
+    int check() const override;
+    bool value(double& v) const;
+
+protected:
+    void insertChecked(const QString& s) override;
+    bool leaving() override;
+};
+
 // A text against a picture ("pEntryField"): the separators are written by
 // the field, each position takes only its own characters.
 class PictureField : public LineField {

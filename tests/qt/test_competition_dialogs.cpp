@@ -159,10 +159,11 @@ private slots:
         QCOMPARE(d.statusText()->text(), utf8("anmälningsavgift ungdom"));
         QVERIFY(form.feesOut());
         fee->selectAll();
-        QTest::keyClicks(fee, "40");
+        QTest::keyClicks(fee, "40,5");
         ctl<QLineEdit>(&d, kName)->setFocus(Qt::TabFocusReason);
         QVERIFY(!form.feesOut());
-        QCOMPARE(comps->current.SumLateYouth(), 60.0);
+        QCOMPARE(comps->current.SumLateYouth(), 60.75);
+        QCOMPARE(fee->text(), QStringLiteral("40.50"));  // shown as an amount once left
 
         // The bankgiro radio changes to postgiro in the transfer buffer.
         ctl<QRadioButton>(&d, kUsesPostgiro)->click();
