@@ -1,0 +1,111 @@
+// The import's file pick dialog and its log list window, driven as a user
+// drives them: clicks, double-clicks and the buttons.
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "exchange/import.h"
+#include "file_dialog_qt.h"
+#include "file_pick_dialog.h"
+#include "import_log_window.h"
+#include "store/ansi.h"
+
+using namespace tallux;
+
+class ExchangeDialogsTest : public QObject {
+    Q_OBJECT
+
+    template <class W>
+    static W* child(QWidget* d, const char* name) {
+        W* w = d->findChild<W*>(name);
+        if (!w) qFatal("no control %s", name);
+        return w;
+    }
+    static QPoint centre(QListWidget* l, int row) { return l->visualItemRect(l->item(row)).center(); }
+    static int rowOf(QListWidget* l, const QString& text) {
+        for (int i = 0; i < l->count(); ++i)
+            if (l->item(i)->text() == text) return i;
+        return -1;
+    }
+    // Runs fn on the modal dialog once it is up.
+    static void whenModal(std::function<void(QWidget*)> fn) {
+        QTimer::singleShot(0, [fn] {
+            QWidget* w = nullptr;
+            for (int i = 0; i < 200 && !(w = QApplication::activeModalWidget()); ++i) QTest::qWait(10);
+            if (!w) qFatal("no dialog came up");
+            fn(w);
+        });
+    }
+    static void touch(const std::filesystem::path& path) { std::ofstream(path) << ";\r\n"; }
+
+private slots:
+    void doubleClicksAddFilesAndEnterDirectories() {
+        QTemporaryDir tmp;
+        const std::filesystem::path dir = tmp.path().toStdString();
+        touch(dir / "klubb.txt");
+        touch(dir / "medlemmar.txt");
+        std::filesystem::create_directory(dir / "Äldre");
+        touch(dir / "Äldre/tävlingar.txt");
+        FilePickPresenter p("Import", utf8ToAnsi(dir.string()));
+        QtFilePickView view;
+        bool checked = false;
+        // A failed check returns from drive; the dialog is closed either way.
+        auto drive = [&](QWidget* d) {
+            QCOMPARE(d->windowTitle(), QString("Import"));
+            auto* name = child<QLineEdit>(d, "c100");
+            auto* files = child<QListWidget>(d, "c102");
+            auto* dirs = child<QListWidget>(d, "c103");
+            auto* chosen = child<QListWidget>(d, "c111");
+            QCOMPARE(name->text(), QString("*.*"));
+            // One click puts the name into the field; a double-click adds it.
+            const int m = rowOf(files, "medlemmar.txt");
+            QVERIFY(m >= 0);
+            QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, centre(files, m));
+            QCOMPARE(name->text(), QString("medlemmar.txt"));
+            QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, centre(files, rowOf(files, "klubb.txt")));
+            QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, centre(files, rowOf(files, "klubb.txt")));
+            QCOMPARE(chosen->count(), 1);
+            QCOMPARE(chosen->item(0)->text(), QString::fromStdString((dir / "klubb.txt").string()));
+            // A double-click on a directory lists it.
+            const int sub = rowOf(dirs, QString::fromUtf8("[Äldre]"));
+            QVERIFY(sub >= 0);
+            QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {}, centre(dirs, sub));
+            QCOMPARE(name->text(), QString::fromUtf8("Äldre/*.*"));
+            QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, {}, centre(dirs, sub));
+            QVERIFY(child<QLabel>(d, "c101")->text().endsWith(QString::fromUtf8("/Äldre")));
+            QCOMPARE(files->count(), 1);
+            QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, centre(files, 0));
+            QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, centre(files, 0));
+            QCOMPARE(chosen->count(), 2);
+            QVERIFY(chosen->item(1)->text().endsWith(QString::fromUtf8("/Äldre/tävlingar.txt")));
+            // Radera takes out the selected entry.
+            chosen->setCurrentRow(0);
+            QTest::mouseClick(child<QPushButton>(d, "c109"), Qt::LeftButton);
+            QCOMPARE(chosen->count(), 1);
+            checked = true;
+        };
+        whenModal([&](QWidget* d) {
+            drive(d);
+            static_cast<QDialog*>(d)->done(checked ? QDialog::Accepted : QDialog::Rejected);
+        });
+        QVERIFY(view.run(p));
+        QVERIFY(checked);
+        QCOMPARE(p.chosen().size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(ansiToUtf8(p.chosen()[0])),
+                 QString::fromStdString((dir / "Äldre" / "tävlingar.txt").string()));
+    }
+};
+
+QTEST_MAIN(ExchangeDialogsTest)
+#include "test_exchange_dialogs.moc"
