@@ -105,6 +105,29 @@ private slots:
         QCOMPARE(QString::fromStdString(ansiToUtf8(p.chosen()[0])),
                  QString::fromStdString((dir / "Äldre" / "tävlingar.txt").string()));
     }
+
+    // The save dialog of the exports: the program's labels, with their
+    // mnemonics shown as mnemonics (no "&" in the text on screen).
+    void saveDialogShowsTheProgramsLabels() {
+        QTemporaryDir tmp;
+        const FileDialogSpec spec =
+            BuildFileDialogSpec(FileDialogKind::Save, false, utf8ToAnsi(tmp.path().toStdString()),
+                                "import/export|*.*|", "Spara fil som...");
+        QtFileDialog dialog;
+        QString title;
+        QStringList shown;
+        whenModal([&](QWidget* d) {
+            title = d->windowTitle();
+            for (auto* l : d->findChildren<QLabel*>())
+                if (l->isVisible() && !l->text().isEmpty()) shown << (l->buddy() ? l->text().remove('&') : l->text());
+            static_cast<QDialog*>(d)->reject();
+        });
+        QVERIFY(!dialog.choose(spec));
+        QCOMPARE(title, QString("Spara fil som..."));
+        QVERIFY2(shown.contains("Filnamn:"), qPrintable(shown.join('|')));
+        QVERIFY2(shown.contains("Kataloger:"), qPrintable(shown.join('|')));
+        QVERIFY2(shown.contains("Filformat:"), qPrintable(shown.join('|')));
+    }
 };
 
 QTEST_MAIN(ExchangeDialogsTest)
