@@ -38,11 +38,16 @@ class ExchangeDialogsTest : public QObject {
             if (l->item(i)->text() == text) return i;
         return -1;
     }
-    // Runs fn on the modal dialog once it is up.
-    static void whenModal(std::function<void(QWidget*)> fn) {
-        QTimer::singleShot(0, [fn] {
+    // Runs fn on the modal dialog (other than `under`) once it is up.
+    static void whenModal(std::function<void(QWidget*)> fn, QWidget* under = nullptr) {
+        QTimer::singleShot(0, [fn, under] {
             QWidget* w = nullptr;
-            for (int i = 0; i < 200 && !(w = QApplication::activeModalWidget()); ++i) QTest::qWait(10);
+            for (int i = 0; i < 200; ++i) {
+                w = QApplication::activeModalWidget();
+                if (w && w != under) break;
+                w = nullptr;
+                QTest::qWait(10);
+            }
             if (!w) qFatal("no dialog came up");
             fn(w);
         });
@@ -127,6 +132,52 @@ private slots:
         QVERIFY2(shown.contains("Filnamn:"), qPrintable(shown.join('|')));
         QVERIFY2(shown.contains("Kataloger:"), qPrintable(shown.join('|')));
         QVERIFY2(shown.contains("Filformat:"), qPrintable(shown.join('|')));
+    }
+
+    // The log list where no printer is installed: a window with the lines,
+    // saved as PDF through the program's Swedish save dialog.
+    void logWindowShowsLinesAndSavesPdf() {
+        QTemporaryDir tmp;
+        const QString pdf = tmp.path() + "/logg.pdf";
+        std::vector<Text> lines{Text("LOGGLISTA IMPORT"), Text(), Text("  klubb  1 OK Älgen Åre"_ansi)};
+        for (int i = 0; i < 120; ++i) lines.push_back("importerar \"*Personer\"");
+        lines.push_back("IMPORT KLAR!");
+        QString shown, saveTitle;
+        QStringList saveLabels;
+        whenModal([&](QWidget* w) {
+            shown = w->findChild<QTextEdit*>("logText")->toPlainText();
+            QPushButton* save = nullptr;
+            for (auto* b : w->findChildren<QPushButton*>())
+                if (b->text() == QString("Spara som &PDF...")) save = b;
+            if (!save) qFatal("no PDF button");
+            whenModal(
+                [&](QWidget* f) {
+                    saveTitle = f->windowTitle();
+                    for (auto* l : f->findChildren<QLabel*>())
+                        if (l->isVisible() && !l->text().isEmpty()) saveLabels << l->text();
+                    for (auto* b : f->findChildren<QPushButton*>())
+                        if (b->isVisible()) saveLabels << b->text();
+                    auto* fd = static_cast<QFileDialog*>(f);
+                    fd->selectFile(pdf);
+                    static_cast<QDialog*>(f)->accept();
+                },
+                w);
+            QTest::mouseClick(save, Qt::LeftButton);
+            static_cast<QDialog*>(w)->accept();
+        });
+        QtLogList::ShowWindow(nullptr, "importlogg", lines);
+        QVERIFY(shown.startsWith("LOGGLISTA IMPORT\n\n  klubb  1 OK " + QString::fromUtf8("Älgen Åre")));
+        QVERIFY(shown.endsWith("IMPORT KLAR!\n"));
+        QCOMPARE(saveTitle, QString("Spara fil som..."));
+        QVERIFY2(saveLabels.contains("&Kataloger:") && saveLabels.contains("Avbryt"),
+                 qPrintable(saveLabels.join('|')));
+        QVERIFY2(!saveLabels.contains("Cancel") && !saveLabels.contains("Look in:"), qPrintable(saveLabels.join('|')));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        // 123 lines do not fit on one A4 page in the log font.
+        QVERIFY(bytes.count("/Type /Page") - bytes.count("/Type /Pages") >= 2);
     }
 };
 
