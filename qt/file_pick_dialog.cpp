@@ -50,10 +50,15 @@ bool QtFilePickView::run(FilePickPresenter& p) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Avbryt"));
 
-    grid->addWidget(nameLabel, 0, 0);
-    grid->addWidget(name, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Bibliotek:"), &d), 1, 0);
-    grid->addWidget(dir, 1, 1, 1, 2);
+    // The name field and the directory right after their labels, across
+    // the width of the dialog.
+    auto* top = new QGridLayout;
+    top->addWidget(nameLabel, 0, 0);
+    top->addWidget(name, 0, 1);
+    top->addWidget(new QLabel(QStringLiteral("Bibliotek:"), &d), 1, 0);
+    top->addWidget(dir, 1, 1);
+    top->setColumnStretch(1, 1);
+    grid->addLayout(top, 0, 0, 2, 3);
     grid->addWidget(filesLabel, 2, 0);
     grid->addWidget(dirsLabel, 2, 1);
     grid->addWidget(files, 3, 0);
