@@ -1,6 +1,8 @@
 #include "file_dialog_qt.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QStringList>
 
 #include "store/ansi.h"
@@ -24,6 +26,13 @@ std::optional<Text> QtFileDialog::choose(const FileDialogSpec& spec) {
     d.setLabelText(QFileDialog::FileType, q(spec.formatLabel));
     d.setLabelText(QFileDialog::Accept, spec.kind == FileDialogKind::Open ? q(spec.caption) : QStringLiteral("OK"));
     d.setLabelText(QFileDialog::Reject, QStringLiteral("Avbryt"));
+    // A label shows its "&" as a mnemonic only when it has a buddy; the
+    // dialog gives one to the file name label alone.
+    for (const auto& [label, field] : {std::pair{"lookInLabel", "lookInCombo"}, {"fileTypeLabel", "fileTypeCombo"}}) {
+        auto* l = d.findChild<QLabel*>(label);
+        auto* w = d.findChild<QComboBox*>(field);
+        if (l && w && !l->buddy()) l->setBuddy(w);
+    }
     QStringList filters;
     for (const auto& f : spec.filters) {
         QString patterns = q(f.patterns);

@@ -50,10 +50,15 @@ bool QtFilePickView::run(FilePickPresenter& p) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Avbryt"));
 
-    grid->addWidget(nameLabel, 0, 0);
-    grid->addWidget(name, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Bibliotek:"), &d), 1, 0);
-    grid->addWidget(dir, 1, 1, 1, 2);
+    // The name field and the directory right after their labels, across
+    // the width of the dialog.
+    auto* top = new QGridLayout;
+    top->addWidget(nameLabel, 0, 0);
+    top->addWidget(name, 0, 1);
+    top->addWidget(new QLabel(QStringLiteral("Bibliotek:"), &d), 1, 0);
+    top->addWidget(dir, 1, 1);
+    top->setColumnStretch(1, 1);
+    grid->addLayout(top, 0, 0, 2, 3);
     grid->addWidget(filesLabel, 2, 0);
     grid->addWidget(dirsLabel, 2, 1);
     grid->addWidget(files, 3, 0);
@@ -66,6 +71,12 @@ bool QtFilePickView::run(FilePickPresenter& p) {
     grid->addWidget(chosenBox, 4, 0, 1, 3);
     grid->addWidget(buttons, 5, 0, 1, 3);
 
+    auto enableButtons = [&] {
+        const bool on = p.buttonsEnabled();
+        add->setEnabled(on);
+        del->setEnabled(on);
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(on);
+    };
     bool syncing = false;
     auto refresh = [&] {
         syncing = true;
@@ -78,22 +89,23 @@ bool QtFilePickView::run(FilePickPresenter& p) {
         chosen->clear();
         for (const auto& c : p.chosen()) chosen->addItem(q(c));
         chosen->setCurrentRow(p.chosenSelection());
-        const bool on = p.buttonsEnabled();
-        add->setEnabled(on);
-        del->setEnabled(on);
-        buttons->button(QDialogButtonBox::Ok)->setEnabled(on);
+        enableButtons();
         syncing = false;
+    };
+    // A single click only changes the name field: rebuilding the lists here
+    // would drop the item under the mouse, and the second click of a
+    // double-click would then never arrive.
+    auto showName = [&] {
+        name->setText(q(p.nameField()));
+        enableButtons();
     };
     QObject::connect(name, &QLineEdit::textEdited, &d, [&](const QString& t) {
         p.typeName(a(t));
-        const bool on = p.buttonsEnabled();
-        add->setEnabled(on);
-        del->setEnabled(on);
-        buttons->button(QDialogButtonBox::Ok)->setEnabled(on);
+        enableButtons();
     });
     QObject::connect(files, &QListWidget::itemClicked, &d, [&](QListWidgetItem* it) {
         p.clickFile(files->row(it));
-        refresh();
+        showName();
     });
     QObject::connect(files, &QListWidget::itemDoubleClicked, &d, [&](QListWidgetItem* it) {
         p.doubleClickFile(files->row(it));
@@ -101,7 +113,7 @@ bool QtFilePickView::run(FilePickPresenter& p) {
     });
     QObject::connect(dirs, &QListWidget::itemClicked, &d, [&](QListWidgetItem* it) {
         p.clickDirectory(dirs->row(it));
-        refresh();
+        showName();
     });
     QObject::connect(dirs, &QListWidget::itemDoubleClicked, &d, [&](QListWidgetItem* it) {
         p.doubleClickDirectory(dirs->row(it));

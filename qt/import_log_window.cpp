@@ -1,8 +1,8 @@
 #include "import_log_window.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -17,6 +17,7 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
+#include "file_dialog_qt.h"
 #include "store/ansi.h"
 
 namespace tallux {
@@ -24,6 +25,16 @@ namespace tallux {
 namespace {
 
 QString q(std::string_view ansi) { return QString::fromStdString(ansiToUtf8(ansi)); }
+
+// The program's own save dialog (Swedish labels) for name + "." + ext in
+// the current directory; empty when cancelled.
+QString askSavePath(QWidget* owner, const QString& name, const char* ext, const char* filter) {
+    const Text start = utf8ToAnsi((QDir::currentPath() + "/" + name + "." + ext).toStdString());
+    QtFileDialog dialog(owner);
+    const auto chosen =
+        dialog.choose(BuildFileDialogSpec(FileDialogKind::Save, false, start, filter, "Spara fil som..."));
+    return chosen ? q(*chosen) : QString();
+}
 
 // Courier New, height 36 at 300 dpi, bold (Liberation Mono where Courier New is missing).
 QFont logFont(QPaintDevice* dev) {
@@ -111,14 +122,12 @@ void QtLogList::ShowWindow(QWidget* owner, const QString& name, const std::vecto
     v->addLayout(row);
     QObject::connect(close, &QPushButton::clicked, &d, &QDialog::accept);
     QObject::connect(pdf, &QPushButton::clicked, &d, [&] {
-        const QString path = QFileDialog::getSaveFileName(&d, QStringLiteral("Spara fil som..."), name + ".pdf",
-                                                          QStringLiteral("PDF (*.pdf)"));
+        const QString path = askSavePath(&d, name, "pdf", "PDF|*.pdf|");
         if (!path.isEmpty() && !WritePdf(path, name, lines))
             QMessageBox::warning(&d, QStringLiteral("error"), QStringLiteral("Kan ej skapa filen ") + path);
     });
     QObject::connect(txt, &QPushButton::clicked, &d, [&] {
-        const QString path = QFileDialog::getSaveFileName(&d, QStringLiteral("Spara fil som..."), name + ".txt",
-                                                          QStringLiteral("Text (*.txt)"));
+        const QString path = askSavePath(&d, name, "txt", "Text|*.txt|");
         if (path.isEmpty()) return;
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -1,5 +1,8 @@
 // tallux: the desktop program.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QSocketNotifier>
 
 #include <sys/socket.h>
@@ -68,6 +71,11 @@ void watchSignals(MainWindow& w) {
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("TALLUX");
+    // Qt's own dialogs (file dialogs, standard buttons) in Swedish too.
+    QTranslator qtSwedish;
+    if (qtSwedish.load(QLocale(QLocale::Swedish, QLocale::Sweden), "qt", "_",
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtSwedish);
     std::vector<std::string> args(argv + 1, argv + argc);
 
     QtUi ui;
