@@ -34,18 +34,18 @@ struct Walk {
     // Entries of the subtree must lie in [lo, hi).
     void node(uint32_t p, const IxEntry* lo, const IxEntry* hi, int depth) {
         if (depth > 40 || !seen.insert(p).second) {
-            r.problems.push_back("index page " + std::to_string(p) + " reached twice");
+            r.problems.push_back("indexsida " + std::to_string(p) + " nås två gånger");
             return;
         }
         const IxNode& n = t.pages[p];
-        if (n.keyNr != k) r.problems.push_back("index page " + std::to_string(p) + " belongs to another key");
+        if (n.keyNr != k) r.problems.push_back("indexsida " + std::to_string(p) + " hör till en annan nyckel");
         for (std::size_t i = 0; i < n.e.size(); ++i) {
             const IxEntry& e = n.e[i];
             if (i > 0 && compareEntry(n.e[i - 1].key, n.e[i - 1].rec, e.key, e.rec) >= 0)
-                r.problems.push_back("index page " + std::to_string(p) + " out of order");
+                r.problems.push_back("indexsida " + std::to_string(p) + " i fel ordning");
             if ((lo && compareEntry(e.key, e.rec, lo->key, lo->rec) < 0) ||
                 (hi && compareEntry(e.key, e.rec, hi->key, hi->rec) >= 0))
-                r.problems.push_back("index page " + std::to_string(p) + " holds an entry outside its range");
+                r.problems.push_back("indexsida " + std::to_string(p) + " har en post utanför sitt intervall");
         }
         if (n.leaf) {
             leaves.push_back(p);
@@ -64,24 +64,24 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
     auto problem = [&](std::string s) { r.problems.push_back(std::move(s)); };
     std::string datPath;
     if (!existsIgnoringCase(blockPath(name, "Dat"), &datPath)) {
-        problem("data file missing");
+        problem("datafilen saknas");
         return r;
     }
     Fd dat;
     dat.fd = ::open(datPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (dat.fd < 0) {
-        problem("data file cannot be read");
+        problem("datafilen kan inte läsas");
         return r;
     }
     if (Journal::pending(blockPath(name, "Jnl")))
-        r.notes.push_back("an unfinished change waits in the journal; opening the block plays it back");
+        r.notes.push_back("en ofullbordad ändring väntar i journalen; den spelas upp när filblocket öppnas");
     uint64_t size = 0;
     fileSize(dat.fd, size);
     uint8_t hb[kDatHeaderMax];
     std::size_t hn = static_cast<std::size_t>(std::min<uint64_t>(size, kDatHeaderMax));
     DatHeader h;
     if (readAt(dat.fd, hb, hn, 0) != 0 || decodeDatHeader(hb, hn, h) != HeaderState::Ok) {
-        problem("data header damaged");
+        problem("datafilens huvud är skadat");
         return r;
     }
     r.recordLength = static_cast<int32_t>(h.recLen);
@@ -89,8 +89,8 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
     r.headerLive = static_cast<int32_t>(h.live);
     r.keys = static_cast<int32_t>(h.keys.size());
     if (size != uint64_t(h.slots) * h.recLen)
-        problem("data file is " + std::to_string(size) + " bytes, the header says " + std::to_string(h.slots) +
-                " records of " + std::to_string(h.recLen));
+        problem("datafilen är " + std::to_string(size) + " byte, huvudet säger " + std::to_string(h.slots) +
+                " poster om " + std::to_string(h.recLen));
     const uint32_t slots = static_cast<uint32_t>(std::min<uint64_t>(h.slots, size / h.recLen));
 
     std::vector<uint32_t> marks(slots, 0);
@@ -98,7 +98,7 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
     std::string rec(h.recLen, '\0');
     for (uint32_t n = 1; n < slots; ++n) {
         if (readAt(dat.fd, rec.data(), h.recLen, uint64_t(n) * h.recLen) != 0) {
-            problem("record " + std::to_string(n) + " cannot be read");
+            problem("posten " + std::to_string(n) + " kan inte läsas");
             break;
         }
         marks[n] = getU32(reinterpret_cast<const uint8_t*>(rec.data()));
@@ -114,7 +114,7 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
         }
     }
     if (r.liveRecords != r.headerLive)
-        problem("header counts " + std::to_string(r.headerLive) + " live records, the file holds " +
+        problem("huvudet räknar " + std::to_string(r.headerLive) + " levande poster, filen har " +
                 std::to_string(r.liveRecords));
     // The free chain: every deleted record exactly once, ending in the end mark.
     {
@@ -122,22 +122,22 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
         int32_t p = h.freeHead;
         while (p != 0 && p != kFreeEnd) {
             if (p < 1 || uint32_t(p) >= slots) {
-                problem("free chain leads outside the file");
+                problem("kedjan av lediga poster leder utanför filen");
                 break;
             }
             if (marks[static_cast<uint32_t>(p)] == 0) {
-                problem("free chain holds live record " + std::to_string(p));
+                problem("kedjan av lediga poster innehåller den levande posten " + std::to_string(p));
                 break;
             }
             if (!chained.insert(p).second) {
-                problem("free chain runs in a circle");
+                problem("kedjan av lediga poster går runt i en cirkel");
                 break;
             }
             p = static_cast<int32_t>(marks[static_cast<uint32_t>(p)]);
         }
         if (static_cast<int32_t>(chained.size()) != r.deletedRecords)
             problem(std::to_string(r.deletedRecords - static_cast<int32_t>(chained.size())) +
-                    " deleted records are not in the free chain");
+                    " raderade poster finns inte i kedjan av lediga poster");
     }
 
     if (!h.keys.empty()) {
@@ -147,17 +147,17 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
         std::string bytes;
         uint64_t isz = 0;
         if (ix.fd < 0 || fileSize(ix.fd, isz) != 0) {
-            problem("index file missing");
+            problem("indexfilen saknas");
         } else {
             bytes.resize(isz);
             IndexTree t;
             std::string why;
             if (readAt(ix.fd, bytes.data(), bytes.size(), 0) != 0 || !t.load(bytes, why)) {
-                problem("index damaged: " + why);
+                problem("indexet är skadat: " + why);
             } else if (t.keys.size() != h.keys.size()) {
-                problem("index has another number of keys than the data file");
+                problem("indexet har ett annat antal nycklar än datafilen");
             } else {
-                if (t.openFlag) r.notes.push_back("index is flagged open (in use, or not closed properly)");
+                if (t.openFlag) r.notes.push_back("indexet är märkt öppet (används, eller stängdes inte ordentligt)");
                 for (int k = 0; k < static_cast<int>(t.keys.size()); ++k) {
                     Walk w{t, k, r, {}, {}, {}};
                     w.node(t.keys[k].root, nullptr, nullptr, 0);
@@ -166,22 +166,22 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
                     uint32_t first = w.leaves.empty() ? 0 : w.leaves.front();
                     for (uint32_t p = first; p != 0 && chain.size() <= t.pages.size(); p = t.pages[p].next)
                         chain.push_back(p);
-                    if (chain != w.leaves) problem("index leaf chain of key " + std::to_string(k + 1) + " broken");
+                    if (chain != w.leaves) problem("indexets bladkedja för nyckel " + std::to_string(k + 1) + " är bruten");
                     if (w.entries.size() != t.keys[k].count)
-                        problem("index header counts " + std::to_string(t.keys[k].count) + " entries of key " +
-                                std::to_string(k + 1) + ", the tree holds " + std::to_string(w.entries.size()));
+                        problem("indexhuvudet räknar " + std::to_string(t.keys[k].count) + " poster för nyckel " +
+                                std::to_string(k + 1) + ", trädet har " + std::to_string(w.entries.size()));
                     for (const IxEntry& e : w.entries) {
                         if (e.rec < 1 || uint32_t(e.rec) >= slots)
-                            problem("index entry \"" + e.key + "\" points beyond the file (" +
+                            problem("indexposten \"" + e.key + "\" pekar utanför filen (" +
                                     std::to_string(e.rec) + ")");
                         else if (marks[static_cast<uint32_t>(e.rec)] != 0)
-                            problem("index entry \"" + e.key + "\" points at deleted record " +
+                            problem("indexposten \"" + e.key + "\" pekar på den raderade posten " +
                                     std::to_string(e.rec));
                     }
                     if (!t.keys[k].dups)
                         for (std::size_t i = 1; i < w.entries.size(); ++i)
                             if (w.entries[i].key == w.entries[i - 1].key)
-                                problem("duplicate key \"" + w.entries[i].key + "\" in a key without duplicates");
+                                problem("dubblettnyckel \"" + w.entries[i].key + "\" i en nyckel utan dubbletter");
                     if (k == 0) {
                         r.indexEntries = static_cast<int32_t>(w.entries.size());
                         if (keyOf) {
@@ -189,13 +189,13 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
                             for (const IxEntry& e : w.entries) have.insert({e.key, e.rec});
                             for (auto& want : wantKeys)
                                 if (have.count(want) != 1)
-                                    problem("record " + std::to_string(want.second) + " with key \"" + want.first +
-                                            "\" is " + (have.count(want) ? "in the index more than once" :
-                                                                           "missing from the index"));
+                                    problem("posten " + std::to_string(want.second) + " med nyckeln \"" + want.first +
+                                            "\" " + (have.count(want) ? "finns i indexet mer än en gång" :
+                                                                           "saknas i indexet"));
                             for (auto& e : have)
                                 if (!wantKeys.count(e) && e.second >= 1 && uint32_t(e.second) < slots &&
                                     marks[static_cast<uint32_t>(e.second)] == 0)
-                                    problem("index entry \"" + e.first + "\" does not match record " +
+                                    problem("indexposten \"" + e.first + "\" stämmer inte med posten " +
                                             std::to_string(e.second));
                         }
                     }

@@ -188,7 +188,7 @@ TEST_F(DamageTest, IndexEntryBeyondTheFileNeverReadsGarbage) {
     auto rep = verifyBlock(small, test::recordKey);
     EXPECT_FALSE(rep.ok);
     EXPECT_NE(std::find_if(rep.problems.begin(), rep.problems.end(),
-                           [](const std::string& p) { return p.find("beyond the file") != std::string::npos; }),
+                           [](const std::string& p) { return p.find("pekar utanför filen") != std::string::npos; }),
               rep.problems.end());
 }
 

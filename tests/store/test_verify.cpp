@@ -91,28 +91,28 @@ TEST_F(VerifyTest, EachKindOfDamageIsFound) {
         const char* finding;
     };
     std::vector<Case> cases = {
-        {"live count", [&] { editHeader([](store::DatHeader& h) { h.live++; }); }, "live records"},
-        {"free chain into a live record", [&] { setMark(250, 7); }, "free chain holds live record 7"},
-        {"free chain in a circle", [&] { setMark(5, 250); }, "circle"},
+        {"live count", [&] { editHeader([](store::DatHeader& h) { h.live++; }); }, "levande poster"},
+        {"free chain into a live record", [&] { setMark(250, 7); }, "kedjan av lediga poster innehåller den levande posten 7"},
+        {"free chain in a circle", [&] { setMark(5, 250); }, "cirkel"},
         {"deleted record outside the chain", [&] { editHeader([](store::DatHeader& h) { h.freeHead = 50; }); },
-         "not in the free chain"},
+         "finns inte i kedjan av lediga poster"},
         {"file longer than the header says", [&] { writeFile(name + ".Dat", goodDat + std::string(kLen, 0)); },
-         "the header says"},
+         "huvudet säger"},
         {"record deleted under its key", [&] { setMark(17, static_cast<uint32_t>(store::kFreeEnd)); },
-         "points at deleted record 17"},
+         "pekar på den raderade posten 17"},
         {"key missing", [&] { editIndex([](store::IndexTree& t) { t.erase(0, "KEY1100", 100); }); },
-         "record 100 with key \"KEY1100\" is missing"},
+         "posten 100 med nyckeln \"KEY1100\" saknas i indexet"},
         {"key of another record",
          [&] { editIndex([](store::IndexTree& t) { t.erase(0, "KEY1100", 100), t.insert(0, "KEY1100", 101); }); },
-         "does not match record 101"},
+         "stämmer inte med posten 101"},
         {"entries out of order",
          [&] { editIndex([](store::IndexTree& t) { std::swap(t.pages[2].e[0], t.pages[2].e[1]); }); },
-         "out of order"},
-        {"entry count", [&] { editIndex([](store::IndexTree& t) { t.keys[0].count += 2; }); }, "index header counts"},
-        {"index missing", [&] { std::remove((name + ".Ix").c_str()); }, "index file missing"},
-        {"index garbage", [&] { writeFile(name + ".Ix", std::string(8192, 'g')); }, "index damaged"},
+         "i fel ordning"},
+        {"entry count", [&] { editIndex([](store::IndexTree& t) { t.keys[0].count += 2; }); }, "indexhuvudet räknar"},
+        {"index missing", [&] { std::remove((name + ".Ix").c_str()); }, "indexfilen saknas"},
+        {"index garbage", [&] { writeFile(name + ".Ix", std::string(8192, 'g')); }, "indexet är skadat"},
         {"data header garbage", [&] { writeFile(name + ".Dat", std::string(goodDat.size(), 'g')); },
-         "data header damaged"},
+         "datafilens huvud är skadat"},
     };
     for (const Case& c : cases) {
         writeFile(name + ".Dat", goodDat);
@@ -133,7 +133,7 @@ TEST_F(VerifyTest, AnOpenOrInterruptedBlockIsNotedNotFailed) {
     auto r = verifyBlock(name, test::recordKey);
     EXPECT_TRUE(r.ok);
     ASSERT_EQ(r.notes.size(), 1u);
-    EXPECT_NE(r.notes[0].find("flagged open"), std::string::npos);
+    EXPECT_NE(r.notes[0].find("märkt öppet"), std::string::npos);
     s.CloseFileBlock(h);
     // A block without keys needs no key function.
     s.CreateFileBlock(dir / "Lag0101", 741, 0, KeyDescrs{});
