@@ -80,6 +80,9 @@ MemberFormDialog::MemberFormDialog(MemberForm& form, QWidget* parent) : EntryScr
     left->addWidget(label("Pe&rsonnr", persnr, person), row, 0);
     left->addWidget(persnr, row++, 1, 1, 3);
     left->setColumnStretch(3, 1);
+    // "Ring upp!" is reached from the telephone number it dials.
+    setTabOrder(tel, dial);
+    setTabOrder(dial, persnr);
 
     row = 0;
     right->addWidget(label("&SI-bricka", si, active), row, 0);

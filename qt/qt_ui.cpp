@@ -163,6 +163,12 @@ std::string QtUi::askDirectory(std::string_view title, std::string_view preset) 
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    // The chooser speaks Swedish whether or not Qt's own catalogue is installed.
+    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("Bibliotek:"));
+    dlg.setLabelText(QFileDialog::FileName, QStringLiteral("Filnamn:"));
+    dlg.setLabelText(QFileDialog::FileType, QStringLiteral("Filformat:"));
+    dlg.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
+    dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Avbryt"));
     dlg.selectFile("dir.dir");
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
     // The answer is the directory part of the chosen path.

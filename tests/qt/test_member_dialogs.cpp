@@ -157,6 +157,9 @@ private slots:
         QCOMPARE(fieldText(&d, 116), QStringLiteral("98765"));
         QVERIFY(!d.findChild<QLineEdit*>("c102")->isEnabled());
         QCOMPARE(d.findChild<QPushButton*>("c201")->text(), QStringLiteral("Ring upp!"));
+        // Tab goes from the telephone number to "Ring upp!" and on to Personnr.
+        QCOMPARE(d.findChild<QWidget*>("c108")->nextInFocusChain(), d.findChild<QWidget*>("c201"));
+        QCOMPARE(d.findChild<QWidget*>("c201")->nextInFocusChain(), d.findChild<QWidget*>("c109"));
 
         // Focus on a field shows its help text.
         d.findChild<QLineEdit*>("c110")->setFocus();
