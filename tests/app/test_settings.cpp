@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -50,6 +51,8 @@ protected:
         return *settings_;
     }
     std::string file() const { return tmp / "RUZU.VOZ"; }
+    void readOnlyFileCase();
+    void unreadableFileCase();
 
     tallux::test::TempDir tmp;
     ScriptedUi ui;
@@ -353,8 +356,38 @@ TEST_F(SettingsTest, ASettingsFileThatCannotBeReplacedIsLeftAlone) {
     EXPECT_FALSE(fs::exists(file() + ".ny"));
 }
 
+namespace {
+
+// The superuser reads and writes every file, which is just what the next two
+// tests are about: when they run as root (as CI does), their body runs in a
+// child that has given up its rights.
+template <typename Body>
+void AsOrdinaryUser(const std::string& dir, Body body) {
+    if (geteuid() != 0) {
+        body();
+        return;
+    }
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        body();
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged run failed (3: it could not give up its rights)";
+}
+
+}  // namespace
+
 TEST_F(SettingsTest, AReadOnlyFileIsReadAndTheFailedWritesAreTold) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser writes read-only files";
+    AsOrdinaryUser(tmp.str(), [&] { readOnlyFileCase(); });
+}
+
+void SettingsTest::readOnlyFileCase() {
     load(tmp.str());
     ASSERT_EQ(chmod(file().c_str(), 0444), 0);
     const auto before = readFile(file());
@@ -370,7 +403,10 @@ TEST_F(SettingsTest, AReadOnlyFileIsReadAndTheFailedWritesAreTold) {
 }
 
 TEST_F(SettingsTest, AnUnreadableFileIsNeverOverwritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+    AsOrdinaryUser(tmp.str(), [&] { unreadableFileCase(); });
+}
+
+void SettingsTest::unreadableFileCase() {
     load(tmp.str());
     ASSERT_EQ(chmod(file().c_str(), 0200), 0);
     Settings& s = load(tmp.str());
