@@ -166,9 +166,9 @@ Text TableModel::cellText(int row, int col) const {
         return Text(1, p[0] ? static_cast<char>(p[0]) : ' ');
     case CellStore::Int16:
     case CellStore::Int32:
-        return std::to_string(cellNumber(row, col));
+        return rowInUse(row) ? std::to_string(cellNumber(row, col)) : Text();
     case CellStore::Real:
-        return FormatAmount(cellAmount(row, col));
+        return rowInUse(row) ? FormatAmount(cellAmount(row, col)) : Text();
     }
     return {};
 }

@@ -83,7 +83,9 @@ public:
     // A cell's value as the table shows it (ANSI), and written back from the
     // text an editor gives: 0 when taken, otherwise the validation number
     // and the cell keeps its value.
+    // Numbers and amounts of a row that holds nothing show as blanks.
     Text cellText(int row, int col) const;
+    virtual bool rowInUse(int) const { return true; }
     int setCellText(int row, int col, std::string_view ansi);
     int32_t cellNumber(int row, int col) const;
     void setCellNumber(int row, int col, int32_t v);

@@ -77,7 +77,7 @@ public:
     // The class a row had when the table was opened or the row was added.
     const Text& alternativeClass(int row) const;
     // Whether the row holds an entry (its slot has a member).
-    bool rowInUse(int row) const;
+    bool rowInUse(int row) const override;
 
     // The status text 1001: the help of the cell or button that has the focus.
     // The window's cursor is leaving the table (OK pressed): the current

@@ -403,6 +403,9 @@ TEST_F(EntryTableTest, ACancelledPickEntersNobodyAndRowsWithoutEntryTakeNoRules)
         type(t, 2, kPlacing, "0");
         EXPECT_EQ(t.cellText(1, kFeeCat), "");
         EXPECT_EQ(t.cellNumber(2, kStarters), 0);
+        // A row without an entry shows no numbers.
+        EXPECT_EQ(t.cellText(2, kPlacing), "");
+        EXPECT_EQ(t.cellText(3, kStarters), "");
         return true;
     };
     ASSERT_TRUE(edit());
