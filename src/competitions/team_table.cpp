@@ -45,8 +45,10 @@ void TeamTable::FillTeamRows() {
         setCellAmount(i, kFee, s.Fee());
         setCellNumber(i, kPlacing, s.Placing());
         setCellNumber(i, kStarters, s.Starters());
-        setCellText(i, kRunTime, RunTimeText(s.RunTime()));
-        setCellText(i, kWinnerTime, RunTimeText(s.WinnerTime()));
+        // A line never used shows empty times rather than "000".
+        const bool unused = s.Teams() == 0 && TrimRight(s.TeamClass()).empty() && s.RunTime() == 0 && s.WinnerTime() == 0;
+        setCellText(i, kRunTime, unused ? Text() : RunTimeText(s.RunTime()));
+        setCellText(i, kWinnerTime, unused ? Text() : RunTimeText(s.WinnerTime()));
         setCellText(i, kDelete, " ");
         runShown_[k] = cellText(i, kRunTime);
         winShown_[k] = cellText(i, kWinnerTime);
@@ -71,6 +73,11 @@ void TeamTable::StoreTeamRows() {
         if (cellText(i, kWinnerTime) != winShown_[k]) s.setWinnerTime(ReadRunTime(cellText(i, kWinnerTime)));
         rec_.setSlot(i, s);
     }
+}
+
+bool TeamTable::rowInUse(int row) const {
+    return cellNumber(row, kTeams) != 0 || !TrimRight(cellText(row, kClass)).empty() || cellAmount(row, kFee) != 0 ||
+           cellNumber(row, kPlacing) != 0 || cellNumber(row, kStarters) != 0;
 }
 
 void TeamTable::cellEntered(int, int col) {

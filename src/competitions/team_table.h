@@ -42,6 +42,9 @@ public:
     const Text& status() const { return status_; }
     void setStatusListener(std::function<void()> fn) { statusListener_ = std::move(fn); }
 
+    // A line with no teams, class, fee or result shows no numbers.
+    bool rowInUse(int row) const override;
+
 protected:
     void cellEntered(int row, int col) override;
 

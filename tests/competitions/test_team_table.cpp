@@ -63,7 +63,7 @@ TEST_F(TeamTableTest, ThreeLinesGiveTheTotalsAndTheCompetitionsSumsAndAreStoredW
         type(t, 3, kClass, "H120");
         type(t, 3, kFee, "250");
         // leaving a cell copies nothing between lines
-        EXPECT_EQ(t.cellText(2, kWinnerTime), "000");
+        EXPECT_EQ(t.cellText(2, kWinnerTime), "");
         return true;
     };
     ASSERT_TRUE(edit());
