@@ -319,7 +319,12 @@ bool ClubFiles::copyFile(const std::string& fromDir, const std::string& toDir, c
     std::string src;
     if (!store::existsIgnoringCase(fromDir + "/" + file, &src)) return true;  // nothing to copy
     const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return true;  // a source that cannot be opened is passed over
+    if (in < 0) {
+        // The file is there but cannot be read: the copy would lack it, so
+        // the copy fails rather than being reported as done.
+        ioError = errno;
+        return false;
+    }
     ProgressStack& pr = Progress();
     const Text shown = "/" + file + " bytes:";
     // The copy is written beside the target and renamed over it only when it

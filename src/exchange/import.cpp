@@ -320,6 +320,8 @@ void Importer::startSection(FileState& f) {
         case kSectionBas:
             finishCompetition();
             compNo_ = 0;
+            // What the previous club's files took in is written before they close.
+            if (!endBatches()) ++problems_;
             if (s_.membersOpen()) s_.CloseMemberFile();
             break;
         case kSectionPersoner:
@@ -689,6 +691,7 @@ void Importer::recordAnmVal(FileState& f, const std::vector<Text>& L) {
         refuse(f, "Ingen klubb vald, tävlingsåret kan ej väljas."_ansi, false);
         return;
     }
+    if (!endBatches()) ++problems_;
     s_.CloseYearFiles();
     s_.club.setTävlingsår(static_cast<int16_t>(n.value));
     s_.OpenYearFiles(true);

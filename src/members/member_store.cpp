@@ -61,7 +61,20 @@ bool MemberStore::SaveMember(bool isNew, int32_t& recNo) {
     }
     if (ok) CountMemberIn(s_.club, current.Av());
     MemberFromOem(current);
-    if (ok) cache.put(recNo, current);
+    if (ok) {
+        cache.put(recNo, current);
+    } else if (!isNew) {
+        // The old key was taken out before the change: put the stored
+        // record's key back so the member stays in the register.
+        const StoreStatus failed = st.status();
+        MedlRec stored{};
+        st.GetRec(s_.memberBlock(), recNo, stored.data());
+        if (st.StoreOK() && stored.DeletedMark() == 0) {
+            st.AddKey(s_.memberBlock(), 1, recNo, stored.SortKey());
+            if (st.StoreOK()) CountMemberIn(s_.club, OemToAnsiText(stored.Av()));
+        }
+        st.SetStatus(failed);
+    }
     return ok;
 }
 
@@ -89,6 +102,9 @@ bool MemberStore::TakeOutMember(bool del, int32_t recNo, std::string_view ansiKe
     if (current.DeletedMark() != 0) return false;  // already gone: nothing to take out
     Text storedKey = current.SortKey();
     st.DeleteKey(h, 1, recNo, storedKey);
+    // A key that could not be taken out (the disk failed) must not be left
+    // pointing at a record that is deleted and later reused.
+    if (!st.StoreOK() && st.IsamError() != isam_err::DeleteKeyNotFound) return false;
     MemberFromOem(current);
     if (del) {
         st.DeleteRec(h, recNo);

@@ -1,5 +1,7 @@
 #include "blockfile.h"
 
+#include <functional>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -93,7 +95,18 @@ int fileSize(int fd, uint64_t& size) {
     return 0;
 }
 
+namespace {
+std::function<int(int)>& syncFault() {
+    static std::function<int(int)> f;
+    return f;
+}
+}  // namespace
+
+void SetSyncFaultForTesting(std::function<int(int fd)> fault) { syncFault() = std::move(fault); }
+
 int syncFile(int fd) {
+    if (auto& f = syncFault())
+        if (int e = f(fd)) return e;
     if (::fdatasync(fd) != 0) return errno;
     return 0;
 }
@@ -285,9 +298,10 @@ IoError Journal::apply(const int fds[2], const std::vector<Region>& regions) {
                 if (int e = syncFile(fds[f])) err = {isam_err::IoSync, e};
     }
     if (err) {
-        // Put the old images back now; if that fails too the journal stays
-        // and the next open plays it back.
-        IoError back = playback(path_, fds);
+        // Put the old images back now, even where the new bytes reached the
+        // file: the change was reported as failed and must not stay. If that
+        // fails too the journal stays and the next open plays it back.
+        IoError back = playback(path_, fds, nullptr, true);
         (void)back;
         return err;
     }
@@ -306,7 +320,7 @@ bool Journal::pending(const std::string& path) {
     return active;
 }
 
-IoError Journal::playback(const std::string& path, const int fds[2], bool* played) {
+IoError Journal::playback(const std::string& path, const int fds[2], bool* played, bool rollBack) {
     if (played) *played = false;
     std::string found;
     if (!existsIgnoringCase(path, &found)) return {};
@@ -383,8 +397,8 @@ IoError Journal::playback(const std::string& path, const int fds[2], bool* playe
         }
         entries.push_back(std::move(e));
     }
-    // Did the change finish? Then keep it.
-    bool done = true;
+    // Did the change finish? Then keep it, unless it failed and must go.
+    bool done = !rollBack;
     for (int f = 0; f < 2 && done; ++f) {
         if (fds[f] < 0) continue;
         uint64_t cur = 0;

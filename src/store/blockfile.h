@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@ int readAt(int fd, void* buf, std::size_t len, uint64_t off);
 int writeAt(int fd, const void* buf, std::size_t len, uint64_t off);
 int fileSize(int fd, uint64_t& size);
 int syncFile(int fd);  // fdatasync
+// Tests make a sync fail: fault(fd) returns the errno to fail with, 0 to go on.
+void SetSyncFaultForTesting(std::function<int(int fd)> fault);
 int syncDirOf(const std::string& path);
 
 // A path with one of the block extensions. The extension is written in its
@@ -94,7 +97,9 @@ public:
 
     // Plays back a journal left behind. fds[1] = -1 ignores index regions.
     // played is set when old images were restored.
-    static IoError playback(const std::string& path, const int fds[2], bool* played = nullptr);
+    // rollBack restores the old images even where the new bytes are in place
+    // (a change whose write or sync failed must not stay).
+    static IoError playback(const std::string& path, const int fds[2], bool* played = nullptr, bool rollBack = false);
     static bool pending(const std::string& path);
 
 private:

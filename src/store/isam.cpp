@@ -108,6 +108,9 @@ struct Block {
     // written as one change when the batch ends.
     bool batch = false;
     std::map<std::pair<int, uint64_t>, std::string> pending;
+    // A change failed while the block was open: its index is rebuilt at the
+    // next open.
+    bool indexSuspect = false;
 
     ~Block() {
         if (dat >= 0) ::close(dat);
@@ -250,6 +253,10 @@ struct Store::Impl {
         IoError e = b.jnl.apply(b.files(), regions);
         if (!e && b.network) e = b.dia.bump();
         if (e) {
+            // A change that failed may have left a record without its key
+            // (the caller had taken the old key out): the index stays
+            // flagged open so that the next open rebuilds it from the data.
+            b.indexSuspect = true;
             if (reload(b)) b.broken = true;
             fail(e);
             return false;
@@ -266,7 +273,14 @@ struct Store::Impl {
         return true;
     }
 
-    static void pending(Block& b, const Region& r) { b.pending[{r.file, r.off}] = r.bytes; }
+    // A later change at the same place is laid over the earlier one: a short
+    // write (a deleted record's link) keeps the rest of a record the batch
+    // appended.
+    static void pending(Block& b, const Region& r) {
+        std::string& have = b.pending[{r.file, r.off}];
+        if (have.size() < r.bytes.size()) have.resize(r.bytes.size());
+        std::memcpy(have.data(), r.bytes.data(), r.bytes.size());
+    }
 
     // Writes what a batch collected as one change; on failure the block's
     // state is read again from the files, which still hold the state from
@@ -283,6 +297,7 @@ struct Store::Impl {
         if (regions.empty()) return true;
         IoError e = b.jnl.apply(b.files(), regions);
         if (e) {
+            b.indexSuspect = true;
             if (reload(b)) b.broken = true;
             fail(e);
             return false;
@@ -488,7 +503,7 @@ void Store::CloseFileBlock(BlockHandle& h) {
     if (!b.readOnly && !err) {
         // After another program died with the block open, its records may
         // lack their keys: the flag stays so that the next open rebuilds.
-        if (b.nKeys() > 0 && last && !crashed && b.tree.openFlag) {
+        if (b.nKeys() > 0 && last && !crashed && !b.indexSuspect && b.tree.openFlag) {
             b.tree.openFlag = false;
             b.tree.dirty.insert(0);
             if (!d->commit(b, {}, nullptr)) err = {d->st.error, d->st.dosError};

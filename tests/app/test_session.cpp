@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -8,6 +9,7 @@
 #include "members/member_store.h"
 #include "competitions/competition_store.h"
 #include "scripted_ui.h"
+#include "store/blockfile.h"
 #include "store/text.h"
 #include "testsupport.h"
 
@@ -256,4 +258,34 @@ TEST_F(SessionFixture, AGarbageIndexIsRebuiltWhenTheMemberFileOpens) {
     ASSERT_TRUE(r.found);
     EXPECT_EQ(rec, 2);
     EXPECT_EQ(members.current.Efternamn(), "Al");
+}
+
+// A change of a member that cannot be written leaves the member in the
+// register: its old key is put back and it is counted in its category again.
+TEST_F(SessionFixture, AChangeThatCannotBeWrittenKeepsTheMemberFindable) {
+    auto s = open();
+    makeClub(*s, "Klubb");
+    s->club.setKategoriKod(1, "A");
+    MemberStore members(*s);
+    members.Blank();
+    members.current.setEfternamn("Ek");
+    members.current.setAv("A");
+    int32_t rec = 0;
+    ASSERT_TRUE(members.SaveMember(true, rec));
+    ASSERT_TRUE(members.TakeOutMember(false, rec, "", false));
+    members.current.setEfternamn("Al");
+    {
+        int calls = 0;
+        store::SetSyncFaultForTesting([&calls](int) { return calls++ == 0 ? EIO : 0; });
+        EXPECT_FALSE(members.SaveMember(false, rec));
+        store::SetSyncFaultForTesting({});
+    }
+    EXPECT_FALSE(store.StoreOK());
+    int32_t found = 0;
+    KeyRead r = members.ReadMember(kReadSearch, "Ek", found);
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(found, rec);
+    EXPECT_EQ(members.current.Efternamn(), "Ek");  // the change did not stay
+    EXPECT_EQ(s->club.KategoriAntal(1), 1);
+    EXPECT_EQ(s->club.KategoriAntal(0), 1);
 }

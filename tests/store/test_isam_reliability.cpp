@@ -260,7 +260,14 @@ TEST(IsamReliability, FullDiskGivesAStoreErrorAndLosesNothing) {
             std::map<int32_t, Expected> expected;
             fold(child.words(), expected);
             stored += expected.size();
+            // A change failed while the block was open, so its index was
+            // left flagged open and is rebuilt from the data, as the program
+            // does when it opens the file.
             BlockHandle h = store.OpenFileBlock(name);
+            ASSERT_FALSE(store.StoreOK());
+            ASSERT_EQ(store.IsamError(), isam_err::IndexOpen);
+            ASSERT_TRUE(store.ReorganiseFileBlock(name, recLen, 1, oneKey(30, true), test::recordKey));
+            h = store.OpenFileBlock(name);
             ASSERT_TRUE(store.StoreOK()) << store.IsamError();
             for (auto& [id, e] : expected) {
                 std::string r(static_cast<std::size_t>(recLen), 0);
