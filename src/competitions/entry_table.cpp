@@ -67,7 +67,8 @@ CompetitionFees FeesOf(const AnmRec& a) {
 }
 
 std::string_view DeletedMemberName() {
-    static const Text name("okänd medlem (raderad)"_ansi);
+    constexpr std::string_view text = "okänd medlem (raderad)"_ansi;
+    static const Text name(text);
     return name;
 }
 
@@ -255,7 +256,8 @@ int EntryTable::AddEntrants() {
     }
 
     if (!leftOut_.empty()) {
-        Text msg("Tävlingen rymmer högst "_ansi);
+        constexpr std::string_view head = "Tävlingen rymmer högst "_ansi;
+        Text msg(head);
         msg += std::to_string(kRows);
         msg += " anmälningar. "_ansi;
         msg += std::to_string(entered);
