@@ -19,7 +19,9 @@ void FontDesc::setWeight(int16_t v) { putI16(p_, 8, v); }
 bool FontDesc::italic() const { return p_[10] != 0; }
 void FontDesc::setItalic(bool v) { p_[10] = v ? 1 : 0; }
 bool FontDesc::underline() const { return p_[11] != 0; }
+void FontDesc::setUnderline(bool v) { p_[11] = v ? 1 : 0; }
 bool FontDesc::strikeOut() const { return p_[12] != 0; }
+void FontDesc::setStrikeOut(bool v) { p_[12] = v ? 1 : 0; }
 uint8_t FontDesc::charSet() const { return p_[13]; }
 Text FontDesc::faceName() const { return getZ(p_, kFaceOffset, kFaceWidth); }
 void FontDesc::setFaceName(std::string_view ansi) { putZ(p_, kFaceOffset, kFaceWidth, ansi); }

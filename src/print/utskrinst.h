@@ -60,7 +60,9 @@ public:
     bool italic() const;
     void setItalic(bool v);
     bool underline() const;
+    void setUnderline(bool v);
     bool strikeOut() const;
+    void setStrikeOut(bool v);
     uint8_t charSet() const;
     Text faceName() const;
     void setFaceName(std::string_view ansi);
