@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QFontMetricsF>
 
 #include "store/ansi.h"
@@ -40,7 +41,10 @@ void StoreFont(const QFont& font, FontDesc desc) {
 }
 
 std::optional<int> QtFontDialog::choose(FontDesc font, bool printerFonts) {
-    QFontDialog dialog(FontFromDesc(font), owner_ ? owner_ : QApplication::activeModalWidget());
+    // A face this system lacks starts the dialog at the face that stands in for it.
+    QFont start = FontFromDesc(font);
+    start.setFamily(QFontInfo(start).family());
+    QFontDialog dialog(start, owner_ ? owner_ : QApplication::activeModalWidget());
     // Every scalable font prints: CUPS gets the fonts embedded in the job.
     if (printerFonts) dialog.setOption(QFontDialog::ScalableFonts);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

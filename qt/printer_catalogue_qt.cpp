@@ -81,7 +81,8 @@ public:
         } else {
             QPrintDialog dialog(&printer, owner());
             dialog.setWindowTitle(QStringLiteral("Inställning: %1").arg(q(device)));
-            dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+            // Paper, orientation and margins through the printer's properties.
+            dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
             // The settings are this printer's: the printer is chosen in the
             // list before, and the dialog confirms the settings, it prints nothing.
             if (auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers")))
@@ -120,7 +121,7 @@ private:
 QtPrinterCatalogue::QtPrinterCatalogue(QString pdfFile) : pdfFile_(std::move(pdfFile)) {
     if (pdfFile_.isEmpty()) {
         QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (dir.isEmpty()) dir = QDir::homePath();
+        if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::homePath();
         pdfFile_ = QDir(dir).filePath(QStringLiteral("tallux.pdf"));
     }
 }

@@ -68,7 +68,7 @@ public:
 
 inline constexpr const char* kCupsDriver = "CUPS";
 inline constexpr const char* kCupsOutput = "CUPS";
-inline constexpr const char* kPdfDevice = "PDF";
+inline constexpr const char* kPdfDevice = "PDF-fil";
 inline constexpr const char* kPdfDriver = "PDF";
 inline constexpr std::size_t kPrinterTextMax = 160;
 
