@@ -1,6 +1,6 @@
 #include "cli_ui.h"
 
-#include "app/messages.h"
+#include "ui/messages.h"
 #include "command.h"
 #include "store/ansi.h"
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/session.h"
-#include "app/ui.h"
+#include "workspace/session.h"
+#include "ui/ui.h"
 #include "competitions/competition_store.h"
 #include "members/member_store.h"
 #include "store/isam.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "command.h"
 #include "competitions/competition_store.h"
 #include "cli_ui.h"

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "competitions/competition_store.h"
 #include "exchange/import.h"
 #include "members/member_store.h"

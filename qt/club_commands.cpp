@@ -6,7 +6,7 @@
 #include "address_dialog.h"
 #include "app/app.h"
 #include "app/context.h"
-#include "app/session.h"
+#include "workspace/session.h"
 #include "app/settings.h"
 #include "club_form_dialog.h"
 #include "comm/modem.h"

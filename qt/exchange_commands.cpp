@@ -33,7 +33,10 @@ void InstallExchangeCommands(AppContext& ctx) {
     ctx.app.commands().add(161, [c] {
         QtFilePickView view(owner());
         QtLogList log(owner());
-        ImportFiles(*c, view, log);
+        Text path = c->settings.block().importExportPath();
+        ImportTarget t{c->session, c->members, c->competitions, c->ui, path};
+        ImportFiles(t, view, log);
+        c->settings.block().setImportExportPath(path.substr(0, kIxportPathMax));
     });
     ctx.app.commands().add(171, [c] { exportWith(*c, &ExportClub); });
     ctx.app.commands().add(172, [c] { exportWith(*c, &ExportMembers); });

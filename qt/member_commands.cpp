@@ -6,7 +6,7 @@
 
 #include "app/app.h"
 #include "app/context.h"
-#include "app/session.h"
+#include "workspace/session.h"
 #include "app/settings.h"
 #include "dial_dialog.h"
 #include "member_form_dialog.h"

@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "app/instance_lock.h"
-#include "app/messages.h"
-#include "app/version.h"
+#include "ui/messages.h"
+#include "store/version.h"
 #include "store/clock.h"
 #include "store/text.h"
 

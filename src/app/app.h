@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/app_ports.h"
-#include "app/app_state.h"
+#include "ui/file_states.h"
 #include "app/commands.h"
-#include "app/main_view.h"
-#include "app/ui.h"
+#include "ui/main_view.h"
+#include "ui/ui.h"
 #include "store/ansi.h"
 
 namespace tallux {

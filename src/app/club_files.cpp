@@ -12,9 +12,9 @@
 
 #include "app/app.h"
 #include "app/context.h"
-#include "app/messages.h"
-#include "app/read_by_key.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/read_by_key.h"
+#include "workspace/session.h"
 #include "competitions/competition_store.h"
 #include "members/member_store.h"
 #include "store/blockfile.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
+#include "ui/file_states.h"
 
 namespace tallux {
 

@@ -1,5 +1,7 @@
+#include "app/session_commands.h"
+
 #include "app/app.h"
-#include "app/session.h"
+#include "workspace/session.h"
 #include "competitions/competition_store.h"
 #include "members/member_store.h"
 

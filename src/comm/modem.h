@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/ui.h"
+#include "ui/ui.h"
 #include "comm/com_devices.h"
 #include "comm/commblock.h"
 #include "comm/serial_port.h"

@@ -1,7 +1,7 @@
 #include "competitions/competition_store.h"
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "store/clock.h"
 #include "store/text.h"
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/read_by_key.h"
-#include "competitions/anmrec.h"
-#include "competitions/lagrec.h"
+#include "workspace/read_by_key.h"
+#include "store/anmrec.h"
+#include "store/lagrec.h"
 
 namespace tallux {
 

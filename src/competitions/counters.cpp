@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "competitions/competition_store.h"
 #include "members/member_store.h"
 #include "rules/classes.h"

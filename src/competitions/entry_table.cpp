@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/messages.h"
-#include "app/ui.h"
+#include "ui/messages.h"
+#include "ui/ui.h"
 #include "competitions/picks.h"
 #include "members/filter.h"
 #include "members/member_pick.h"

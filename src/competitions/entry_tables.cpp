@@ -1,6 +1,6 @@
 #include "competitions/entry_tables.h"
 
-#include "app/session.h"
+#include "workspace/session.h"
 #include "competitions/competition_store.h"
 #include "competitions/counters.h"
 #include "competitions/entry_table.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "app/messages.h"
+#include "ui/messages.h"
 #include "competitions/entry_table.h"
 #include "store/real48.h"
 #include "store/text.h"

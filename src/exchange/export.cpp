@@ -1,7 +1,7 @@
 #include "exchange/export.h"
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "competitions/competition_store.h"
 #include "members/member_store.h"
 #include "rules/badges.h"

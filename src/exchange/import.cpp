@@ -6,11 +6,9 @@
 #include <climits>
 #include <filesystem>
 
-#include "app/app_termination.h"
-#include "app/context.h"
-#include "app/messages.h"
-#include "app/session.h"
-#include "app/settings.h"
+#include "workspace/termination.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "competitions/competition_store.h"
 #include "competitions/counters.h"
 #include "members/member_store.h"
@@ -823,11 +821,11 @@ bool FilePickPresenter::ok() {
 
 // ------------------------------------------------------------ the command
 
-void ImportFiles(AppContext& ctx, FilePickView& view, LogListSink& sink) {
-    FilePickPresenter pick("Import", ctx.settings.block().importExportPath());
+void ImportFiles(ImportTarget& t, FilePickView& view, LogListSink& sink) {
+    FilePickPresenter pick("Import", t.path);
     if (!view.run(pick)) return;
-    ctx.settings.block().setImportExportPath(pick.directory().substr(0, kIxportPathMax));
-    Importer importer(ctx.session, ctx.members, ctx.competitions, ctx.ui, sink);
+    t.path = pick.directory().substr(0, kIxportPathMax);
+    Importer importer(t.session, t.members, t.competitions, t.ui, sink);
     importer.ImportPaths(pick.chosen());
 }
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/app_termination.h"
-#include "app/messages.h"
+#include "workspace/termination.h"
+#include "ui/messages.h"
 #include "store/clock.h"
 #include "store/text.h"
 

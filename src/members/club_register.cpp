@@ -1,7 +1,7 @@
 #include "members/club_register.h"
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "rules/badges.h"
 #include "store/real48.h"
 #include "store/text.h"

@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "app/session.h"
+#include "workspace/session.h"
 #include "comm/modem.h"
-#include "competitions/picks.h"
+#include "ui/picks.h"
 #include "members/member_store.h"
 #include "store/text.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "members/member_store.h"
-#include "members/sorting.h"
+#include "ui/sorting.h"
 #include "store/text.h"
 
 namespace tallux {

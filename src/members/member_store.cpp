@@ -1,7 +1,7 @@
 #include "members/member_store.h"
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "store/text.h"
 
 namespace tallux {

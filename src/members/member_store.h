@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/read_by_key.h"
+#include "workspace/read_by_key.h"
 #include "store/records.h"
 
 namespace tallux {

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "app/club_files.h"
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "competitions/competition_store.h"
 #include "members/member_store.h"
 #include "scripted_ui.h"

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "competitions/competition_store.h"
 #include "members/member_store.h"
 #include "scripted_ui.h"

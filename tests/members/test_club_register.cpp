@@ -5,8 +5,8 @@
 #include <iterator>
 #include <functional>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "members/club_register.h"
 #include "scripted_ui.h"
 #include "store/text.h"

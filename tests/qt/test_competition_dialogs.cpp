@@ -14,8 +14,8 @@
 
 #include <memory>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "competition_form_dialog.h"
 #include "competition_register_dialog.h"
 #include "competitions/competition_store.h"

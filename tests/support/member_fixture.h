@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "members/member_store.h"
 #include "scripted_ui.h"
 #include "store/isam.h"
