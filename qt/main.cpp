@@ -19,10 +19,8 @@
 #include "app/club_files.h"
 #include "app/context.h"
 #include "app/session_commands.h"
-#include "workspace/session.h"
+#include "workspace/workspace.h"
 #include "app/settings.h"
-#include "competitions/competition_store.h"
-#include "members/member_store.h"
 #include "help_window.h"
 #include "main_window.h"
 #include "konfig_dialog.h"
@@ -89,18 +87,19 @@ int main(int argc, char** argv) {
     QtPrinterCatalogue printers;
     Settings settings(ui, printers);
     SettingsFilePort settingsPort(settings);
-    Store store;
-    EngineStorePort storePort(store, ui);
+    // The open data directory of the run: the store, the files and the
+    // registers' current records.
+    Workspace workspace(ui);
+    EngineStorePort storePort(workspace.store, ui);
     App app(ui, window, help, settingsPort);
     app.setStore(&storePort);
 
-    // The open files of the run and the registers' current records.
-    Session session(store, ui);
+    Session& session = workspace.session;
     session.setDataDirectorySource([&settings] { return settings.dataDirectory(); });
     session.setRememberClub([&settings](int16_t n) { settings.setCurrentClub(n); });
-    MemberStore members(session);
-    CompetitionStore competitions(session);
-    AppContext ctx{app, session, members, competitions, settings, ui};
+    MemberStore& members = workspace.members;
+    CompetitionStore& competitions = workspace.competitions;
+    AppContext ctx{app, workspace, settings};
     app.setFileStateOps(&session);
     InstallFileStateCommands(app, session, members, competitions);
     InstallClubFileCommands(ctx);

@@ -11,7 +11,7 @@
 #include "dial_dialog.h"
 #include "member_form_dialog.h"
 #include "member_register_dialog.h"
-#include "members/member_store.h"
+#include "workspace/member_store.h"
 #include "serial_port_qt.h"
 
 namespace tallux {

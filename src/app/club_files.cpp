@@ -15,8 +15,8 @@
 #include "ui/messages.h"
 #include "workspace/read_by_key.h"
 #include "workspace/session.h"
-#include "competitions/competition_store.h"
-#include "members/member_store.h"
+#include "workspace/competition_store.h"
+#include "workspace/member_store.h"
 #include "store/blockfile.h"
 #include "store/text.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/app.h"
 #include "workspace/session.h"
-#include "competitions/competition_store.h"
-#include "members/member_store.h"
+#include "workspace/competition_store.h"
+#include "workspace/member_store.h"
 
 namespace tallux {
 

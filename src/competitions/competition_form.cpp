@@ -4,11 +4,11 @@
 
 #include "ui/picture.h"
 #include "workspace/session.h"
-#include "competitions/competition_store.h"
+#include "workspace/competition_store.h"
 #include "competitions/counters.h"
 #include "competitions/picks.h"
 #include "members/address_dialog.h"
-#include "members/member_store.h"
+#include "workspace/member_store.h"
 #include "rules/badges.h"
 #include "store/clock.h"
 #include "store/real48.h"

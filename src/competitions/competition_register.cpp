@@ -7,7 +7,7 @@
 #include "ui/messages.h"
 #include "workspace/session.h"
 #include "competitions/competition_form.h"
-#include "competitions/competition_store.h"
+#include "workspace/competition_store.h"
 #include "store/text.h"
 
 namespace tallux {

@@ -6,8 +6,8 @@
 
 #include "ui/messages.h"
 #include "workspace/session.h"
-#include "competitions/competition_store.h"
-#include "members/member_store.h"
+#include "workspace/competition_store.h"
+#include "workspace/member_store.h"
 #include "rules/classes.h"
 #include "store/text.h"
 

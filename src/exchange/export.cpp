@@ -2,8 +2,8 @@
 
 #include "ui/messages.h"
 #include "workspace/session.h"
-#include "competitions/competition_store.h"
-#include "members/member_store.h"
+#include "workspace/competition_store.h"
+#include "workspace/member_store.h"
 #include "rules/badges.h"
 #include "store/clock.h"
 #include "store/text.h"

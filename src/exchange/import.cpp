@@ -9,9 +9,9 @@
 #include "workspace/termination.h"
 #include "ui/messages.h"
 #include "workspace/session.h"
-#include "competitions/competition_store.h"
+#include "workspace/competition_store.h"
 #include "competitions/counters.h"
-#include "members/member_store.h"
+#include "workspace/member_store.h"
 #include "rules/badges.h"
 #include "store/text.h"
 

@@ -5,7 +5,7 @@
 #include "workspace/session.h"
 #include "comm/modem.h"
 #include "ui/picks.h"
-#include "members/member_store.h"
+#include "workspace/member_store.h"
 #include "store/text.h"
 
 namespace tallux {

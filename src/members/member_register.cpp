@@ -4,7 +4,7 @@
 
 #include "ui/messages.h"
 #include "workspace/session.h"
-#include "members/member_store.h"
+#include "workspace/member_store.h"
 #include "ui/sorting.h"
 #include "store/text.h"
 

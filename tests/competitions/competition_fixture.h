@@ -8,8 +8,8 @@
 
 #include "ui/messages.h"
 #include "workspace/session.h"
-#include "competitions/competition_store.h"
-#include "members/member_store.h"
+#include "workspace/competition_store.h"
+#include "workspace/member_store.h"
 #include "scripted_ui.h"
 #include "testsupport.h"
 

@@ -18,7 +18,7 @@
 #include "workspace/session.h"
 #include "member_form_dialog.h"
 #include "member_register_dialog.h"
-#include "members/member_store.h"
+#include "workspace/member_store.h"
 #include "store/isam.h"
 #include "store/text.h"
 

@@ -1,4 +1,4 @@
-#include "members/member_store.h"
+#include "workspace/member_store.h"
 
 #include "ui/messages.h"
 #include "workspace/session.h"

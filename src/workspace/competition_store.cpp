@@ -1,4 +1,4 @@
-#include "competitions/competition_store.h"
+#include "workspace/competition_store.h"
 
 #include "ui/messages.h"
 #include "workspace/session.h"
