@@ -82,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Every key leads to a live record, and there are as many keys as live members.
         if (s.membersOpen()) {
             int32_t rn = 0, keyed = 0;
-            members.ReadMember(4, {}, rn);
+            members.ReadMember(kReadRewind, {}, rn);
             for (;;) {
-                KeyRead r = members.ReadMember(2, {}, rn);
+                KeyRead r = members.ReadMember(kReadNext, {}, rn);
                 if (r.atEnd) break;
                 if (!r.found) std::abort();
                 ++keyed;

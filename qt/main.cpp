@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     EntryTables entryTables(entryWindows, picks);
     InstallCompetitionCommands(ctx, &entryTables, &picks);
     InstallExchangeCommands(ctx);
-    app.commands().add(2502, [&] {
+    app.commands().add(cmd::kSettings, [&] {
         RunKonfigDialog(settings, &help, &window);
         app.writeSettingRows();
     });

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_ids.h"
 #include "ui/file_states.h"
 
 namespace tallux {

@@ -16,13 +16,13 @@ void InstallFileStateCommands(App& app, Session& session, MemberStore& members, 
         competitions.resetRings();
     };
     for (int n = 1; n <= blocks::kMaxClubs; ++n) {
-        app.commands().add(110 + n, [&app, &session, n] {
+        app.commands().add(cmd::kSelectClub1 + n - 1, [&app, &session, n] {
             session.selectClub(app.states(), n, true);
             app.refreshMainWindow();
         }, false);
     }
     for (int y = 1; y <= blocks::kYears; ++y) {
-        app.commands().add(120 + y, [&app, &session, y] {
+        app.commands().add(cmd::kSelectYear1 + y - 1, [&app, &session, y] {
             // Choosing the year already chosen changes nothing, not even the window.
             if (session.SelectYear(y)) {
                 session.fill(app.states());

@@ -190,7 +190,7 @@ void MemberRegister::deleteMember() {
         return;
     }
     if (members_.current.AnmMark() > 0 &&
-        !ShowAnsiMessage(ui_, 100, "Medlemmen är markerad anmäld till tävling. Raderas"_ansi)) {
+        !ShowAnsiMessage(ui_, style::kYesNo, "Medlemmen är markerad anmäld till tävling. Raderas"_ansi)) {
         setStatus("ej tom!");
         return;
     }

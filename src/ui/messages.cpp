@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "store/message_numbers.h"
 #include "store/version.h"
 #include "store/text.h"
 
@@ -56,11 +57,11 @@ Text& MessageText() { return sharedText(); }
 
 int CatalogueNumberForDetail(int detail) {
     switch (detail) {
-        case 7: return 324;
-        case 31: return 325;
-        case 33: return 326;
-        case 36: return 329;
-        case 39: return 330;
+        case 7: return msg::kNoDataFiles;
+        case 31: return msg::kFilesOpen;
+        case 33: return msg::kFilesClosed;
+        case 36: return msg::kPrintDone;
+        case 39: return msg::kNoDatabase;
         default: return 0;
     }
 }
@@ -68,7 +69,7 @@ int CatalogueNumberForDetail(int detail) {
 bool ShowMessage(Ui& ui, int style) {
     int detail = style % 100;
     Text& t = sharedText();
-    if (detail == 0 || detail == 34) t.clear();
+    if (detail == 0 || detail == style::kEmptied) t.clear();
     if (int n = CatalogueNumberForDetail(detail)) t = msgtext(static_cast<int16_t>(n));
     t = cut(t, kMessageTextMax);
     return present(ui, style, OemToAnsiText(t));

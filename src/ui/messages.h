@@ -17,6 +17,24 @@ namespace tallux {
 
 inline constexpr std::size_t kMessageTextMax = 160;
 
+// The styles of ShowMessage: a kind times 100 plus a detail.
+namespace style {
+inline constexpr int kStatus = 0;   // the status line
+inline constexpr int kYesNo = 100;  // a Yes/No box ("??")
+inline constexpr int kInfo = 200;   // an information box with OK ("info")
+inline constexpr int kError = 300;  // an Abort/Retry/Ignore box ("error")
+// Details of a style given alone. 0 and kEmptied empty MessageText first;
+// kAsFilled shows it as the caller filled it; the others load their
+// catalogue text into it first (CatalogueNumberForDetail).
+inline constexpr int kAsFilled = 1;
+inline constexpr int kNoDataFiles = 7;
+inline constexpr int kFilesOpen = 31;
+inline constexpr int kFilesClosed = 33;
+inline constexpr int kEmptied = 34;
+inline constexpr int kPrintDone = 36;
+inline constexpr int kNoDatabase = 39;
+}  // namespace style
+
 // The Ui that the free ShowMessage, Progress* and AskNumber functions below use
 // (the application object sets it at start; nullptr while none).
 void SetCurrentUi(Ui* ui);

@@ -6,6 +6,7 @@
 #include "workspace/termination.h"
 #include "ui/messages.h"
 #include "store/record_keys.h"
+#include "store/message_numbers.h"
 #include "store/text.h"
 
 namespace tallux {
@@ -99,12 +100,12 @@ void Session::OpenClubDb() {
         clubCount_ = store_.UsedRecs(h);
         store_.CloseFileBlock(h);
         clubDbReady_ = true;
-        ShowMessage(ui_, 31);
+        ShowMessage(ui_, style::kFilesOpen);
     } else {
         clubFileLen_ = 0;
         clubCount_ = 0;
         clubDbReady_ = false;
-        ShowMessage(ui_, 7);
+        ShowMessage(ui_, style::kNoDataFiles);
     }
     clubListPosition = 0;
     BlankClub(club);
@@ -114,7 +115,7 @@ void Session::OpenClubDb() {
 
 void Session::CloseClubDb() {
     if (clubDbReady_) {
-        ShowMessage(ui_, 33);
+        ShowMessage(ui_, style::kFilesClosed);
         clubDbReady_ = false;
     }
     armGuards();
@@ -132,10 +133,10 @@ void Session::RefreshClubCounts() {
 bool Session::ReadClub(int mode, std::string_view text, int32_t& recNo, bool* beyondOut) {
     int32_t n = 0;
     switch (mode) {
-        case 5: n = recNo; break;
-        case 2: n = currentClub_ + 1; break;
-        case 0:
-        case 3: {
+        case kReadNumber: n = recNo; break;
+        case kReadNext: n = currentClub_ + 1; break;
+        case kReadFind:
+        case kReadSearch: {
             Text t = TrimRight(text);
             n = 0;
             for (char c : t) {
@@ -277,7 +278,7 @@ void Session::SelectClub(int n) {
     }
     if (n == 0) {
         if (clubFileLen_ > 8) {
-            ShowMessage(ui_, 0, msgtext(526));
+            ShowMessage(ui_, style::kStatus, msgtext(msg::kTooManyCompetitions));
             return;
         }
         BlankClub(club);
@@ -285,7 +286,7 @@ void Session::SelectClub(int n) {
         return;
     }
     int32_t recNo = n;
-    if (!ReadClub(5, {}, recNo)) currentClub_ = 0;
+    if (!ReadClub(kReadNumber, {}, recNo)) currentClub_ = 0;
     OpenMemberFile();
 }
 

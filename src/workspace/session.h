@@ -15,6 +15,7 @@
 #include "ui/ui.h"
 #include "store/isam.h"
 #include "store/records.h"
+#include "workspace/read_by_key.h"
 
 namespace tallux {
 
@@ -83,8 +84,9 @@ public:
     void CloseYearFiles();
 
     // Reading and writing club records (the club database is opened for the
-    // moment of the call). Modes: 5 the number as given, 2 the current club
-    // + 1, 0 and 3 the number in text, 4 none.
+    // moment of the call). Modes (ReadMode): kReadNumber the number as given,
+    // kReadNext the current club + 1, kReadFind and kReadSearch the number in
+    // text, kReadRewind none.
     bool ReadClub(int mode, std::string_view text, int32_t& recNo, bool* beyond = nullptr);
     void WriteClub(bool isNew, int32_t& recNo);
     // The current club's member file, created and opened.
