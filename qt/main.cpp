@@ -97,11 +97,9 @@ int main(int argc, char** argv) {
     Session& session = workspace.session;
     session.setDataDirectorySource([&settings] { return settings.dataDirectory(); });
     session.setRememberClub([&settings](int16_t n) { settings.setCurrentClub(n); });
-    MemberStore& members = workspace.members;
-    CompetitionStore& competitions = workspace.competitions;
     AppContext ctx{app, workspace, settings};
     app.setFileStateOps(&session);
-    InstallFileStateCommands(app, session, members, competitions);
+    InstallFileStateCommands(ctx);
     InstallClubFileCommands(ctx);
     // One modem line for the whole run.
     DesktopModem modem(ui);

@@ -1,3 +1,6 @@
+// app/: the top of the system: start-up and the main window's logic, the
+// settings file, the command table and its commands, file care.
+//
 // The application object and the main window's logic: the start-up order,
 // the command dispatch, refreshing the main window, the information box, the
 // context help and the exit order. It talks to the window only through the

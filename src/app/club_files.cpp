@@ -72,6 +72,8 @@ ClubFiles::ClubFiles(Session& session, MemberStore& members, CompetitionStore& c
     for (std::size_t i = 0; i < table_.size(); ++i) table_[i] = static_cast<int16_t>(i);
 }
 
+ClubFiles::ClubFiles(Workspace& w) : ClubFiles(w.session, w.members, w.competitions) {}
+
 std::string ClubFiles::DefaultCopyDirectory() const {
     const char* home = std::getenv("HOME");
     if (home && *home) return std::string(home) + "/Medl/Reserv";
@@ -680,7 +682,7 @@ bool ClubFiles::RebuildClubFiles() {
 // ------------------------------------------------------------ commands
 
 void InstallClubFileCommands(AppContext& ctx) {
-    auto files = std::make_shared<ClubFiles>(ctx.session, ctx.members, ctx.competitions);
+    auto files = std::make_shared<ClubFiles>(ctx.workspace);
     CommandRegistry& reg = ctx.app.commands();
     for (int c = 1; c <= blocks::kMaxClubs; ++c) reg.add(cmd::kDeleteClub1 + c - 1, [files, c] { files->DeleteClub(c); });
     reg.add(cmd::kCopyFiles, [files] { files->CopyClubFiles(); });

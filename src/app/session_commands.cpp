@@ -1,13 +1,15 @@
 #include "app/session_commands.h"
 
 #include "app/app.h"
-#include "workspace/session.h"
-#include "workspace/competition_store.h"
-#include "workspace/member_store.h"
+#include "app/context.h"
 
 namespace tallux {
 
-void InstallFileStateCommands(App& app, Session& session, MemberStore& members, CompetitionStore& competitions) {
+void InstallFileStateCommands(AppContext& ctx) {
+    App& app = ctx.app;
+    Session& session = ctx.session;
+    MemberStore& members = ctx.members;
+    CompetitionStore& competitions = ctx.competitions;
     auto& hooks = session.hooks();
     hooks.memberFileOpened = [&members] { members.Blank(); };
     hooks.yearFilesOpened = [&competitions] { competitions.NewCompetition(); };

@@ -5,11 +5,8 @@
 
 namespace tallux {
 
-class App;
-class Session;
-class MemberStore;
-class CompetitionStore;
+struct AppContext;
 
-void InstallFileStateCommands(App& app, Session& session, MemberStore& members, CompetitionStore& competitions);
+void InstallFileStateCommands(AppContext& ctx);
 
 }  // namespace tallux

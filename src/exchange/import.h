@@ -1,3 +1,6 @@
+// exchange/: the import and export files that carry a club's register,
+// members and competitions between installations.
+//
 // Klubb ▸ Importera ▸ Importera (command 161): reads exchange files and adds
 // their clubs, members, competitions, team lines and entries to the data
 // files through the registers' own add paths, writing a log list of what

@@ -1,3 +1,6 @@
+// ui/: what the system asks of a person: this Ui port, messages and progress,
+// entry screens, the table model, field pictures, the picks and the sort.
+//
 // What the system asks of the person in front of it. The desktop implements
 // this with windows, the command-line tool with standard output and error,
 // the tests with a script. Texts passed here are ANSI (Windows-1252).

@@ -1,5 +1,8 @@
-// The open data directory: the store, the club database, the selected club's
-// member file and year files with their current records, in one object.
+// workspace/: the open data directory: the session with its file states and
+// blocks, the registers' current records, and the Workspace that holds them.
+//
+// The Workspace is the store, the club database, the selected club's member
+// file and year files with their current records, in one object.
 //
 // Every front end makes one Workspace and hands it on: the desktop starts its
 // store from the command line (the file handles and /NET), the command-line
