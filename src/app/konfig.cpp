@@ -1,10 +1,10 @@
 #include "app/konfig.h"
 
-#include "app/main_view.h"
+#include "ui/main_view.h"
 #include "app/print_setting_dialog.h"
 #include "app/settings.h"
 #include "giro/label_setup_dialog.h"
-#include "app/version.h"
+#include "store/version.h"
 
 namespace tallux {
 

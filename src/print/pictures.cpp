@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "app/ui.h"
+#include "ui/ui.h"
 #include "print/picture_resources.h"
 #include "print/utskrinst_layout.h"
 #include "store/text.h"

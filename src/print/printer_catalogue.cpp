@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "app/messages.h"
+#include "ui/messages.h"
+#include "ui/ui.h"
 #include "print/utskrinst.h"
 
 namespace tallux {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/messages.h"
+#include "ui/messages.h"
 #include "store/text.h"
 
 namespace tallux {

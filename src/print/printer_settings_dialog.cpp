@@ -1,7 +1,7 @@
 #include "print/printer_settings_dialog.h"
 
-#include "app/main_view.h"
-#include "app/ui.h"
+#include "ui/main_view.h"
+#include "ui/ui.h"
 #include "store/text.h"
 
 namespace tallux {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/entry_screen.h"
+#include "ui/entry_screen.h"
 #include "print/printer_choice.h"
 #include "print/utskrinst.h"
 #include "store/ansi.h"
