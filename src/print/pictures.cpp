@@ -1,5 +1,6 @@
 #include "print/pictures.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -69,10 +70,13 @@ Bitmap DecodeBmp(std::span<const uint8_t> file, BitmapDecoder* decoder) {
     // Colour table or masks after the info header.
     std::vector<uint32_t> palette;
     uint32_t masks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
-    std::size_t tableAt = kFileHeader + kInfoHeader;
+    const std::size_t tableAt = kFileHeader + kInfoHeader;
+    const uint32_t dataAt = getU32(f, 10);
     if (bits <= 8) {
         std::size_t count = used ? used : (1u << bits);
         if (count > 256) return none;
+        // A table shorter than its bits allow ends where the pixels begin.
+        if (dataAt >= tableAt) count = std::min<std::size_t>(count, (dataAt - tableAt) / 4);
         if (tableAt + 4 * count > file.size()) return none;
         for (std::size_t i = 0; i < count; ++i) {
             const uint8_t* e = f + tableAt + 4 * i;
@@ -87,7 +91,6 @@ Bitmap DecodeBmp(std::span<const uint8_t> file, BitmapDecoder* decoder) {
         masks[2] = 0x001F;
     }
 
-    const uint32_t dataAt = getU32(f, 10);
     const std::size_t stride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
     if (dataAt >= file.size() || (file.size() - dataAt) / stride < static_cast<std::size_t>(height)) return none;
 
