@@ -160,12 +160,12 @@ LabelSetupWindow::LabelSetupWindow(LabelSetupDialog& presenter, QWidget* parent)
     };
     int i = 0;
     for (const Field& f : fields) {
-        auto* n = number(f.ctl, f.negative ? -999 : 0, 9999, 4, sheet);
+        auto* n = number(f.ctl, f.negative ? INT16_MIN : 0, INT16_MAX, 6, sheet);
         sg->addWidget(n, i / 2, (i % 2) * 2);
         sg->addWidget(label(QString::fromUtf8(f.text), n, sheet), i / 2, (i % 2) * 2 + 1);
         ++i;
     }
-    auto* copies = number(LabelSetupDialog::kKopior, 0, 9999, 4, sheet);
+    auto* copies = number(LabelSetupDialog::kKopior, 0, INT16_MAX, 6, sheet);
     sg->addWidget(label(QStringLiteral("Antal k&opior av varje:"), copies, sheet), 4, 0, 1, 2, Qt::AlignRight);
     sg->addWidget(copies, 4, 2);
     sg->addWidget(check(LabelSetupDialog::kBilder, QStringLiteral("B&ilder"), sheet), 4, 3);

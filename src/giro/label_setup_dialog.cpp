@@ -1,5 +1,7 @@
 #include "giro/label_setup_dialog.h"
 
+#include <cstdint>
+
 namespace tallux {
 
 int16_t LabelSetupDialog::get(const EtikettInst& e, int ctl) {
@@ -51,8 +53,8 @@ LabelSetupDialog::LabelSetupDialog(EtikettInst& setup, Text& name, PrinterSettin
         {kDelningYLed, "Delning i y-led, tiondels millimeter", false},
         {kKopior, "Antal kopior av varje etikett; 0 frågar vid utskriften", false},
     };
-    // Four characters: -999..9999 where negative numbers are taken.
-    for (const Spec& s : specs) addNumber16(s.ctl, utf8ToAnsi(s.help), s.negative ? -999 : 0, 9999);
+    // Every stored value fits its field, so a value left alone is never cut.
+    for (const Spec& s : specs) addNumber16(s.ctl, utf8ToAnsi(s.help), s.negative ? INT16_MIN : 0, INT16_MAX);
     addFlag(kBilder, "Fyll sista arket med avslutningsbilder"_ansi);
 
     bool blank = true;
