@@ -134,7 +134,8 @@ Text QtPrinterCatalogue::defaultPrinter() {
     for (const Queue& qu : cupsQueues())
         if (qu.isDefault)
             return PrinterText({ansi(qu.name), kCupsDriver, qu.uri.isEmpty() ? Text(kCupsOutput) : PortFromUri(ansi(qu.uri))});
-    return {};
+    // Without a default queue the reports still have somewhere to go.
+    return PrinterText(pdfPrinter());
 }
 
 std::vector<InstalledPrinter> QtPrinterCatalogue::printers() {

@@ -2,7 +2,8 @@
 // each queue with its device URI as the port), the built-in PDF printer
 // (its port is the file written), and their drivers: the settings of a
 // printer come from a QPrinter on it, and its setup dialog is Qt's print
-// dialog (CUPS) or page set-up dialog (PDF).
+// dialog (CUPS) or page set-up dialog (PDF). The default printer is CUPS's
+// default queue, or the PDF printer when CUPS names none.
 #pragma once
 
 #include <QString>

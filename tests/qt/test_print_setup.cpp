@@ -106,7 +106,8 @@ private slots:
         QCOMPARE(int(list.size()), 1);  // no CUPS queue answers
         QCOMPARE(QString::fromStdString(PrinterText(list[0])),
                  QString("PDF-fil,PDF,") + QString(file).replace(",", "%2C"));
-        QCOMPARE(QString::fromStdString(catalogue.defaultPrinter()), QString());
+        // No default queue: the PDF printer is the default.
+        QCOMPARE(QString::fromStdString(catalogue.defaultPrinter()), QString::fromStdString(PrinterText(list[0])));
 
         int error = 0;
         QVERIFY(!catalogue.loadDriver("HPPCL", error));
