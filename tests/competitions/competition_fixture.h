@@ -24,7 +24,6 @@ struct CompetitionFixture : ::testing::Test {
     std::unique_ptr<CompetitionStore> comps;
 
     void SetUp() override {
-        SetCurrentUi(&ui);
         store.InitIsam(0, 200);
         ASSERT_TRUE(store.StoreOK());
         s = std::make_unique<Session>(store, ui);
@@ -49,7 +48,6 @@ struct CompetitionFixture : ::testing::Test {
         comps.reset();
         members.reset();
         s.reset();
-        SetCurrentUi(nullptr);
     }
 
     // Adds a member and returns its record number.

@@ -39,7 +39,6 @@ struct Installation {
     std::unique_ptr<CompetitionStore> comps;
 
     explicit Installation(bool withClubDb = true) {
-        SetCurrentUi(&ui);
         store.InitIsam(0, 200);
         session = std::make_unique<Session>(store, ui);
         session->setDataDirectory((dir.path() / "data").string());
@@ -55,7 +54,6 @@ struct Installation {
         comps.reset();
         members.reset();
         session.reset();
-        SetCurrentUi(nullptr);
     }
 
     // A new club, selected, with its member file; year slot y open.
