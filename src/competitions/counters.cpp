@@ -171,7 +171,8 @@ void Counters::RecountFees(int sign) {
 
 bool Counters::RecountEntries(int sign) {
     if (!EnoughMemory(static_cast<int32_t>(anm::kEntriesSize))) {
-        ShowMessage(s_.ui(), style::kInfo + style::kAsFilled, AnsiToOemText("Minnesbrist vid uppdatering av räknare"_ansi));
+        ShowMessage(s_.ui(), style::kInfo + style::kAsFilled,
+                    AnsiToOemText("Minnesbrist vid uppdatering av räknare"_ansi));
         return false;
     }
     struct SortPart {

@@ -252,7 +252,8 @@ bool IxportFile::OpenIxportFile(char mode, int progressLines, Text& path) {
         if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
         path = dir;
         if (!openPath(mode, file))
-            ShowAnsiMessage(ui_, style::kStatus, Text("Kan ej öppna/skapa ixportfilen \""_ansi) + file.substr(0, 80) + "\"");
+            ShowAnsiMessage(ui_, style::kStatus,
+                            Text("Kan ej öppna/skapa ixportfilen \""_ansi) + file.substr(0, 80) + "\"");
     }
     startTimerAndProgress(progressLines, file);
     return file_ != nullptr;
@@ -357,8 +358,9 @@ void IxportFile::CloseIxportFile(int32_t& added, int32_t& modified, int32_t& lin
         // A file that could not be written whole is reported, never passed
         // over in silence.
         if (e != 0)
-            ShowAnsiMessage(ui_, style::kInfo + style::kAsFilled, Text("Filen \"") + chosen_.substr(0, 80) + "\" kunde inte skrivas klart: " +
-                                          IoResultText(ioResult_));
+            ShowAnsiMessage(
+                ui_, style::kInfo + style::kAsFilled,
+                Text("Filen \"") + chosen_.substr(0, 80) + "\" kunde inte skrivas klart: " + IoResultText(ioResult_));
     }
     if (progress_) {
         ProgressOf(ui_).close();
