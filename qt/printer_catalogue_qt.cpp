@@ -101,7 +101,7 @@ private:
     bool open(QPrinter& printer, const Text& device, const Text& port) const {
         if (pdf_) {
             printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(q(port));
+            printer.setOutputFileName(q(UriFromPort(port)));
             printer.setPageSize(QPageSize(QPageSize::A4));
             return true;
         }
@@ -127,7 +127,7 @@ QtPrinterCatalogue::QtPrinterCatalogue(QString pdfFile) : pdfFile_(std::move(pdf
 }
 
 InstalledPrinter QtPrinterCatalogue::pdfPrinter() const {
-    return {kPdfDevice, kPdfDriver, PortFromUri(ansi(pdfFile_).substr(0, 80))};
+    return {kPdfDevice, kPdfDriver, PortFromUri(ansi(pdfFile_)).substr(0, 80)};
 }
 
 Text QtPrinterCatalogue::defaultPrinter() {

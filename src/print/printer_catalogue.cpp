@@ -21,6 +21,19 @@ Text PortFromUri(std::string_view uri) {
     return out;
 }
 
+Text UriFromPort(std::string_view port) {
+    Text out;
+    for (std::size_t i = 0; i < port.size(); ++i) {
+        if (port.compare(i, 3, "%2C") == 0) {
+            out += ',';
+            i += 2;
+        } else {
+            out += port[i];
+        }
+    }
+    return out;
+}
+
 bool NextField(Text& text, Text& field) {
     if (text.empty()) return false;
     auto comma = text.find(',');

@@ -74,8 +74,9 @@ inline constexpr std::size_t kPrinterTextMax = 160;
 
 Text PrinterText(const InstalledPrinter& p);
 
-// A device URI as a port: every comma written %2C.
+// A device URI or file as a port: every comma written %2C; and back.
 Text PortFromUri(std::string_view uri);
+Text UriFromPort(std::string_view port);
 
 // Moves the characters before the first comma of text into field (all of
 // them without a comma) and removes them and the comma from text; true when

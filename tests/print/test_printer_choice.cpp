@@ -209,3 +209,14 @@ TEST(PickFont, OkCancelAndTheScreenInsteadOfThePrinter) {
     EXPECT_EQ(ui.statusLines.back(), std::string("Kan ej skapa device context för skärmen"_ansi));
     EXPECT_EQ(dialog.printerFonts, (std::vector<bool>{true, true, false}));
 }
+
+TEST(PortFromUri, CommasCannotSplitAPrinterText) {
+    const Text port = PortFromUri("file:///home/klubb/ut,1,a.pdf");
+    EXPECT_EQ(port, "file:///home/klubb/ut%2C1%2Ca.pdf");
+    Text text = "PDF-fil,PDF," + port, field;
+    NextField(text, field);
+    NextField(text, field);
+    NextField(text, field);
+    EXPECT_EQ(UriFromPort(field), "file:///home/klubb/ut,1,a.pdf");
+    EXPECT_EQ(UriFromPort("a%2Cb%2c"), "a,b%2c");
+}
