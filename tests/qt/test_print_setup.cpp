@@ -20,6 +20,7 @@
 #include "app/settings.h"
 #include "driver_settings_qt.h"
 #include "font_pick.h"
+#include "konfig_dialog.h"
 #include "giro/label_setup_dialog.h"
 #include "pictures_qt.h"
 #include "print_setting_window.h"
@@ -266,6 +267,31 @@ private slots:
         QCOMPARE(int(settings_->currentLabel().toppmarginal()), -25);
         QCOMPARE(int(settings_->currentLabel().antalIBredd()), 8);
         QVERIFY(!settings_->currentLabel().bilder());
+    }
+
+    void andraValdOpensTheEditorAndRewritesTheEntry() {
+        struct View : SettingEditorsView {
+            bool run(PrintSettingDialog& d) override {
+                d.setText(101, "Kansliet A4");
+                return d.ok().close;
+            }
+            bool run(LabelSetupDialog&) override { return false; }
+        } view;
+        NoChoice choice;
+        NoFonts fonts;
+        SettingEditors editors{view, {printers_, choice, fonts, ui_}, nullptr};
+        settings_->SelectPrintSetting(2);
+        KonfigDialog p(*settings_, &editors);
+        int edited = 0;
+        KonfigDialogWindow w(p, nullptr, nullptr, [&edited] { ++edited; });
+        auto* c107 = w.findChild<QPushButton*>("c107");
+        auto* c106 = w.findChild<QPushButton*>("c106");
+        QVERIFY(c107 && c106 && c107->isEnabled() && c106->isEnabled());
+        c107->click();
+        QCOMPARE(edited, 1);
+        QCOMPARE(w.printList()->item(1)->text(), QString("Kansliet A4"));
+        QCOMPARE(w.printList()->currentRow(), 1);
+        QCOMPARE(settings_->currentPrintIndex(), 2);
     }
 
 private:
