@@ -37,12 +37,12 @@ void LabelSetupDialog::put(EtikettInst& e, int ctl, int16_t v) {
 LabelSetupDialog::LabelSetupDialog(EtikettInst& setup, Text& name, PrinterSettingsPorts ports)
     : PrinterSettingsDialog(Caption(), ports), setup_(setup), name_(name), copy_(setup) {
     addBaseFields(name);
-    struct Spec {
+    struct Measure {
         int ctl;
         const char* help;
         bool negative;
     };
-    const Spec specs[] = {
+    const Measure measures[] = {
         {kToppmarginal, "Toppmarginal, tiondels millimeter", true},
         {kBredd, "Etikettens bredd, tiondels millimeter", false},
         {kAntalIBredd, "Antal etiketter i bredd, högst 8", false},
@@ -54,7 +54,7 @@ LabelSetupDialog::LabelSetupDialog(EtikettInst& setup, Text& name, PrinterSettin
         {kKopior, "Antal kopior av varje etikett; 0 frågar vid utskriften", false},
     };
     // Every stored value fits its field, so a value left alone is never cut.
-    for (const Spec& s : specs) addNumber16(s.ctl, utf8ToAnsi(s.help), s.negative ? INT16_MIN : 0, INT16_MAX);
+    for (const Measure& s : measures) addNumber16(s.ctl, utf8ToAnsi(s.help), s.negative ? INT16_MIN : 0, INT16_MAX);
     addFlag(kBilder, "Fyll sista arket med avslutningsbilder"_ansi);
 
     bool blank = true;
