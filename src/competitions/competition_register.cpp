@@ -143,7 +143,7 @@ void CompetitionRegister::remove() {
         setHelp("Ingen vald"_ansi);
         return;
     }
-    if (comps_.current.SumTotal() > 0 &&
+    if (comps_.current.SumTotal() > Money{} &&
         !ShowMessage(s_.ui(), 101, AnsiToOemText("Tävlingen har anmälda medlemmar. Raderas"_ansi))) {
         setHelp("ej tom!"_ansi);
         return;

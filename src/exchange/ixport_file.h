@@ -18,6 +18,7 @@
 
 #include "app/ui.h"
 #include "store/ansi.h"
+#include "store/money.h"
 
 namespace tallux {
 
@@ -53,7 +54,8 @@ struct IxportNumber {
     bool overflow = false;  // digits beyond the 64-bit range
 };
 IxportNumber ParseIxportInteger(std::string_view field);
-double ParseIxportAmount(std::string_view field, bool* valid = nullptr);
+// An amount with "." as the decimal point, rounded to the nearest öre.
+Money ParseIxportAmount(std::string_view field, bool* valid = nullptr);
 
 // ------------------------------------------------------------ file dialog
 

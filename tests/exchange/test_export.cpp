@@ -15,8 +15,8 @@ void buildClub(test::Installation& inst, bool withLeaver = true) {
     s.club.setPostgiro("12 34 56-7");
     s.club.setGiroTyp(0);
     s.club.setKategoriKod(1, "A");
-    SetCategoryFee(s.club, 1, 250.0);
-    s.club.setAnmAvgiftÖvriga(65.0);
+    SetCategoryFee(s.club, 1, 250.0_kr);
+    s.club.setAnmAvgiftÖvriga(65.0_kr);
     s.club.setKlubbadress(1, utf8ToAnsi("Box 12"));
     s.club.setKlubbadress(2, utf8ToAnsi("503 31 Borås"));
     s.club.setKlubbkassör(1, utf8ToAnsi("Åsa Kassör"));
@@ -55,7 +55,7 @@ void buildClub(test::Installation& inst, bool withLeaver = true) {
     cs.current.setCompDate("24-05-01");
     cs.current.setCompName(utf8ToAnsi("Vårtävlingen"));
     cs.current.setOrganiser("OK Arr");
-    cs.current.setExtraFee1(20.0);
+    cs.current.setExtraFee1(20.0_kr);
     cs.current.setOrgGiroKind(2);
     cs.current.setEntryAddress(1, utf8ToAnsi("Väg 1"));
     for (int i = 1; i <= 3; ++i) {
@@ -80,7 +80,7 @@ void buildClub(test::Installation& inst, bool withLeaver = true) {
     TeamSlot t{};
     t.setTeams(2);
     t.setTeamClass("H21");
-    t.setFee(300.0);
+    t.setFee(300.0_kr);
     cs.team.setSlot(1, t);
     TeamTotals(cs.team);
     rn = 0;
@@ -181,7 +181,7 @@ TEST(Export, ARoundTripThroughAnEmptyInstallationGivesTheSameFiles) {
     ASSERT_TRUE(second.comps->ReadCompetition(kReadFind, "24-05-01", rn).found);
     EXPECT_EQ(second.comps->current.CntOrd(), 2);
     EXPECT_EQ(second.comps->current.CntLate(), 1);
-    EXPECT_DOUBLE_EQ(second.comps->current.SumOrdElite(), 100.0);
+    EXPECT_EQ(second.comps->current.SumOrdElite(), 100.0_kr);
 }
 
 TEST(Export, ACancelledSaveDialogWritesNothingAndKeepsThePath) {

@@ -79,8 +79,8 @@ class TestCompetitionDialogs : public QObject {
         a.setOrgBankgiro("5050-1055");
         a.setOrgGiroKind(2);
         a.setBadgeTable(14);
-        a.setExtraFee1(20);
-        a.setFeeYouth(50);
+        a.setExtraFee1(20_kr);
+        a.setFeeYouth(50_kr);
         a.setWatchdog(1);
         a.setEntry(1, [&] {
             EntrySlot e{};
@@ -162,7 +162,7 @@ private slots:
         QTest::keyClicks(fee, "40,5");
         ctl<QLineEdit>(&d, kName)->setFocus(Qt::TabFocusReason);
         QVERIFY(!form.feesOut());
-        QCOMPARE(comps->current.SumLateYouth(), 60.75);
+        QCOMPARE(comps->current.SumLateYouth(), 60.75_kr);
         QCOMPARE(fee->text(), QStringLiteral("40.50"));  // shown as an amount once left
 
         // The bankgiro radio changes to postgiro in the transfer buffer.
