@@ -68,7 +68,7 @@ bool allZero(const uint8_t* p, std::size_t n) {
 }
 
 // Up to 11 significant digits, the shortest of the fixed and the exponent
-// form, as C's "%.11g" writes them but without its locale.
+// form, as the C library writes them in its own "C" locale.
 std::string realText(double v) {
     char b[40];
     auto [end, ec] = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 11);
