@@ -9,43 +9,25 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <clocale>
 #include <memory>
 
-#include "app/messages.h"
-#include "app/session.h"
 #include "club_form_dialog.h"
 #include "competition_form_dialog.h"
-#include "competitions/competition_store.h"
 #include "competitions/counters.h"
 #include "competitions/picks.h"
 #include "competitions/team_table.h"
 #include "entry_fields.h"
 #include "members/club_register.h"
-#include "members/member_store.h"
+#include "qt_club_fixture.h"
 #include "store/real48.h"
-#include "table_control.h"
 #include "team_table_dialog.h"
 
 using namespace tallux;
 using namespace tallux::inputa;
 
 namespace {
-
-class QuietUi : public Ui {
-public:
-    void statusLine(std::string_view) override {}
-    BoxAnswer messageBox(BoxKind, std::string_view, std::string_view) override { return BoxAnswer::Yes; }
-    bool progressOpen(int, std::string_view, bool) override { return true; }
-    void progressLine(int, std::string_view) override {}
-    bool progressCancelled() override { return false; }
-    void progressClose() override {}
-    std::optional<int32_t> askNumber(std::string_view, int32_t v) override { return v; }
-    std::string askDirectory(std::string_view, std::string_view) override { return {}; }
-    void textOutput(std::string_view) override {}
-};
 
 struct NoClubDialogs : ClubDialogs {
     bool runClubForm(ClubForm&) override { return false; }
@@ -91,16 +73,8 @@ namespace tallux {
 char* toString(const Money& m) { return qstrdup(m.text().c_str()); }
 }  // namespace tallux
 
-class TestAmountsSv : public QObject {
+class TestAmountsSv : public QObject, public test::QtClubFixture {
     Q_OBJECT
-
-    QTemporaryDir dir;
-    QuietUi ui;
-    Store store;
-    std::unique_ptr<Session> s;
-    std::unique_ptr<MemberStore> members;
-    std::unique_ptr<CompetitionStore> comps;
-    int32_t member = 0;
 
 private slots:
     void initTestCase() {
@@ -109,32 +83,9 @@ private slots:
         const lconv* lc = std::localeconv();
         if (!lc || std::string_view(lc->decimal_point) != ",")
             QSKIP("sv_SE.UTF-8 is not installed (scripts/test.sh generates it)");
-        QVERIFY(dir.isValid());
-        SetCurrentUi(&ui);
-        store.InitIsam(0, 200);
-        s = std::make_unique<Session>(store, ui);
-        s->setDataDirectory(dir.path().toStdString());
-        store.CreateFileBlock(s->blockPath("MedlReda"), 7892, 0, blocks::NoKeys());
-        s->OpenClubDb();
-        BlankClub(s->club);
-        s->club.setKlubbnamn("Klubb");
-        int32_t n = 0;
-        s->WriteClub(true, n);
-        s->CreateMemberFile();
-        QVERIFY(s->SelectYear(1));
-        members = std::make_unique<MemberStore>(*s);
-        comps = std::make_unique<CompetitionStore>(*s);
-        members->Blank();
-        members->current.setEfternamn("Ek");
-        members->current.setAv("A");
-        QVERIFY(members->SaveMember(true, member));
+        QVERIFY(openClub());
     }
-    void cleanupTestCase() {
-        comps.reset();
-        members.reset();
-        s.reset();
-        SetCurrentUi(nullptr);
-    }
+    void cleanupTestCase() { closeClub(); }
 
     void clubFormFeesKeepTheirOre() {
         InfoRec c{};

@@ -14,33 +14,21 @@
 
 #include <memory>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "competition_form_dialog.h"
 #include "competition_register_dialog.h"
-#include "competitions/competition_store.h"
+#include "workspace/competition_store.h"
 #include "competitions/counters.h"
 #include "entry_fields.h"
-#include "members/member_store.h"
+#include "qt_club_fixture.h"
+#include "workspace/member_store.h"
 #include "store/ansi.h"
 
 using namespace tallux;
 using namespace tallux::inputa;
 
 namespace {
-
-class QuietUi : public Ui {
-public:
-    void statusLine(std::string_view) override {}
-    BoxAnswer messageBox(BoxKind, std::string_view, std::string_view) override { return BoxAnswer::Yes; }
-    bool progressOpen(int, std::string_view, bool) override { return true; }
-    void progressLine(int, std::string_view) override {}
-    bool progressCancelled() override { return false; }
-    void progressClose() override {}
-    std::optional<int32_t> askNumber(std::string_view, int32_t v) override { return v; }
-    std::string askDirectory(std::string_view, std::string_view) override { return {}; }
-    void textOutput(std::string_view) override {}
-};
 
 struct NoDialogs : CompetitionDialogs {
     bool runCompetitionForm(CompetitionForm&) override { return false; }
@@ -50,16 +38,8 @@ QString utf8(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 
-class TestCompetitionDialogs : public QObject {
+class TestCompetitionDialogs : public QObject, public test::QtClubFixture {
     Q_OBJECT
-
-    QTemporaryDir dir;
-    QuietUi ui;
-    Store store;
-    std::unique_ptr<Session> s;
-    std::unique_ptr<MemberStore> members;
-    std::unique_ptr<CompetitionStore> comps;
-    int32_t member = 0;
 
     template <typename W>
     W* ctl(QWidget* d, int n) {
@@ -94,33 +74,8 @@ class TestCompetitionDialogs : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(dir.isValid());
-        SetCurrentUi(&ui);
-        store.InitIsam(0, 200);
-        s = std::make_unique<Session>(store, ui);
-        s->setDataDirectory(dir.path().toStdString());
-        store.CreateFileBlock(s->blockPath("MedlReda"), 7892, 0, blocks::NoKeys());
-        s->OpenClubDb();
-        BlankClub(s->club);
-        s->club.setKlubbnamn("Klubb");
-        int32_t n = 0;
-        s->WriteClub(true, n);
-        s->CreateMemberFile();
-        QVERIFY(s->SelectYear(1));
-        members = std::make_unique<MemberStore>(*s);
-        comps = std::make_unique<CompetitionStore>(*s);
-        members->Blank();
-        members->current.setEfternamn("Ek");
-        members->current.setAv("A");
-        QVERIFY(members->SaveMember(true, member));
-    }
-    void cleanupTestCase() {
-        comps.reset();
-        members.reset();
-        s.reset();
-        SetCurrentUi(nullptr);
-    }
+    void initTestCase() { QVERIFY(openClub()); }
+    void cleanupTestCase() { closeClub(); }
 
     void formWidgetsAreBoundToTheForm() {
         fillCompetition();
