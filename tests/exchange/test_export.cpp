@@ -184,6 +184,38 @@ TEST(Export, ARoundTripThroughAnEmptyInstallationGivesTheSameFiles) {
     EXPECT_EQ(second.comps->current.SumOrdElite(), 100.0_kr);
 }
 
+TEST(Export, AmountsWithOreGoOutWithAFullStopAndComeBackExact) {
+    test::Installation first;
+    buildClub(first, false);
+    CompetitionStore& cs = *first.comps;
+    cs.NewCompetition();
+    cs.current.setCompDate("24-07-01");
+    cs.current.setCompName("Öresloppet"_ansi);
+    cs.current.setFeeElite(150.5_kr);
+    cs.current.setFeeYouth(0.05_kr);
+    cs.current.setStartListFee(12.3_kr);
+    cs.current.setExtraFee2(-5.5_kr);
+    int32_t rn = 0;
+    ASSERT_TRUE(cs.StoreCompetition(true, rn));
+    Files a = exportAll(first, "a");
+    auto lines = test::readLines(a.comps);
+    std::size_t at = 0;
+    while (at < lines.size() && lines[at].find(",24-07-01,") == std::string::npos) ++at;
+    ASSERT_LT(at + 2, lines.size());
+    EXPECT_EQ(lines[at + 1], "150.50,0.05,65.00,*1.5,0,0");
+    EXPECT_EQ(lines[at + 2], ",,PG,12.30,0.00,-5.50,0.00");
+
+    test::Installation second;
+    auto r = second.import({a.club, a.members, a.comps});
+    EXPECT_TRUE(r.complete) << ::testing::PrintToString(r.log);
+    ASSERT_TRUE(second.comps->ReadCompetition(kReadFind, "24-07-01", rn).found);
+    const AnmRec& back = second.comps->current;
+    EXPECT_EQ(GetReal(back.data(), anm::FeeElite), 150.5);
+    EXPECT_EQ(back.FeeYouth(), 0.05_kr);
+    EXPECT_EQ(back.StartListFee(), 12.3_kr);
+    EXPECT_EQ(back.ExtraFee2(), -5.5_kr);
+}
+
 TEST(Export, ACancelledSaveDialogWritesNothingAndKeepsThePath) {
     test::Installation inst;
     inst.addClub("K", 1);

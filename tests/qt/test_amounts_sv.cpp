@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -111,6 +112,27 @@ private slots:
         for (const Field& f : {info::AnmAvgiftElit, info::AnmAvgiftUngdom, info::AnmAvgiftÖvriga,
                                info::Startlisteavgift, info::Resultatlisteavgift})
             QCOMPARE(GetReal(rec, f), 150.5);
+    }
+
+    void anAmountWithThreeDecimalsIsRefused() {
+        InfoRec c{};
+        BlankClub(c);
+        NoClubDialogs dialogs;
+        ClubForm form(c, dialogs);
+        qt::ClubFormDialog d(form);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QLineEdit* fee = ctl(d, ClubForm::kFeeElite);
+        typeInto(fee, QStringLiteral("150,505"));
+        QTest::keyClick(fee, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fee));
+        QCOMPARE(d.statusText()->text(), QStringLiteral("Ogiltigt nummer"));
+        QCOMPARE(fee->text(), QStringLiteral("150,505"));
+        QTest::keyClick(fee, Qt::Key_Backspace);
+        QTest::keyClick(fee, Qt::Key_Tab);
+        QCOMPARE(fee->text(), QStringLiteral("150.50"));
+        QCOMPARE(form.amount(ClubForm::kFeeElite), 150.5_kr);
+        d.reject();
     }
 
     void competitionFormFeesKeepTheirOreAndTheCountersFollow() {
