@@ -64,6 +64,12 @@ void typeInto(QLineEdit* field, const QString& text) {
     QTest::keyClicks(field, text);
 }
 
+// With TALLUX_SHOT_AMOUNTS set to a directory, the dialog as the user sees it.
+void shot(QWidget& d, const char* name) {
+    const QByteArray dir = qgetenv("TALLUX_SHOT_AMOUNTS");
+    if (!dir.isEmpty()) QVERIFY(d.grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png"));
+}
+
 // The two ways of writing öre, taken in turn over the fields.
 QString typed(int i) { return i % 2 ? QStringLiteral("150.50") : QStringLiteral("150,50"); }
 
@@ -162,6 +168,7 @@ private slots:
         // The late youth entry pays 1.5 times the youth fee.
         QCOMPARE(comps->current.SumLateYouth(), 225.75_kr);
         QCOMPARE(GetReal(comps->current.data(), anm::SumLateYouth), 225.75);
+        shot(d, "competition");
         d.okButton()->click();
         QCOMPARE(d.result(), int(QDialog::Accepted));
         for (const Field& f : {anm::FeeElite, anm::FeeYouth, anm::FeeOther, anm::StartListFee, anm::ResultListFee,
@@ -211,6 +218,7 @@ private slots:
             tab();
         }
         QCOMPARE(t.cellText(1, teamtable::kFee), Text("150.50"));
+        shot(d, "teams");
         QTest::mouseClick(d.okButton(), Qt::LeftButton);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         t.StoreTeamRows();
