@@ -43,7 +43,6 @@ struct QtClubFixture {
     // False when the directory or the member could not be made.
     bool openClub() {
         if (!dir.isValid()) return false;
-        SetCurrentUi(&ui);
         store.InitIsam(0, 200);
         s = std::make_unique<Session>(store, ui);
         s->setDataDirectory(dir.path().toStdString());
@@ -66,7 +65,6 @@ struct QtClubFixture {
         comps.reset();
         members.reset();
         s.reset();
-        SetCurrentUi(nullptr);
     }
 };
 
