@@ -36,8 +36,8 @@ Money Money::FromReal48(const uint8_t* six) {
     const int shift = exponent - 168;
     int64_t ore = 0;
     if (shift >= 0) {
-        ore = shift >= 17 || scaled > (static_cast<uint64_t>(kLargest) >> shift) ? kLargest
-                                                                                  : static_cast<int64_t>(scaled << shift);
+        ore = shift > 62 || scaled > (static_cast<uint64_t>(kLargest) >> shift) ? kLargest
+                                                                                 : static_cast<int64_t>(scaled << shift);
     } else if (-shift <= 48) {
         const int down = -shift;
         ore = static_cast<int64_t>((scaled + (uint64_t{1} << (down - 1))) >> down);

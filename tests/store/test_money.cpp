@@ -107,6 +107,7 @@ TEST(Money, AStoredRealBecomesTheNearestOre) {
     EXPECT_EQ(fromStored(kReal48Min), 0_kr);
     EXPECT_EQ(fromStored(4096.0), 4096_kr);
     EXPECT_EQ(fromStored(1e15), 1'000'000'000'000'000_kr);
+    EXPECT_EQ(fromStored(6e16), 60'000'000'000'000'000_kr);  // 6e18 öre, still below 2^63
     EXPECT_EQ(fromStored(1e17), Money::Max());  // beyond 2^63 öre
     EXPECT_EQ(fromStored(-1e30), Money::Min());
     EXPECT_EQ(fromStored(kReal48Max), Money::Max());
