@@ -8,6 +8,7 @@ PACKAGES=(
   xvfb xauth x11-apps imagemagick poppler-utils
   fonts-liberation fonts-dejavu-core
   cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev socat
+  locales
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
