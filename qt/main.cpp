@@ -34,6 +34,7 @@
 #include "multi_pick_dialog.h"
 #include "serial_port_qt.h"
 #include "printer_catalogue_qt.h"
+#include "print_commands.h"
 #include "qt_ui.h"
 
 namespace {
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     EntryTables entryTables(entryWindows, picks);
     InstallCompetitionCommands(ctx, &entryTables, &picks);
     InstallExchangeCommands(ctx);
+    InstallPrintCommands(ctx, picks);
     app.commands().add(2502, [&] {
         RunKonfigDialog(settings, &help, &window);
         app.writeSettingRows();

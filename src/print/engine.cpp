@@ -52,7 +52,7 @@ char PrintEngine::fontKind() const { return savefontc_ > 0 ? fontStack_[std::min
 
 void PrintEngine::select(int font) {
     current_ = font;
-    if (!surface_) return;
+    if (!surface_ || font == 0) return;  // no font selected before the first push
     surface_->selectFont(font);
     FontMetrics m;
     if (surface_->metrics(m)) {
@@ -216,7 +216,12 @@ void PrintEngine::prnewpage(bool drawFooter, bool continues, std::string_view ti
     prfontpop();
     const bool split = continues && page_ % kPagesPerJob == 0;
     if (!continues) prfontpop();  // the base font of prinit
-    report(call(&Surface::newFrame), "newframe");
+    if (preview_) {
+        // The preview's own page break; no printer is involved.
+        if (surface_) surface_->newFrame();
+    } else {
+        report(call(&Surface::newFrame), "newframe");
+    }
     if (split) {
         report(call(&Surface::endDoc), "enddoc");
         report(startDoc(), "startdoc pagebreak");

@@ -106,7 +106,9 @@ TEST_F(Engine, SixtyPagesReachTheSpoolerAsThreeJobsWithNumberedHeadingsAndFooter
     EXPECT_EQ(second[0]->x, 186 + 28);
     // Nothing is written into the footer zone.
     for (const Op& op : out().ops)
-        if (op.kind == Op::Text && op.text == "rad") EXPECT_LT(op.y + 61, 175 + 3013) << op.page;
+        if (op.kind == Op::Text && op.text == "rad") {
+            EXPECT_LT(op.y + 61, 175 + 3013) << op.page;
+        }
 }
 
 TEST_F(Engine, ABreakFromPrfitsHasNoTitleAndPrfitsFalseNeverMoves) {
@@ -321,13 +323,14 @@ TEST_F(Engine, PreviewMakesNoPrinterCallsAndShowsNoProgressWindow) {
     engine->prstatus(1, "x");
     writeUntilPage(3);
     engine->prexit(false);
-    EXPECT_TRUE(out().calls.empty());
+    // Only the preview's own page breaks: no job is started or ended.
+    EXPECT_EQ(out().calls, std::vector<std::string>(3, "newframe"));
     EXPECT_TRUE(host.texts.empty());
     EXPECT_FALSE(host.dialogShown);
     EXPECT_TRUE(host.releasedPreview);
     EXPECT_EQ(host.opened.back(), std::make_pair(true, std::string("TALLUX:x")));
-    EXPECT_EQ(out().pages(), 0);  // the preview keeps its pages apart by the headings alone
-    EXPECT_EQ(textsAt(0, "forts.. \"medlemsrapport\" sida:   3").size(), 1u);
+    EXPECT_EQ(textsAt(2, "forts.. \"medlemsrapport\" sida:   3").size(), 1u);
+    EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(Engine, ProgressAndStatusLinesGoToTheirControls) {
