@@ -3,6 +3,7 @@
 # and logs in DIR, listening on 127.0.0.1:PORT, with one cups-pdf queue
 # QUEUE whose PDF files go to DIR/out.
 #   private-cupsd.sh start DIR PORT QUEUE   0 when the queue accepts jobs,
+#                                           3 when the port is taken,
 #                                           77 when cupsd cannot be started
 #   private-cupsd.sh stop DIR QUEUE         stops the daemon, removes what it made
 set -u
@@ -66,6 +67,9 @@ CONF
     fi
     sleep 0.1
   done
+  # Someone else answering on the port: the caller tries another one.
+  sleep 0.2
+  kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null || exit 3
   # The PDF from the program reaches cups-pdf as PostScript; made by
   # pdftocairo, its text can still be read back out of the PDF.
   lpadmin -h "127.0.0.1:$port" -p "$queue" -E -v "cups-pdf:/$queue" -P "$ppd" \
