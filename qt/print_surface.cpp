@@ -68,8 +68,21 @@ QImage ImageOf(const Bitmap& bitmap) {
 
 // ------------------------------------------------------------ fonts
 
-QtSurfaceBase::QtSurfaceBase(const QPageLayout& layout)
-    : layout_(layout), size_(layout.fullRectPixels(kPrintDpi).size()) {}
+namespace {
+
+// The paper in device units, from its size in millimetres (595 points of
+// A4 would give 2479 where the paper holds 2480).
+QSize devicePage(const QPageLayout& layout) {
+    const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
+    QSize s(static_cast<int>(std::lround(mm.width() / 25.4 * kPrintDpi)),
+            static_cast<int>(std::lround(mm.height() / 25.4 * kPrintDpi)));
+    if (layout.orientation() == QPageLayout::Landscape) s.transpose();
+    return s;
+}
+
+}  // namespace
+
+QtSurfaceBase::QtSurfaceBase(const QPageLayout& layout) : layout_(layout), size_(devicePage(layout)) {}
 
 int QtSurfaceBase::createFont(const FontRequest& request) {
     fonts_.push_back(QFontFor(request));
