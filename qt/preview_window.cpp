@@ -93,6 +93,7 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PreviewDocument> doc, QWidget* pare
     scroll_->setWidget(view_);
     scroll_->setAlignment(Qt::AlignCenter);
     scroll_->setBackgroundRole(QPalette::Dark);
+    scroll_->viewport()->installEventFilter(this);
     auto* box = new QVBoxLayout(this);
     box->addLayout(bar);
     box->addWidget(scroll_, 1);
@@ -145,6 +146,12 @@ void PreviewWindow::refresh() {
 void PreviewWindow::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
     if (zoom_->currentIndex() < 2) refresh();
+}
+
+bool PreviewWindow::eventFilter(QObject* o, QEvent* e) {
+    // The whole-page and page-width zooms follow the room the page has.
+    if (o == scroll_->viewport() && e->type() == QEvent::Resize && zoom_->currentIndex() < 2) refresh();
+    return QDialog::eventFilter(o, e);
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* e) {
