@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/ui.h"
+#include "ui/ui.h"
 #include "members/member_source.h"
 #include "print/engine.h"
 #include "print_host.h"

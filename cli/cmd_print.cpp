@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "app/settings.h"
 #include "cli_ui.h"
 #include "command.h"
-#include "competitions/picks.h"
+#include "ui/picks.h"
 #include "members/member_pick.h"
 #include "members/member_source.h"
 #include "print/engine.h"

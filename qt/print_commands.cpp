@@ -5,7 +5,7 @@
 
 #include "app/app.h"
 #include "app/context.h"
-#include "app/session.h"
+#include "workspace/session.h"
 #include "app/settings.h"
 #include "members/member_pick.h"
 #include "members/member_source.h"

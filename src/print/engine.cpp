@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_termination.h"
-#include "app/messages.h"
+#include "workspace/termination.h"
+#include "ui/messages.h"
 #include "store/clock.h"
 #include "store/text.h"
 

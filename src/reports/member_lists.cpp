@@ -1,6 +1,6 @@
 #include "reports/member_lists.h"
 
-#include "competitions/picks.h"
+#include "ui/picks.h"
 #include "members/member_pick.h"
 #include "members/member_source.h"
 #include "print/engine.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/messages.h"
+#include "ui/messages.h"
 #include "print/engine.h"
 #include "print/recording_surface.h"
 #include "scripted_ui.h"
@@ -101,7 +101,6 @@ struct PrintFixture : ::testing::Test {
     std::unique_ptr<PrintEngine> engine;
 
     void SetUp() override {
-        SetCurrentUi(&ui);
         theClock().setSource(std::make_unique<PrintFixedClock>());
         engine = std::make_unique<PrintEngine>(ui, host);
         engine->setFootText("Fottext");
@@ -109,7 +108,6 @@ struct PrintFixture : ::testing::Test {
     void TearDown() override {
         engine.reset();
         theClock().setSource(std::make_unique<SystemClockSource>());
-        SetCurrentUi(nullptr);
     }
     RecordingSurface& out() { return *host.surface; }
     std::vector<std::string> boxTexts() const {

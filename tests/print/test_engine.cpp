@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_termination.h"
+#include "workspace/termination.h"
 #include "print_fixture.h"
 #include "store/text.h"
 
