@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "workspace/termination.h"
+#include "print/print_picture.h"
 #include "print_fixture.h"
 #include "store/text.h"
 
@@ -410,4 +411,23 @@ TEST_F(Engine, AnOpenReportIsClosedWhenTheProgramEndsAbnormally) {
     ASSERT_TRUE(host.surface);
     EXPECT_EQ(out().calls.back(), "enddoc");
     EXPECT_TRUE(out().pageOps(0, Op::Line).empty());  // label sheets' end: no footer
+}
+
+TEST_F(Engine, ALabelPictureFillsItsCellAndAMissingOneIsTold) {
+    Bitmap soccer{20, 10, std::vector<uint32_t>(200, 0xFF00FF00)};
+    std::vector<std::string> files;
+    PictureSource pictures{[&](std::string_view name) { return name == "bitm_soccer" ? soccer : Bitmap{}; },
+                           [&](std::string_view path) { files.emplace_back(path); return Bitmap{}; }};
+    RecordingSurface s;
+    EXPECT_TRUE(PrintPicture(s, 100, 200, 700, 500, "bitm_soccer", pictures, ui));
+    ASSERT_EQ(s.ops.size(), 1u);
+    // Stretched over the whole cell, one unit right and down; no proportions kept.
+    EXPECT_EQ(std::vector<int>({s.ops[0].x, s.ops[0].y, s.ops[0].x2, s.ops[0].y2}),
+              std::vector<int>({101, 201, 701, 501}));
+    EXPECT_TRUE(files.empty());
+
+    EXPECT_FALSE(PrintPicture(s, 0, 0, 10, 10, "C:\\BILDER\\LOGGA.BMP", pictures, ui));
+    EXPECT_EQ(files, std::vector<std::string>{"C:\\BILDER\\LOGGA.BMP"});
+    EXPECT_EQ(ui.lastStatus(), "Kan ej ladda bitmapfile \"C:\\BILDER\\LOGGA.BMP\"");
+    EXPECT_EQ(s.ops.size(), 1u);
 }
