@@ -37,6 +37,7 @@
 #include "multi_pick_dialog.h"
 #include "serial_port_qt.h"
 #include "printer_catalogue_qt.h"
+#include "print_commands.h"
 #include "qt_ui.h"
 
 namespace {
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
     QtSettingEditors settingEditors;
     SettingEditors editors{settingEditors, PrinterSettingsPorts{printers, printerChoice, fontDialog, ui, &help},
                            &pictureFiles};
+    InstallPrintCommands(ctx, picks);
     app.commands().add(cmd::kSettings, [&] {
         RunKonfigDialog(settings, &help, &window, &editors, [&app] { app.writeSettingRows(); });
         app.writeSettingRows();
