@@ -26,6 +26,7 @@
 #include "print/engine.h"
 #include "print/printer_catalogue.h"
 #include "print_host.h"
+#include "printer_catalogue_qt.h"
 #include "reports/member_lists.h"
 #include "store/ansi.h"
 
@@ -64,16 +65,23 @@ public:
     bool runSort(SortDialog&) override { return true; }
 };
 
-// The printer the preset is built on: the queue asked for, or none for a PDF.
+// The printer the preset is built on: the queue asked for, or the built-in
+// PDF printer writing the file; their drivers are the desktop's.
 class OnePrinter : public PrinterCatalogue {
 public:
-    explicit OnePrinter(Text queue) : queue_(std::move(queue)) {}
+    OnePrinter(Text queue, const std::string& pdf) : queue_(std::move(queue)), drivers_(QString::fromStdString(pdf)) {}
     Text defaultPrinter() override { return PrinterText(printer()); }
     std::vector<InstalledPrinter> printers() override { return {printer()}; }
+    std::unique_ptr<PrinterDriver> loadDriver(const Text& driver, int& error) override {
+        return drivers_.loadDriver(driver, error);
+    }
 
 private:
-    InstalledPrinter printer() const { return {queue_.empty() ? Text("PDF") : queue_, kCupsDriver, kCupsOutput}; }
+    InstalledPrinter printer() const {
+        return queue_.empty() ? drivers_.pdfPrinter() : InstalledPrinter{queue_, kCupsDriver, kCupsOutput};
+    }
     Text queue_;
+    QtPrinterCatalogue drivers_;
 };
 
 // Print setting k of the settings file, read and left as it is; false when
@@ -163,7 +171,7 @@ int run(const std::vector<std::string>& args) {
         }
     } else {
         // The fixed-pitch preset, so the columns line up.
-        OnePrinter printers(utf8ToAnsi(queue));
+        OnePrinter printers(utf8ToAnsi(queue), pdf);
         PrintSetting::buildPreset(3, print, printers, s.ui);
     }
     UtskrInst settings = print.utskrInst();

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "font_qt.h"
+#include "print/devmode.h"
 #include "print/utskrinst_layout.h"
 #include "store/ansi.h"
 
@@ -39,12 +40,13 @@ const QPen& thinPen() {
 
 QPageLayout PageLayoutOf(const UtskrInst& settings) {
     PrinterBlock pb = settings.printer();
-    int16_t paper = PrinterBlock::kPaperA4;
+    int16_t paper = kPaperA4;
     auto orientation = QPageLayout::Portrait;
     if (pb.harDevMode()) {
-        const uint8_t* dm = pb.devMode();
-        if (layout::getU32(dm, PrinterBlock::kDmFields) & PrinterBlock::kDmFieldPaperSize)
-            paper = layout::getI16(dm, PrinterBlock::kDmPaperSize);
+        DriverSettings dm;
+        if (DecodeDriverSettings(pb.devMode(), PrinterBlock::kDevModeSize, dm) &&
+            (dm.fields & DriverSettings::kDmPaperSize) && dm.paperCode != 0)
+            paper = dm.paperCode;
         if (pb.orientation() == 2) orientation = QPageLayout::Landscape;
     }
     return QPageLayout(pageSizeOf(paper), orientation, QMarginsF(0, 0, 0, 0));
