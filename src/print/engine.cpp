@@ -248,6 +248,22 @@ void PrintEngine::prnewpage(bool drawFooter, bool continues, std::string_view ti
     prtab(1);
 }
 
+void PrintEngine::prnewsheet(std::string_view newJob) {
+    if (!surface_) return;
+    if (preview_) {
+        surface_->newFrame();
+    } else {
+        report(call(&Surface::newFrame), "newframe");
+    }
+    if (!newJob.empty()) {
+        docName_ = Text(newJob.substr(0, 32));
+        report(call(&Surface::endDoc), "enddoc");
+        report(startDoc(), "startdoc pagebreak");
+    }
+    ++page_;
+    if (dialog_) host_.dialogText(kPageText, "Sida: " + IntRight(page_, 3));
+}
+
 void PrintEngine::setOrigin() {
     if (surface_) surface_->setOrigin(left_, top_);
 }

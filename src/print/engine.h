@@ -109,6 +109,10 @@ public:
     void prprogress(int32_t i, int32_t n);
     void prstatus(int k, std::string_view text);
     Surface* prdc() { return surface_.get(); }
+    // The sheet printer's page eject: the page is ejected and, when newJob
+    // is not empty, the print job is ended and the next one started under
+    // that name. The font stack and the origin are the caller's.
+    void prnewsheet(std::string_view newJob);
 
     // Places one picture of w x h pixels so that `across` of them fill a
     // column; false when it finds no place below the current text line.
