@@ -2,7 +2,7 @@
 
 namespace tallux {
 
-Workspace::Workspace(Ui& u) : ui(u), session(store, u), members(session), competitions(session) {}
+Workspace::Workspace(Ui& u) : ui(u), session(store, u), members(session), competitions(session), giro(session) {}
 
 Workspace::~Workspace() = default;
 
@@ -13,6 +13,7 @@ bool Workspace::open(const std::string& dataDir, int fileHandles) {
 }
 
 void Workspace::close() {
+    giro.Close();
     session.CloseMemberFile();
     session.CloseClubDb();
 }

@@ -2,7 +2,8 @@
 // blocks, the registers' current records, and the Workspace that holds them.
 //
 // The Workspace is the store, the club database, the selected club's member
-// file and year files with their current records, in one object.
+// file and year files with their current records and the giro file of the
+// giro register while it is open, in one object.
 //
 // Every front end makes one Workspace and hands it on: the desktop starts its
 // store from the command line (the file handles and /NET), the command-line
@@ -14,6 +15,7 @@
 
 #include "store/isam.h"
 #include "workspace/competition_store.h"
+#include "workspace/giro_store.h"
 #include "workspace/member_store.h"
 #include "workspace/session.h"
 
@@ -35,7 +37,8 @@ public:
     bool open(const std::string& dataDir, int fileHandles = kDefaultFileHandles);
     // Whether the store is started and sound.
     bool started() const { return store.started() && store.StoreOK(); }
-    // Closes the member file and the club database (the year files with them).
+    // Closes the giro file, the member file and the club database (the year
+    // files with them).
     void close();
 
     Ui& ui;
@@ -43,6 +46,7 @@ public:
     Session session;
     MemberStore members;
     CompetitionStore competitions;
+    GiroStore giro;
 };
 
 }  // namespace tallux
