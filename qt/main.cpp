@@ -38,6 +38,7 @@
 #include "serial_port_qt.h"
 #include "printer_catalogue_qt.h"
 #include "print_commands.h"
+#include "giro_commands.h"
 #include "qt_ui.h"
 
 namespace {
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
     SettingEditors editors{settingEditors, PrinterSettingsPorts{printers, printerChoice, fontDialog, ui, &help},
                            &pictureFiles};
     InstallPrintCommands(ctx, picks);
+    InstallGiroCommands(ctx, picks);
     app.commands().add(cmd::kSettings, [&] {
         RunKonfigDialog(settings, &help, &window, &editors, [&app] { app.writeSettingRows(); });
         app.writeSettingRows();
