@@ -8,6 +8,7 @@
 #include <QPrinterInfo>
 #include <QString>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -28,28 +29,53 @@
 #include "print_host.h"
 #include "printer_catalogue_qt.h"
 #include "reports/member_lists.h"
+#include "competitions/competition_source.h"
+#include "giro/giro_forms.h"
+#include "giro/labels.h"
+#include "giro/sheet.h"
+#include "print/pictures.h"
+#include "workspace/giro_store.h"
 #include "store/ansi.h"
 
 namespace {
 
 using namespace tallux;
 
+enum class Kind { MemberList, MemberLabels, EntryLabels, MemberFeeGiro, EntryGiro, MemberEntryGiro };
 struct Report {
     const char* name;
     int mode;
+    Kind kind = Kind::MemberList;
+    bool competitions = false;  // needs the year's competitions
 };
 constexpr Report kReports[] = {
     {"memberlist-all", reports::kMemberListAll},     // Medlemslista ▸ Alla uppgifter (4011)
     {"memberlist-main", reports::kMemberListImportant},  // Medlemslista ▸ Viktiga uppgifter (4012)
+    {"labels-members", 0, Kind::MemberLabels},            // Medlemmar ▸ Etiketter (402)
+    {"labels-entries", 0, Kind::EntryLabels, true},       // Tävlingar ▸ Etiketter (417)
+    {"giro-members", 0, Kind::MemberFeeGiro},             // Medlemmar ▸ Giro medlemsavg (403)
+    {"giro-competition", 0, Kind::EntryGiro, true},       // Tävlingar ▸ Giro tävling (418)
+    {"giro-competition-members", 0, Kind::MemberEntryGiro, true},  // Tävlingar ▸ Giro medlem (419)
 };
+
+// The label preset of each kind of sheet: address labels on "Laser 3x8",
+// giro forms on "Giroblanketter".
+constexpr int kLabelPreset = 2, kGiroPreset = 10;
 
 int usage() {
     std::fprintf(stderr,
                  "Användning: tallux-cli print RAPPORT --data KATALOG --club N [--year Å] [--competition ÅÅ-MM-DD]... "
-                 "[--members all|active] [--setting K] (--pdf FIL | --printer KÖ)\n"
+                 "[--members all|active] [--setting K] [--label K] (--pdf FIL | --printer KÖ)\n"
                  "Rapporter:\n"
                  "  memberlist-all    medlemslista, alla uppgifter\n"
-                 "  memberlist-main   medlemslista, viktiga uppgifter\n");
+                 "  memberlist-main   medlemslista, viktiga uppgifter\n"
+                 "  labels-members    etiketter för medlemmarna\n"
+                 "  labels-entries    etiketter för de anmälda i tävlingarna, en per hushåll\n"
+                 "  giro-members      giroblanketter för medlemsavgiften\n"
+                 "  giro-competition  giroblanketter för varje anmälan i tävlingarna\n"
+                 "  giro-competition-members  giroblanketter per medlem över tävlingarna, och summan\n"
+                 "Etiketter och giroblanketter tar etikettinställningen --label K ur inställningsfilen,\n"
+                 "annars Laser 3x8 respektive Giroblanketter.\n");
     return 2;
 }
 
@@ -84,17 +110,32 @@ private:
     QtPrinterCatalogue drivers_;
 };
 
-// Print setting k of the settings file, read and left as it is; false when
-// there is no settings file.
-bool readPrintSetting(int k, PrintSetting& out) {
+// A block of the settings file at an offset, read and left as it is; false
+// when there is no settings file.
+bool readSettingsBlock(std::size_t offset, uint8_t* out, std::size_t size) {
     const std::string path = SettingsDirectory(ProgramDirectory()) + "/RUZU.VOZ";
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     in.seekg(0, std::ios::end);
     if (static_cast<std::size_t>(in.tellg()) != kSettingsFileSize) return false;
-    in.seekg(static_cast<std::streamoff>(PrintBlockOffset(k)));
-    in.read(reinterpret_cast<char*>(out.bytes().data()), PrintSetting::kSize);
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(size));
     return static_cast<bool>(in);
+}
+
+bool readPrintSetting(int k, PrintSetting& out) {
+    return readSettingsBlock(PrintBlockOffset(k), out.bytes().data(), PrintSetting::kSize);
+}
+
+// Every competition of the year, or those whose dates are asked for, in key order.
+std::vector<int32_t> chosenCompetitions(CompetitionSource& source, const std::vector<std::string>& dates) {
+    std::vector<int32_t> v;
+    source.VisitCompetitions([&](int32_t recNo, const AnmRec& a) {
+        if (dates.empty() || std::find(dates.begin(), dates.end(), ansiToUtf8(a.CompDate())) != dates.end())
+            v.push_back(recNo);
+        return true;
+    });
+    return v;
 }
 
 bool validDate(const std::string& s) {
@@ -104,14 +145,119 @@ bool validDate(const std::string& s) {
            std::isdigit(static_cast<unsigned char>(s[6])) && std::isdigit(static_cast<unsigned char>(s[7]));
 }
 
+// Labels and giro forms: the sheets of the label setting (or the preset of
+// the kind) with the print setting's closing pictures.
+int printSheets(const Report& report, cli::CliSession& s, PrintEngine& engine, QtPrintHost& host,
+                const PrintSetting& print, const std::vector<int32_t>& recNos, MemberSource& members,
+                const std::string& year, const std::vector<std::string>& dates, int labelNo, const std::string& queue,
+                const std::string& pdf) {
+    const bool giroForms = report.kind == Kind::MemberFeeGiro || report.kind == Kind::EntryGiro ||
+                           report.kind == Kind::MemberEntryGiro;
+    EtikettInst setup;
+    if (labelNo) {
+        if (!readSettingsBlock(LabelBlockOffset(labelNo), setup.bytes().data(), EtikettInst::kSize)) {
+            std::fprintf(stderr, "tallux-cli print: inställningsfilen RUZU.VOZ finns inte\n");
+            return 1;
+        }
+    } else {
+        OnePrinter printers(utf8ToAnsi(queue), pdf);
+        EtikettInst::buildPreset(giroForms ? kGiroPreset : kLabelPreset, setup, printers, s.ui);
+    }
+    PrinterBlock pb = setup.printer();
+    pb.setForhandstitt(false);
+    if (pdf.empty()) {
+        pb.setDevice(utf8ToAnsi(queue));
+        pb.setDriver(kCupsDriver);
+        pb.setUtenhet(kCupsOutput);
+    }
+
+    InfoRec& club = s.session.club;
+    const int16_t rememberedYear = club.Tävlingsår();
+    std::vector<int32_t> competitionNos;
+    if (report.competitions) {
+        const int y = std::atoi(year.c_str());
+        if (y != s.session.year() || !s.session.yearOpen()) {
+            // Only an existing year is opened: printing creates no files.
+            s.session.CloseYearFiles();
+            club.setTävlingsår(static_cast<int16_t>(y));
+            s.session.OpenYearFiles(false);
+        }
+        if (!s.session.yearOpen()) {
+            std::fprintf(stderr, "tallux-cli print: tävlingsårets filer finns inte\n");
+            club.setTävlingsår(rememberedYear);
+            return 1;
+        }
+    }
+    StoreCompetitionSource competitions(s.store, s.session.yearOpen() ? s.session.entryBlock() : kNoBlock,
+                                        s.session.yearOpen() ? s.session.teamBlock() : kNoBlock);
+    if (report.competitions) competitionNos = chosenCompetitions(competitions, dates);
+    const auto done = [&](int status) {
+        if (report.competitions) {
+            s.session.CloseYearFiles();
+            club.setTävlingsår(rememberedYear);
+        }
+        return status;
+    };
+
+    GiroRec giro{};
+    char kind = 'P';
+    if (giroForms) {
+        // Without a person to ask, a missing payee ends the command.
+        kind = GiroKind(club.GiroTyp());
+        giro.setToAccount(club.GiroTyp() == 0 ? club.Postgiro() : club.Bankgiro());
+        giro.setRecipient(club.Klubbnamn());
+        if (giro.ToAccount().empty() || giro.Recipient().empty()) {
+            std::fprintf(stderr, "tallux-cli print: Betalningsmottagare/GiroNr ej angivna\n");
+            return done(1);
+        }
+    }
+
+    SheetPrinter sheet(engine, s.ui, PictureSource{[&s](std::string_view n) { return LoadPicture(n, s.ui); }, {}});
+    const UtskrInst& ps = print.utskrInst();
+    int32_t count = -1;
+    const char* what = "";
+    switch (report.kind) {
+    case Kind::MemberLabels:
+        count = giro::PrintMemberLabels(sheet, setup, ps, club, members, recNos,
+                                        static_cast<int32_t>(recNos.size()) >= members.MemberCount());
+        what = "etiketter";
+        break;
+    case Kind::EntryLabels: {
+        const std::vector<int32_t> list = giro::CollectEntryLabels(s.ui, competitions, members, competitionNos);
+        count = list.empty() ? 0 : giro::PrintEntryLabels(sheet, setup, ps, club, competitions, members, list);
+        what = "etiketter";
+        break;
+    }
+    case Kind::MemberFeeGiro:
+        count = giro::PrintMemberFeeGiros(sheet, setup, ps, kind, club, members, recNos, giro);
+        what = "giroblanketter";
+        break;
+    case Kind::EntryGiro:
+        count = giro::PrintEntryGiros(sheet, setup, ps, kind, club, competitions, members, competitionNos, giro);
+        what = "giroblanketter";
+        break;
+    case Kind::MemberEntryGiro:
+        count = giro::PrintMemberEntryGiros(sheet, setup, ps, kind, club, competitions, members, recNos,
+                                            competitionNos, giro);
+        what = "giroblanketter";
+        break;
+    case Kind::MemberList:
+        break;
+    }
+    if (count < 0 || s.ui.boxShown()) return done(1);
+    const std::string where = pdf.empty() ? "skrivaren " + queue : host.pdfFiles().join(", ").toStdString();
+    std::printf("%s: %d %s, %d ark, %s\n", report.name, count, what, sheet.sheet(), where.c_str());
+    return done(0);
+}
+
 int run(const std::vector<std::string>& args) {
     const std::vector<std::string> valued = {"--data", "--club", "--year", "--competition", "--members",
-                                             "--setting", "--pdf", "--printer"};
+                                             "--setting", "--label", "--pdf", "--printer"};
     const auto pos = cli::positional(args, valued);
     const std::string data = cli::option(args, "--data"), club = cli::option(args, "--club"),
                       year = cli::option(args, "--year"), who = cli::option(args, "--members"),
                       setting = cli::option(args, "--setting"), pdf = cli::option(args, "--pdf"),
-                      queue = cli::option(args, "--printer");
+                      queue = cli::option(args, "--printer"), label = cli::option(args, "--label");
     if (pos.size() != 1 || data.empty() || club.empty() || pdf.empty() == queue.empty()) return usage();
     const Report* report = nullptr;
     for (const Report& r : kReports)
@@ -129,11 +275,24 @@ int run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "tallux-cli print: tävlingsåret ska vara 1..10\n");
         return 2;
     }
+    std::vector<std::string> dates;
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == "--competition" && !validDate(args[i + 1])) {
-            std::fprintf(stderr, "tallux-cli print: tävlingsdatum skrivs ÅÅ-MM-DD (\"%s\")\n", args[i + 1].c_str());
-            return 2;
+        if (args[i] == "--competition") {
+            if (!validDate(args[i + 1])) {
+                std::fprintf(stderr, "tallux-cli print: tävlingsdatum skrivs ÅÅ-MM-DD (\"%s\")\n", args[i + 1].c_str());
+                return 2;
+            }
+            dates.push_back(args[i + 1]);
         }
+    const int labelNo = label.empty() ? 0 : std::atoi(label.c_str());
+    if (!label.empty() && (labelNo < 1 || labelNo > kSettingCount)) {
+        std::fprintf(stderr, "tallux-cli print: etikettinställningen ska vara 1..10\n");
+        return 2;
+    }
+    if (report->competitions && year.empty()) {
+        std::fprintf(stderr, "tallux-cli print: rapporten \"%s\" behöver --year\n", report->name);
+        return 2;
+    }
     if (!who.empty() && who != "all" && who != "active") return usage();
     const int settingNo = setting.empty() ? 0 : std::atoi(setting.c_str());
     if (!setting.empty() && (settingNo < 1 || settingNo > kSettingCount)) {
@@ -212,6 +371,8 @@ int run(const std::vector<std::string>& args) {
 
     PrintEngine engine(s.ui, host);
     engine.setFootText(print.fottext());
+    if (report->kind != Kind::MemberList)
+        return printSheets(*report, s, engine, host, print, recNos, members, year, dates, labelNo, queue, pdf);
     const int32_t count =
         reports::PrintMemberList(engine, settings, s.session.club, true, members, recNos, report->mode);
     if (count < 0 || s.ui.boxShown()) return 1;
@@ -221,8 +382,8 @@ int run(const std::vector<std::string>& args) {
 }
 
 cli::Registrar reg({"print",
-                    "print RAPPORT --data KATALOG --club N [--members all|active] [--setting K] "
-                    "(--pdf FIL | --printer KÖ)",
-                    "skriver en rapport (memberlist-all, memberlist-main) som PDF eller på en CUPS-skrivare", &run});
+                    "print RAPPORT --data KATALOG --club N [--year Å] [--competition ÅÅ-MM-DD]... "
+                    "[--members all|active] [--setting K] [--label K] (--pdf FIL | --printer KÖ)",
+                    "skriver en rapport, etiketter eller giroblanketter som PDF eller på en CUPS-skrivare", &run});
 
 }  // namespace
