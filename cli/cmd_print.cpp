@@ -384,6 +384,7 @@ int run(const std::vector<std::string>& args) {
 cli::Registrar reg({"print",
                     "print RAPPORT --data KATALOG --club N [--year Å] [--competition ÅÅ-MM-DD]... "
                     "[--members all|active] [--setting K] [--label K] (--pdf FIL | --printer KÖ)",
-                    "skriver en rapport, etiketter eller giroblanketter som PDF eller på en CUPS-skrivare", &run});
+                    "skriver en rapport (memberlist-all, memberlist-main, labels-members, labels-entries, giro-members, "
+                    "giro-competition, giro-competition-members) som PDF eller på en CUPS-skrivare", &run});
 
 }  // namespace
