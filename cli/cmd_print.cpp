@@ -23,9 +23,12 @@
 #include "ui/picks.h"
 #include "members/member_pick.h"
 #include "members/member_source.h"
+#include "pictures_qt.h"
 #include "print/engine.h"
+#include "print/print_picture.h"
 #include "print/printer_catalogue.h"
 #include "print_host.h"
+#include "printer_catalogue_qt.h"
 #include "reports/member_lists.h"
 #include "store/ansi.h"
 
@@ -62,18 +65,6 @@ public:
     }
     bool runFilter(FilterDialog&) override { return true; }
     bool runSort(SortDialog&) override { return true; }
-};
-
-// The printer the preset is built on: the queue asked for, or none for a PDF.
-class OnePrinter : public PrinterCatalogue {
-public:
-    explicit OnePrinter(Text queue) : queue_(std::move(queue)) {}
-    Text defaultPrinter() override { return PrinterText(printer()); }
-    std::vector<InstalledPrinter> printers() override { return {printer()}; }
-
-private:
-    InstalledPrinter printer() const { return {queue_.empty() ? Text("PDF") : queue_, kCupsDriver, kCupsOutput}; }
-    Text queue_;
 };
 
 // Print setting k of the settings file, read and left as it is; false when
@@ -163,7 +154,7 @@ int run(const std::vector<std::string>& args) {
         }
     } else {
         // The fixed-pitch preset, so the columns line up.
-        OnePrinter printers(utf8ToAnsi(queue));
+        QtPrinterCatalogue printers;
         PrintSetting::buildPreset(3, print, printers, s.ui);
     }
     UtskrInst settings = print.utskrInst();
@@ -202,7 +193,8 @@ int run(const std::vector<std::string>& args) {
     if (picked)
         for (int i = 0; i < pick.MarkedCount(); ++i) recNos.push_back(pick.MarkedRecord(i));
 
-    PrintEngine engine(s.ui, host);
+    QtBitmapDecoder decoder;
+    PrintEngine engine(s.ui, host, ProgramPictures(s.ui, &decoder));
     engine.setFootText(print.fottext());
     const int32_t count =
         reports::PrintMemberList(engine, settings, s.session.club, true, members, recNos, report->mode);
