@@ -536,7 +536,7 @@ ResultListDocument ParseResultList(std::string_view bytes) {
     if (!doc) {
         const xmlError* err = xmlCtxtGetLastError(ctxt.get());
         out.error = Text("Filen är ingen korrekt XML-fil"_ansi);
-        if (err && err->line > 0) out.error += " (fel på rad " + std::to_string(err->line) + ")";
+        if (err && err->line > 0) out.error += Text(" (fel på rad "_ansi) + std::to_string(err->line) + ")";
         out.error += ".";
         return out;
     }
@@ -557,7 +557,7 @@ ResultListDocument ParseResultList(std::string_view bytes) {
     }
     const std::string version = attribute(root, "iofVersion");
     if (version != "3.0") {
-        out.error = Text("Filen är inte skriven i IOF XML version 3.0 (iofVersion \"") + ansiOf(version) + "\").";
+        out.error = Text("Filen är inte skriven i IOF XML version 3.0 (iofVersion \""_ansi) + ansiOf(version) + "\").";
         return out;
     }
     if (const xmlNode* ev = child(root, "Event")) {
@@ -694,7 +694,7 @@ ResultApplyReport ApplyResultList(AnmRec& a, MemberSource& members, std::string_
             }
             if (fit.size() > 1) {
                 ++rep.ties;
-                Text line = Text("Oavgjort, inget ändrat: ") + who + " passar " + std::to_string(fit.size()) +
+                Text line = Text("Oavgjort, inget ändrat: "_ansi) + who + " passar " + std::to_string(fit.size()) +
                             Text(" anmälningar ("_ansi);
                 for (std::size_t k = 0; k < fit.size(); ++k)
                     line += (k ? ", " : "") + fit[k]->display + " " + fit[k]->cls;
@@ -704,7 +704,7 @@ ResultApplyReport ApplyResultList(AnmRec& a, MemberSource& members, std::string_
             EntryInfo& e = *fit.front();
             if (e.taken) {
                 ++rep.alreadyMatched;
-                rep.log.push_back(Text("Redan matchad av ett tidigare resultat, inget ändrat: ") + who + " -> " +
+                rep.log.push_back(Text("Redan matchad av ett tidigare resultat, inget ändrat: "_ansi) + who + " -> " +
                                   e.display);
                 continue;
             }
@@ -712,7 +712,7 @@ ResultApplyReport ApplyResultList(AnmRec& a, MemberSource& members, std::string_
             const StatusCode code = PlacingFor(p.status, p.position);
             if (!code.applies) {
                 ++rep.noResult;
-                rep.log.push_back(Text("Inget resultat ännu (status ") + p.statusText + "), " + e.display +
+                rep.log.push_back(Text("Inget resultat ännu (status "_ansi) + p.statusText + "), " + e.display +
                                   Text(" oförändrad"_ansi));
                 continue;
             }
@@ -734,7 +734,7 @@ ResultApplyReport ApplyResultList(AnmRec& a, MemberSource& members, std::string_
             if (viaCard) ++rep.byCard; else ++rep.byName;
             Text line = "  " + e.display + ", " + e.cls + ": " + placingText(code.code);
             if (p.hasTime) line += ", tid " + RunTimeText(p.time);
-            if (s.Badge() != 0) line += Text(", märke ") + Text(BadgeText(s.Badge()));
+            if (s.Badge() != 0) line += Text(", märke "_ansi) + Text(BadgeText(s.Badge()));
             line += viaCard ? " (bricka)" : " (namn)";
             rep.log.push_back(line);
         }
@@ -742,7 +742,7 @@ ResultApplyReport ApplyResultList(AnmRec& a, MemberSource& members, std::string_
     for (const EntryInfo& e : entries) {
         if (e.taken) continue;
         ++rep.entriesWithoutResult;
-        rep.log.push_back(Text("Inget resultat i filen för ") + e.display + " " + e.cls);
+        rep.log.push_back(Text("Inget resultat i filen för "_ansi) + e.display + " " + e.cls);
     }
     return rep;
 }
@@ -779,7 +779,7 @@ bool WriteEntryListFile(Session& s, CompetitionStore& comps, const std::string& 
         message = Text("Kan ej skapa filen \"") + utf8ToAnsi(path) + "\" " + IoResultText(err);
         return false;
     }
-    message = Text("Anmälningslistan skrevs: ") + std::to_string(doc.persons) + Text(" anmälningar"_ansi);
+    message = Text("Anmälningslistan skrevs: "_ansi) + std::to_string(doc.persons) + Text(" anmälningar"_ansi);
     if (doc.teams > 0) message += ", " + std::to_string(doc.teams) + " lag";
     if (doc.unknownMembers > 0)
         message += ", " + std::to_string(doc.unknownMembers) + Text(" raderade medlemmar utelämnade"_ansi);
@@ -814,7 +814,7 @@ bool ImportResultListFile(Session& s, CompetitionStore& comps, int32_t recNo, co
     if (recNo <= 0 || !comps.ReadCompetition(kReadNumber, {}, n).found)
         return fail(Text("Tävlingen finns inte i tävlingsåret."_ansi));
     AnmRec& a = comps.current;
-    log.LogLine(Text("till tävlingen ") + TrimRight(a.CompDate()) + " " + TrimRight(a.Organiser()) + " " +
+    log.LogLine(Text("till tävlingen "_ansi) + TrimRight(a.CompDate()) + " " + TrimRight(a.Organiser()) + " " +
                 TrimRight(a.CompName()));
     log.LogLine(Text("resultatlistan: ") + doc.eventName + (doc.eventDate.empty() ? "" : " " + doc.eventDate) + ", " +
                 std::to_string(doc.personResults) + " resultat i " + std::to_string(doc.classes.size()) + " klasser");
@@ -825,7 +825,7 @@ bool ImportResultListFile(Session& s, CompetitionStore& comps, int32_t recNo, co
     int teamResults = 0;
     for (const auto& c : doc.classes) teamResults += c.teamResults;
     if (teamResults > 0)
-        log.LogLine(Text("Lagresultat läses inte: ") + std::to_string(teamResults) + " hoppades över.");
+        log.LogLine(Text("Lagresultat läses inte: "_ansi) + std::to_string(teamResults) + Text(" hoppades över."_ansi));
     log.LogLine("");
 
     const AnmRec before = a;
@@ -841,14 +841,14 @@ bool ImportResultListFile(Session& s, CompetitionStore& comps, int32_t recNo, co
     log.LogLine(Text("Matchade: ") + IntRight(rep.matched, 4) + " (bricka " + IntRight(rep.byCard, 4) + ", namn " +
                 IntRight(rep.byName, 4) + ")");
     log.LogLine(Text("Oavgjorda: ") + IntRight(rep.ties, 4) + Text("  Redan matchade: ") + IntRight(rep.alreadyMatched, 4) +
-                "  Utan resultat ännu: " + IntRight(rep.noResult, 4));
+                Text("  Utan resultat ännu: "_ansi) + IntRight(rep.noResult, 4));
     log.LogLine(Text("Ej matchade: egna klubben ") + IntRight(rep.unmatchedOwnClub, 4) + Text(", andra ") +
                 IntRight(rep.unmatchedOthers, 4) + Text("  Anmälningar utan resultat: "_ansi) +
                 IntRight(rep.entriesWithoutResult, 4));
     log.LogLine("IMPORT KLAR!");
     log.CloseLogList();
     ShowAnsiMessage(s.ui(), 0,
-                    Text("Resultat inlästa för ") + std::to_string(rep.matched) + Text(" anmälningar."_ansi));
+                    Text("Resultat inlästa för "_ansi) + std::to_string(rep.matched) + Text(" anmälningar."_ansi));
     if (report) *report = std::move(rep);
     return true;
 }

@@ -50,7 +50,7 @@ std::string IsoDateTime(const LocalTime& t);
 struct EntryListInput {
     const AnmRec& competition;
     const LagRec& team;
-    std::string_view clubName;  // ANSI
+    Text clubName;  // ANSI
     MemberSource& members;
     LocalTime created;
     std::string_view creator = "TALLUX";
