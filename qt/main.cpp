@@ -30,6 +30,7 @@
 #include "competitions/entry_tables.h"
 #include "entry_table_dialog.h"
 #include "exchange_commands.h"
+#include "iof_commands.h"
 #include "member_commands.h"
 #include "multi_pick_dialog.h"
 #include "serial_port_qt.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
     EntryTables entryTables(entryWindows, picks);
     InstallCompetitionCommands(ctx, &entryTables, &picks);
     InstallExchangeCommands(ctx);
+    InstallIofCommands(ctx, picks);
     app.commands().add(2502, [&] {
         RunKonfigDialog(settings, &help, &window);
         app.writeSettingRows();
