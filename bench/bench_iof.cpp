@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "competitions/competition_store.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
+#include "workspace/competition_store.h"
 #include "exchange/import.h"
 #include "exchange/iof_xml.h"
-#include "members/member_store.h"
+#include "workspace/member_store.h"
 #include "store/text.h"
 
 namespace {

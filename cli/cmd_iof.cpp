@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/version.h"
+#include "store/version.h"
 #include "cli_ui.h"
 #include "command.h"
 #include "exchange/import.h"

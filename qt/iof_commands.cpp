@@ -6,7 +6,8 @@
 #include "app/app.h"
 #include "app/context.h"
 #include "app/settings.h"
-#include "app/version.h"
+#include "app/command_ids.h"
+#include "store/version.h"
 #include "exchange/iof_commands.h"
 #include "file_dialog_qt.h"
 #include "import_log_window.h"
@@ -31,14 +32,14 @@ void withPath(AppContext& ctx, Fn fn) {
 void InstallIofCommands(AppContext& ctx, PickPort& picks) {
     AppContext* c = &ctx;
     PickPort* p = &picks;
-    ctx.app.commands().add(174, [c, p] {
+    ctx.app.commands().add(cmd::kExportEntriesIof, [c, p] {
         withPath(*c, [&](Text& path) {
             QtFileDialog dialog(owner());
             IofCommandTarget t{c->session, c->competitions, c->ui, *p, dialog, path, ProgramTitle()};
             ExportEntryListsCommand(t);
         });
     });
-    ctx.app.commands().add(175, [c, p] {
+    ctx.app.commands().add(cmd::kImportResultsIof, [c, p] {
         withPath(*c, [&](Text& path) {
             QtFileDialog dialog(owner());
             QtLogList log(owner());
@@ -46,7 +47,7 @@ void InstallIofCommands(AppContext& ctx, PickPort& picks) {
             ImportResultListsCommand(t, log);
         });
     });
-    ctx.app.commands().add(176, [c] {
+    ctx.app.commands().add(cmd::kExportMembersCsv, [c] {
         withPath(*c, [&](Text& path) {
             QtFileDialog dialog(owner());
             ExportMembersCsvCommand(c->session, c->ui, dialog, path);

@@ -1,9 +1,9 @@
 #include "exchange/iof_commands.h"
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "competitions/competition_source.h"
-#include "competitions/competition_store.h"
+#include "workspace/competition_store.h"
 #include "competitions/picks.h"
 #include "exchange/import.h"
 #include "exchange/iof_xml.h"

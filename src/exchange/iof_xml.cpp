@@ -15,9 +15,9 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "competitions/competition_store.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
+#include "workspace/competition_store.h"
 #include "competitions/counters.h"
 #include "competitions/entry_table.h"
 #include "competitions/picks.h"

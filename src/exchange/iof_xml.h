@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "competitions/anmrec.h"
-#include "competitions/lagrec.h"
+#include "store/anmrec.h"
+#include "store/lagrec.h"
 #include "store/ansi.h"
 #include "store/clock.h"
 

@@ -1,6 +1,6 @@
 #include "exchange/members_csv.h"
 
-#include "app/session.h"
+#include "workspace/session.h"
 #include "exchange/ixport_file.h"
 #include "exchange/whole_file.h"
 #include "members/member_source.h"
