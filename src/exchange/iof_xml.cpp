@@ -8,12 +8,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
-#include <sstream>
-#include <unistd.h>
 
 #include "ui/messages.h"
 #include "workspace/session.h"
