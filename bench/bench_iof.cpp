@@ -59,7 +59,6 @@ struct FullCompetition {
     FullCompetition() {
         char tmpl[] = "/tmp/tallux-bench-iof-XXXXXX";
         dir = mkdtemp(tmpl);
-        SetCurrentUi(&ui);
         store.InitIsam(0, 200);
         session = std::make_unique<Session>(store, ui);
         session->setDataDirectory(dir.string());
@@ -125,7 +124,6 @@ struct FullCompetition {
         members.reset();
         session.reset();
         store.ExitIsam();
-        SetCurrentUi(nullptr);
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
