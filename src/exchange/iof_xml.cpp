@@ -513,6 +513,30 @@ void classTotals(IofClassResult& c) {
     if (!haveFirst && haveBest) c.winnerTime = best;
 }
 
+// Whether the prolog (after a byte-order mark, the XML declaration, comments,
+// processing instructions and blanks) holds a document type declaration. Such
+// a file is refused before the parser sees its entity declarations.
+bool prologHasDoctype(std::string_view b) {
+    std::size_t i = b.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    while (i < b.size()) {
+        const char c = b[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+        } else if (b.compare(i, 4, "<!--") == 0) {
+            const std::size_t e = b.find("-->", i + 4);
+            if (e == std::string_view::npos) return false;
+            i = e + 3;
+        } else if (b.compare(i, 2, "<?") == 0) {
+            const std::size_t e = b.find("?>", i + 2);
+            if (e == std::string_view::npos) return false;
+            i = e + 2;
+        } else {
+            return b.compare(i, 9, "<!DOCTYPE") == 0;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 ResultListDocument ParseResultList(std::string_view bytes) {
@@ -524,6 +548,10 @@ ResultListDocument ParseResultList(std::string_view bytes) {
     }
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         out.error = "Filen är för stor."_ansi;
+        return out;
+    }
+    if (prologHasDoctype(bytes)) {
+        out.error = Text("Filen har en dokumenttypsdeklaration (DOCTYPE), som en resultatlista inte har."_ansi);
         return out;
     }
     // No network, no external entities or DTD loading, entities not substituted.
@@ -691,8 +719,10 @@ ResultApplyReport ApplyResultList(AnmRec& a, MemberSource& members, std::string_
             }
             if (fit.size() > 1) {
                 ++rep.ties;
-                Text line = Text("Oavgjort, inget ändrat: "_ansi) + who + " passar " + std::to_string(fit.size()) +
-                            Text(" anmälningar ("_ansi);
+                constexpr std::string_view tie = "Oavgjort, inget ändrat: "_ansi, entries = " anmälningar ("_ansi;
+                Text line(tie);
+                line += who + " passar " + std::to_string(fit.size());
+                line += entries;
                 for (std::size_t k = 0; k < fit.size(); ++k)
                     line += (k ? ", " : "") + fit[k]->display + " " + fit[k]->cls;
                 rep.log.push_back(line + ")");

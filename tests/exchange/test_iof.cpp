@@ -284,6 +284,14 @@ TEST(IofResultList, FilesThatAreNoResultListChangeNothing) {
          "<ResultList xmlns=\"http://www.orienteering.org/datastandard/3.0\" iofVersion=\"3.0\">"
          "<ClassResult><Class><Name>&x;</Name></Class></ClassResult></ResultList>",
          "DOCTYPE"},
+        {"entity expansion",
+         "<?xml version=\"1.0\"?>\n<!-- lol -->\n<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+         "<ResultList xmlns=\"http://www.orienteering.org/datastandard/3.0\" iofVersion=\"3.0\">&d;</ResultList>",
+         "DOCTYPE"},
+        {"undeclared entity",
+         "<ResultList xmlns=\"http://www.orienteering.org/datastandard/3.0\" iofVersion=\"3.0\">&x;</ResultList>",
+         "ingen korrekt XML-fil"},
         {"binary", std::string("\x00\x01\x02\xff", 4), "ingen korrekt XML-fil"},
         {"empty", "", "ingen korrekt XML-fil"},
     };
