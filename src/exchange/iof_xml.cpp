@@ -61,13 +61,6 @@ std::string xmlText(std::string_view ansi) {
     return ansiToUtf8(t);
 }
 
-std::string amountText(double v) {
-    const long long ore = std::llround(v * 100.0);
-    const long long whole = ore / 100, part = ore % 100;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%s%lld.%02lld", ore < 0 && whole == 0 ? "-" : "", whole, part < 0 ? -part : part);
-    return buf;
-}
 
 // ------------------------------------------------------------ writer
 
@@ -124,14 +117,14 @@ private:
 };
 
 // An AssignedFee of the given type ("Normal" or "Late") and amount in kronor.
-void writeFee(Writer& w, const char* type, std::string_view utf8Name, double amount) {
+void writeFee(Writer& w, const char* type, std::string_view utf8Name, Money amount) {
     w.start("AssignedFee");
     w.start("Fee");
     w.attribute("type", type);
     w.element("Name", std::string(utf8Name));
     w.start("Amount");
     w.attribute("currency", "SEK");
-    w.text(amountText(amount));
+    w.text(amount.text());
     w.end();
     w.end();
     w.end();
@@ -299,17 +292,16 @@ EntryListDocument BuildEntryList(const EntryListInput& in) {
         writeCard(w, m.BrickSI(), "SI");
         writeCard(w, m.BrickEM(), "Emit");
         writeClass(w, e.EntryClass());
-        const double ordinary = fees.at(0, e.FeeCat());
+        const Money ordinary = fees.at(0, e.FeeCat());
         writeFee(w, "Normal", utf8("Anmälningsavgift"_ansi), ordinary);
         if (e.Late() == 1) {
-            const double surcharge = fees.at(1, e.FeeCat()) - ordinary;
-            if (std::llround(surcharge * 100.0) != 0)
-                writeFee(w, "Late", utf8("Efteranmälningsavgift"_ansi), surcharge);
+            const Money surcharge = fees.at(1, e.FeeCat()) - ordinary;
+            if (surcharge.ore() != 0) writeFee(w, "Late", utf8("Efteranmälningsavgift"_ansi), surcharge);
         }
-        const double extra[3] = {a.ExtraFee1(), a.ExtraFee2(), a.ExtraFee3()};
+        const Money extra[3] = {a.ExtraFee1(), a.ExtraFee2(), a.ExtraFee3()};
         const int marked[3] = {e.Extra1(), e.Extra2(), e.Extra3()};
         for (int x = 0; x < 3; ++x)
-            if (marked[x] == 1 && std::llround(extra[x] * 100.0) != 0)
+            if (marked[x] == 1 && extra[x].ore() != 0)
                 writeFee(w, "Normal", "Extra avgift " + std::to_string(x + 1), extra[x]);
         w.end();
         ++out.persons;

@@ -18,6 +18,7 @@
 #include "store/lagrec.h"
 #include "store/ansi.h"
 #include "store/clock.h"
+#include "store/money.h"
 
 namespace tallux {
 

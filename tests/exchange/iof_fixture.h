@@ -93,9 +93,9 @@ struct IofClub : Installation {
         a.setCompName(utf8ToAnsi("Älgträffen"));
         a.setOrganiser(utf8ToAnsi("IK Hökarna"));
         a.setLateEntryDeadline("Onsdag   20240000");
-        a.setFeeElite(100);
-        a.setFeeYouth(40);
-        a.setFeeOther(80);
+        a.setFeeElite(100_kr);
+        a.setFeeYouth(40_kr);
+        a.setFeeOther(80_kr);
         a.setBadgeTable(12);
         int slot = 0;
         for (std::size_t k = 0; k < entered.size(); ++k) {

@@ -113,7 +113,7 @@ TEST(IofEntryList, IndividualEntriesAreValidAndCarryNamesCardsClassesAndFees) {
     EntrySlot s3 = a.Entry(3);
     s3.setExtra1(1);
     club.comps->current.setEntry(3, s3);
-    club.comps->current.setExtraFee1(25);
+    club.comps->current.setExtraFee1(25_kr);
     ASSERT_TRUE(club.comps->RewriteCompetition(comp));
 
     const std::string xml = club.exportEntries(comp);
@@ -164,10 +164,10 @@ TEST(IofEntryList, TeamLinesBecomeOneTeamEntryPerTeam) {
     TeamSlot a{}, b{};
     a.setTeams(2);
     a.setTeamClass("H150/OK <&> lag");
-    a.setFee(300);
+    a.setFee(300_kr);
     b.setTeams(1);
     b.setTeamClass("D150");
-    b.setFee(250);
+    b.setFee(250_kr);
     team.setSlot(1, a);
     team.setSlot(3, b);
     TeamTotals(team);
