@@ -8,7 +8,7 @@ PACKAGES=(
   libxml2-dev libxml2-utils
   xvfb xauth x11-apps imagemagick poppler-utils
   fonts-liberation fonts-dejavu-core
-  cups cups-client cups-bsd printer-driver-cups-pdf socat
+  cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev socat
   locales
 )
 missing=()
