@@ -24,7 +24,9 @@
 #include "ui/picks.h"
 #include "members/member_pick.h"
 #include "members/member_source.h"
+#include "pictures_qt.h"
 #include "print/engine.h"
+#include "print/print_picture.h"
 #include "print/printer_catalogue.h"
 #include "print_host.h"
 #include "printer_catalogue_qt.h"
@@ -91,25 +93,6 @@ public:
     bool runSort(SortDialog&) override { return true; }
 };
 
-// The printer the preset is built on: the queue asked for, or the built-in
-// PDF printer writing the file; their drivers are the desktop's.
-class OnePrinter : public PrinterCatalogue {
-public:
-    OnePrinter(Text queue, const std::string& pdf) : queue_(std::move(queue)), drivers_(QString::fromStdString(pdf)) {}
-    Text defaultPrinter() override { return PrinterText(printer()); }
-    std::vector<InstalledPrinter> printers() override { return {printer()}; }
-    std::unique_ptr<PrinterDriver> loadDriver(const Text& driver, int& error) override {
-        return drivers_.loadDriver(driver, error);
-    }
-
-private:
-    InstalledPrinter printer() const {
-        return queue_.empty() ? drivers_.pdfPrinter() : InstalledPrinter{queue_, kCupsDriver, kCupsOutput};
-    }
-    Text queue_;
-    QtPrinterCatalogue drivers_;
-};
-
 // A block of the settings file at an offset, read and left as it is; false
 // when there is no settings file.
 bool readSettingsBlock(std::size_t offset, uint8_t* out, std::size_t size) {
@@ -160,7 +143,7 @@ int printSheets(const Report& report, cli::CliSession& s, PrintEngine& engine, Q
             return 1;
         }
     } else {
-        OnePrinter printers(utf8ToAnsi(queue), pdf);
+        QtPrinterCatalogue printers;
         EtikettInst::buildPreset(giroForms ? kGiroPreset : kLabelPreset, setup, printers, s.ui);
     }
     PrinterBlock pb = setup.printer();
@@ -212,7 +195,8 @@ int printSheets(const Report& report, cli::CliSession& s, PrintEngine& engine, Q
         }
     }
 
-    SheetPrinter sheet(engine, s.ui, PictureSource{[&s](std::string_view n) { return LoadPicture(n, s.ui); }, {}});
+    QtBitmapDecoder decoder;
+    SheetPrinter sheet(engine, s.ui, ProgramPictures(s.ui, &decoder));
     const UtskrInst& ps = print.utskrInst();
     int32_t count = -1;
     const char* what = "";
@@ -330,7 +314,7 @@ int run(const std::vector<std::string>& args) {
         }
     } else {
         // The fixed-pitch preset, so the columns line up.
-        OnePrinter printers(utf8ToAnsi(queue), pdf);
+        QtPrinterCatalogue printers;
         PrintSetting::buildPreset(3, print, printers, s.ui);
     }
     UtskrInst settings = print.utskrInst();
@@ -369,7 +353,8 @@ int run(const std::vector<std::string>& args) {
     if (picked)
         for (int i = 0; i < pick.MarkedCount(); ++i) recNos.push_back(pick.MarkedRecord(i));
 
-    PrintEngine engine(s.ui, host);
+    QtBitmapDecoder decoder;
+    PrintEngine engine(s.ui, host, ProgramPictures(s.ui, &decoder));
     engine.setFootText(print.fottext());
     if (report->kind != Kind::MemberList)
         return printSheets(*report, s, engine, host, print, recNos, members, year, dates, labelNo, queue, pdf);

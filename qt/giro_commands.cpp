@@ -15,6 +15,7 @@
 #include "members/member_source.h"
 #include "pictures_qt.h"
 #include "print/engine.h"
+#include "print/print_picture.h"
 #include "print_host.h"
 
 namespace tallux {
@@ -26,8 +27,7 @@ namespace {
 struct DesktopSheet {
     explicit DesktopSheet(AppContext& ctx)
         : host(QApplication::activeWindow()), engine(ctx.ui, host),
-          sheet(engine, ctx.ui, PictureSource{[this, &ctx](std::string_view n) { return LoadPicture(n, ctx.ui, &decoder); },
-                                              {}}) {}
+          sheet(engine, ctx.ui, ProgramPictures(ctx.ui, &decoder)) {}
     DesktopPrintHost host;
     PrintEngine engine;
     QtBitmapDecoder decoder;
