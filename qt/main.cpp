@@ -16,7 +16,11 @@
 #include "app/app_settings.h"
 #include "app/app_store.h"
 #include "app/instance_lock.h"
+#include "app/backup_archive.h"
 #include "app/club_files.h"
+#include "app/outside_programs.h"
+#include "archive_pick_dialog.h"
+#include "program_runner_qt.h"
 #include "app/context.h"
 #include "app/session.h"
 #include "app/settings.h"
@@ -95,7 +99,13 @@ int main(int argc, char** argv) {
 
     // The open files of the run and the registers' current records.
     Session session(store, ui);
-    session.setDataDirectorySource([&settings] { return settings.dataDirectory(); });
+    session.setDataDirectorySource([&settings, &ui] {
+        // A restore that was interrupted is finished before anything opens.
+        std::string dir = settings.dataDirectory(), done;
+        if (!FinishInterruptedRestore(dir, &done) || !done.empty())
+            ui.messageBox(BoxKind::Info, "info", utf8ToAnsi(done));
+        return dir;
+    });
     session.setRememberClub([&settings](int16_t n) { settings.setCurrentClub(n); });
     MemberStore members(session);
     CompetitionStore competitions(session);
@@ -112,6 +122,11 @@ int main(int argc, char** argv) {
     EntryTables entryTables(entryWindows, picks);
     InstallCompetitionCommands(ctx, &entryTables, &picks);
     InstallExchangeCommands(ctx);
+    // Backup, restore and the outside programs.
+    QtProgramRunner runner;
+    QtArchiveChooser archiveChooser;
+    OutsidePrograms outside(app, settings, ui, runner, archiveChooser);
+    InstallBackupCommands(ctx, outside);
     app.commands().add(2502, [&] {
         RunKonfigDialog(settings, &help, &window);
         app.writeSettingRows();
@@ -120,9 +135,11 @@ int main(int argc, char** argv) {
     app.setCloseRequest([&window] { window.close(); });
     window.onCommand = [&app](int id) { app.command(id); };
     window.onContextHelp = [&app](int control) { app.contextHelp(control); };
-    window.onClose = [&app, &help] {
+    window.onClose = [&app, &help, &outside] {
         help.quit();
         app.shutdown();
+        // A last automatic backup when anything changed during the run.
+        outside.AutomaticBackup("avslut", false);
     };
     watchSignals(window);
 

@@ -156,6 +156,12 @@ int App::start(const std::vector<std::string>& args) {
     if (!allocateBuffers()) return kExitOutOfMemory;
 
     // The club database and the club of the last run.
+    restoreRememberedClub();
+    refreshMainWindow();
+    return 0;
+}
+
+void App::restoreRememberedClub() {
     if (files_) {
         files_->openClubDb(states_);
         int n = settings_.currentClub();
@@ -167,9 +173,15 @@ int App::start(const std::vector<std::string>& args) {
     } else {
         settings_.setCurrentClub(0);
     }
-    refreshMainWindow();
-    return 0;
 }
+
+void App::closeFiles() {
+    if (!files_) return;
+    files_->closeMemberFile(states_);
+    files_->closeClubDb(states_);
+}
+
+void App::reopenFiles() { restoreRememberedClub(); }
 
 int App::clubItemIndex(int id) const {
     if (id >= 111 && id <= 118) return id - 111;
