@@ -348,14 +348,18 @@ bool carryOut(const std::string& dataDir, const Plan& p, std::string& error) {
     const std::string work = dataDir + "/" + kRestoreWorkDir;
     const std::string aside = dataDir + "/" + p.aside;
     std::error_code ec;
-    fs::create_directories(aside, ec);
+    const bool replacesSomething =
+        std::any_of(p.out.begin(), p.out.end(), [&](const std::string& n) { return exists(dataDir + "/" + n); }) ||
+        (!p.settings.empty() && exists(p.settings)) || exists(aside);
+    if (replacesSomething) fs::create_directories(aside, ec);
     if (ec) {
         error = "kan inte skapa \"" + aside + "\": " + ec.message();
         return false;
     }
     for (const auto& n : p.out) {
         const std::string from = dataDir + "/" + n, to = aside + "/" + n;
-        if (!exists(from)) continue;  // moved already
+        // Moved already; a file of the same name there now is a restored one.
+        if (!exists(from) || exists(to)) continue;
         if (::rename(from.c_str(), to.c_str()) != 0) {
             error = "kan inte flytta undan \"" + from + "\": " + std::strerror(errno);
             return false;
@@ -363,11 +367,11 @@ bool carryOut(const std::string& dataDir, const Plan& p, std::string& error) {
     }
     if (!p.settings.empty()) {
         const std::string keep = aside + "/" + kSettingsEntryName;
-        if (exists(p.settings) && !exists(keep) && exists(work + "/" + kSettingsEntryName) &&
+        if (replacesSomething && exists(p.settings) && !exists(keep) && exists(work + "/" + kSettingsEntryName) &&
             !copyFile(p.settings, keep, error))
             return false;
     }
-    syncDir(aside);
+    if (replacesSomething) syncDir(aside);
     for (const auto& n : p.in) {
         const std::string from = work + "/" + n, to = dataDir + "/" + n;
         if (!exists(from)) continue;  // moved in already
@@ -441,6 +445,26 @@ std::string PendingJournal(const std::string& dataDir) {
     return found.empty() ? std::string() : found.front();
 }
 
+std::string DataFileInUse(const std::string& dataDir) {
+    // The keyed store holds a lock on one byte far beyond the data of every
+    // data file it has open.
+    constexpr off_t kInUseByte = off_t(1) << 40;
+    for (const auto& name : DataFiles(dataDir)) {
+        if (!endsWithNoCase(name, ".Dat")) continue;
+        int fd = ::open((dataDir + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = kInUseByte;
+        fl.l_len = 1;
+        const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+        ::close(fd);
+        if (held) return name;
+    }
+    return {};
+}
+
 std::string ArchiveFileName(const LocalTime& t, bool automatic) {
     return "tallux-" + stamp(t) + (automatic ? "-auto" : "") + ".tar.gz";
 }
@@ -451,6 +475,10 @@ BackupResult WriteBackup(const std::string& dataDir, const std::string& settings
     if (std::string j = PendingJournal(dataDir); !j.empty()) {
         res.message = "Säkerhetskopian görs inte: filen \"" + j +
                       "\" visar att en ändring inte avslutades. Öppna klubben igen så att den rättas, och försök sedan igen.";
+        return res;
+    }
+    if (std::string u = DataFileInUse(dataDir); !u.empty()) {
+        res.message = "Säkerhetskopian görs inte: filen \"" + u + "\" används av ett annat program.";
         return res;
     }
     std::string folder = targetDir;
@@ -603,6 +631,10 @@ BackupResult RestoreBackup(const std::string& archivePath, const std::string& da
                       "\" visar att en ändring inte avslutades. Öppna klubben igen så att den rättas, och försök sedan igen.";
         return res;
     }
+    if (std::string u = DataFileInUse(dataDir); !u.empty()) {
+        res.message = "Återställningen görs inte: filen \"" + u + "\" används av ett annat program. Inga filer har ändrats.";
+        return res;
+    }
     std::error_code ec;
     const std::string work = dataDir + "/" + kRestoreWorkDir;
     fs::remove_all(work, ec);
@@ -667,9 +699,11 @@ BackupResult RestoreBackup(const std::string& archivePath, const std::string& da
         return res;
     }
     res.ok = true;
-    res.asideDirectory = dataDir + "/" + plan.aside;
-    res.message = "Säkerhetskopian från " + info.created + " är återställd. De ersatta filerna finns i \"" +
-                  res.asideDirectory + "\".";
+    res.message = "Säkerhetskopian från " + info.created + " är återställd.";
+    if (exists(dataDir + "/" + plan.aside)) {
+        res.asideDirectory = dataDir + "/" + plan.aside;
+        res.message += " De ersatta filerna finns i \"" + res.asideDirectory + "\".";
+    }
     return res;
 }
 

@@ -78,6 +78,10 @@ std::vector<std::string> DataFiles(const std::string& dataDir);
 // change (empty when none): while one is there the files are not whole.
 std::string PendingJournal(const std::string& dataDir);
 
+// The first data file that another program has open (its in-use lock is
+// held), empty when none.
+std::string DataFileInUse(const std::string& dataDir);
+
 // "tallux-20261222-053012.tar.gz" or "...-auto.tar.gz".
 std::string ArchiveFileName(const LocalTime& t, bool automatic);
 
