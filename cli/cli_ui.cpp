@@ -1,6 +1,6 @@
 #include "cli_ui.h"
 
-#include "app/messages.h"
+#include "ui/messages.h"
 #include "command.h"
 #include "store/ansi.h"
 
@@ -56,15 +56,13 @@ std::string CliUi::askDirectory(std::string_view title, std::string_view preset)
 void CliUi::textOutput(std::string_view ansi) { line(ansi); }
 
 CliSession::CliSession(const std::string& dataDir, bool answerYes, std::string directoryAnswer)
-    : ui(answerYes, std::move(directoryAnswer)), session(store, ui), members(session), competitions(session) {
+    : ui(answerYes, std::move(directoryAnswer)), workspace(ui) {
     SetCurrentUi(&ui);
-    store.InitIsam(0, 200);
-    session.setDataDirectory(dataDir);
+    workspace.open(dataDir);
 }
 
 CliSession::~CliSession() {
-    session.CloseMemberFile();
-    session.CloseClubDb();
+    workspace.close();
     SetCurrentUi(nullptr);
 }
 

@@ -11,10 +11,12 @@
 #include <system_error>
 
 #include "app/app.h"
+#include "app/command_ids.h"
 #include "app/context.h"
-#include "app/messages.h"
+#include "ui/messages.h"
 #include "app/settings.h"
-#include "app/version.h"
+#include "store/version.h"
+#include "workspace/session.h"
 #include "store/text.h"
 
 namespace tallux {
@@ -399,15 +401,15 @@ BackupResult OutsidePrograms::AutomaticBackup(const std::string& reason, bool fi
 void InstallBackupCommands(AppContext& ctx, OutsidePrograms& programs) {
     CommandRegistry& reg = ctx.app.commands();
     OutsidePrograms* p = &programs;
-    reg.add(1541, [p] { p->DosBackupRestore(false); });
-    reg.add(1551, [p] { p->DosBackupRestore(true); });
-    reg.add(1542, [p] { p->WindowsBackup(); });
-    reg.add(1552, [p] { p->WindowsBackup(); });
-    reg.add(2504, [p] { p->StartEditor(); }, false);
-    for (int c = 1; c <= 8; ++c) reg.after(140 + c, [p] { p->AutomaticBackup("radera"); });
-    reg.after(152, [p] { p->AutomaticBackup("indexbygg"); });
-    reg.after(153, [p] { p->AutomaticBackup("skapa nya"); });
-    reg.after(161, [p] { p->AutomaticBackup("import"); });
+    reg.add(cmd::kBackupDos5, [p] { p->DosBackupRestore(false); });
+    reg.add(cmd::kRestoreDos5, [p] { p->DosBackupRestore(true); });
+    reg.add(cmd::kBackupDos6, [p] { p->WindowsBackup(); });
+    reg.add(cmd::kRestoreDos6, [p] { p->WindowsBackup(); });
+    reg.add(cmd::kEditor, [p] { p->StartEditor(); }, false);
+    for (int c = 0; c < blocks::kMaxClubs; ++c) reg.after(cmd::kDeleteClub1 + c, [p] { p->AutomaticBackup("radera"); });
+    reg.after(cmd::kRebuildFiles, [p] { p->AutomaticBackup("indexbygg"); });
+    reg.after(cmd::kCreateClubDb, [p] { p->AutomaticBackup("skapa nya"); });
+    reg.after(cmd::kImport, [p] { p->AutomaticBackup("import"); });
 }
 
 }  // namespace tallux

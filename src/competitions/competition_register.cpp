@@ -4,10 +4,10 @@
 #include <array>
 #include <cstring>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "competitions/competition_form.h"
-#include "competitions/competition_store.h"
+#include "workspace/competition_store.h"
 #include "store/text.h"
 
 namespace tallux {

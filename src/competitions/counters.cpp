@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "competitions/competition_store.h"
-#include "members/member_store.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
+#include "workspace/competition_store.h"
+#include "workspace/member_store.h"
 #include "rules/classes.h"
 #include "store/text.h"
 
@@ -24,17 +24,33 @@ constexpr int kSortSlots = anm::kSlots;
 }  // namespace
 
 double FeeTable::at(int late, int category) const {
-    if (category < 0 || category > 3) return 0.0;
+    if (category < kFeeNone || category > kFeeOther) return 0.0;
     return fee[late ? 1 : 0][category];
 }
 
+namespace {
+
+// A class that pays the fee of each fee category: an elite class ("H21E")
+// pays the elite fee, a youth class ("H10") the youth fee and any other
+// ("H60") the other fee. An entry without a category pays as other.
+std::string_view ClassPayingAs(int category) {
+    switch (category) {
+        case kFeeElite: return "H21E";
+        case kFeeYouth: return "H10";
+        case kFeeOther:
+        case kFeeNone:
+        default: return "H60";
+    }
+}
+
+}  // namespace
+
 FeeTable BuildFeeTable(const AnmRec& a) {
     CompetitionFees fees{a.FeeElite(), a.FeeYouth(), a.FeeOther(), a.LateFactor()};
-    static constexpr std::string_view kDesignation[4] = {"H60", "H21E", "H10", "H60"};
     FeeTable t;
-    for (int row = 0; row < 2; ++row)
-        for (int cat = 0; cat < 4; ++cat)
-            t.fee[row][cat] = ClassFee(row == 0 ? ' ' : 'E', kDesignation[cat], kDesignation[cat], fees).fee;
+    for (int late = 0; late < 2; ++late)
+        for (int cat = kFeeNone; cat <= kFeeOther; ++cat)
+            t.fee[late][cat] = ClassFee(late ? 'E' : ' ', ClassPayingAs(cat), ClassPayingAs(cat), fees).fee;
     return t;
 }
 

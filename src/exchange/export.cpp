@@ -1,9 +1,9 @@
 #include "exchange/export.h"
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "competitions/competition_store.h"
-#include "members/member_store.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
+#include "workspace/competition_store.h"
+#include "workspace/member_store.h"
 #include "rules/badges.h"
 #include "store/clock.h"
 #include "store/text.h"

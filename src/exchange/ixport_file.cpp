@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/app_termination.h"
-#include "app/messages.h"
+#include "workspace/termination.h"
+#include "ui/messages.h"
 #include "store/clock.h"
 #include "store/text.h"
 
@@ -253,7 +253,7 @@ bool IxportFile::OpenIxportFile(char mode, int progressLines, Text& path) {
         if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
         path = dir;
         if (!openPath(mode, file))
-            ShowAnsiMessage(ui_, 0, Text("Kan ej öppna/skapa ixportfilen \""_ansi) + file.substr(0, 80) + "\"");
+            ShowAnsiMessage(ui_, style::kStatus, Text("Kan ej öppna/skapa ixportfilen \""_ansi) + file.substr(0, 80) + "\"");
     }
     startTimerAndProgress(progressLines, file);
     return file_ != nullptr;
@@ -265,9 +265,9 @@ bool IxportFile::OpenImportFile(std::string_view path, int progressLines) {
     lines_ = added_ = modified_ = 0;
     if (path.empty()) return false;
     if (openPath('O', Text(path)))
-        ShowAnsiMessage(ui_, 0, Text("IxportFile ") + Text(path) + Text(" öppen.."_ansi));
+        ShowAnsiMessage(ui_, style::kStatus, Text("IxportFile ") + Text(path) + Text(" öppen.."_ansi));
     else
-        ShowAnsiMessage(ui_, 0,
+        ShowAnsiMessage(ui_, style::kStatus,
                         Text("Kan ej öppna IxportFile: \""_ansi) + Text(path) + "\" " + IoResultText(ioResult_));
     startTimerAndProgress(progressLines, path);
     return file_ != nullptr;
@@ -358,7 +358,7 @@ void IxportFile::CloseIxportFile(int32_t& added, int32_t& modified, int32_t& lin
         // A file that could not be written whole is reported, never passed
         // over in silence.
         if (e != 0)
-            ShowAnsiMessage(ui_, 201, Text("Filen \"") + chosen_.substr(0, 80) + "\" kunde inte skrivas klart: " +
+            ShowAnsiMessage(ui_, style::kInfo + style::kAsFilled, Text("Filen \"") + chosen_.substr(0, 80) + "\" kunde inte skrivas klart: " +
                                           IoResultText(ioResult_));
     }
     if (progress_) {
@@ -367,7 +367,7 @@ void IxportFile::CloseIxportFile(int32_t& added, int32_t& modified, int32_t& lin
     }
     const Text elapsed = timing_ ? TimerStop(4) : Text("000");
     timing_ = false;
-    ShowAnsiMessage(ui_, 0, Text("Import/export av ") + IntRight(lines_, 4) + " rader " + elapsed);
+    ShowAnsiMessage(ui_, style::kStatus, Text("Import/export av ") + IntRight(lines_, 4) + " rader " + elapsed);
     added = added_;
     modified = modified_;
     lines = lines_;

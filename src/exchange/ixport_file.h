@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ui.h"
+#include "ui/ui.h"
 #include "store/ansi.h"
 
 namespace tallux {

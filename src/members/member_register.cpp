@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "members/member_store.h"
-#include "members/sorting.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
+#include "workspace/member_store.h"
+#include "ui/sorting.h"
 #include "store/text.h"
 
 namespace tallux {
@@ -190,7 +190,7 @@ void MemberRegister::deleteMember() {
         return;
     }
     if (members_.current.AnmMark() > 0 &&
-        !ShowAnsiMessage(ui_, 100, "Medlemmen är markerad anmäld till tävling. Raderas"_ansi)) {
+        !ShowAnsiMessage(ui_, style::kYesNo, "Medlemmen är markerad anmäld till tävling. Raderas"_ansi)) {
         setStatus("ej tom!");
         return;
     }

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "competitions/competition_store.h"
-#include "members/member_store.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
+#include "workspace/competition_store.h"
+#include "workspace/member_store.h"
 #include "scripted_ui.h"
 #include "testsupport.h"
 

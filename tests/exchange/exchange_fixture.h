@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "competitions/competition_store.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
+#include "workspace/competition_store.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
-#include "members/member_store.h"
+#include "workspace/member_store.h"
 #include "scripted_ui.h"
 #include "store/clock.h"
 #include "store/text.h"

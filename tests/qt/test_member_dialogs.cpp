@@ -14,11 +14,11 @@
 
 #include <memory>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "member_form_dialog.h"
 #include "member_register_dialog.h"
-#include "members/member_store.h"
+#include "workspace/member_store.h"
 #include "store/isam.h"
 #include "store/text.h"
 
