@@ -62,7 +62,7 @@ ArchivePickDialog::ArchivePickDialog(const std::string& folder, const std::vecto
     if (list_->topLevelItemCount() > 0) list_->setCurrentItem(list_->topLevelItem(0));
     ok_->setEnabled(list_->currentItem() != nullptr);
     list_->setFocus();
-    resize(720, 320);
+    resize(860, 320);
 }
 
 int ArchivePickDialog::chosen() const {

@@ -601,8 +601,11 @@ std::vector<ArchiveInfo> ListArchives(const std::string& folder) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(folder, ec)) {
         const std::string n = e.path().filename().string();
-        if (n.rfind("tallux-", 0) != 0 || !endsWithNoCase(n, ".tar.gz") || !e.is_regular_file(ec)) continue;
-        out.push_back(ReadArchiveInfo(e.path().string()));
+        if (!endsWithNoCase(n, ".tar.gz") || n[0] == '.' || !e.is_regular_file(ec)) continue;
+        ArchiveInfo info = ReadArchiveInfo(e.path().string());
+        // A damaged archive of ours is listed (and refused when chosen);
+        // other people's archives are not.
+        if (info.readable || n.rfind("tallux-", 0) == 0) out.push_back(std::move(info));
     }
     // Newest first: the names carry the time; equal times by name.
     std::sort(out.begin(), out.end(), [](const ArchiveInfo& a, const ArchiveInfo& b) {
@@ -699,6 +702,7 @@ BackupResult RestoreBackup(const std::string& archivePath, const std::string& da
         return res;
     }
     res.ok = true;
+    res.settingsRestored = hasSettings;
     res.message = "Säkerhetskopian från " + info.created + " är återställd.";
     if (exists(dataDir + "/" + plan.aside)) {
         res.asideDirectory = dataDir + "/" + plan.aside;

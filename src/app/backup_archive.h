@@ -66,6 +66,7 @@ struct BackupResult {
     std::string message;  // Swedish, UTF-8: what went wrong, or what was done
     std::string asideDirectory;  // restore: where the replaced files went
     bool skipped = false;        // automatic backup: nothing had changed
+    bool settingsRestored = false;  // restore: the settings file was replaced too
 };
 
 // Whether a file name is one of the data directory's own files (the club
@@ -94,7 +95,8 @@ BackupResult WriteBackup(const std::string& dataDir, const std::string& settings
 
 // Reads the manifest of an archive.
 ArchiveInfo ReadArchiveInfo(const std::string& path);
-// The archives in a folder (readable or not), newest first.
+// The archives in a folder, newest first: every .tar.gz with a readable
+// manifest, and those named tallux-* also when they are damaged.
 std::vector<ArchiveInfo> ListArchives(const std::string& folder);
 // Reads the whole archive and checks every file against the manifest.
 // Empty when it is whole, else what is wrong (Swedish, UTF-8).

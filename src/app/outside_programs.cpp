@@ -337,13 +337,14 @@ BackupResult OutsidePrograms::OwnRestore(const std::string& folder) {
         return r;
     }
     const std::string dir = dataDirectory();
-    std::string question = "Filerna i \"" + dir + "\" ersätts med säkerhetskopian från " + a.created;
-    if (!a.clubs.empty()) {
-        question += " (";
-        for (std::size_t i = 0; i < a.clubs.size(); ++i) question += (i ? ", " : "") + a.clubs[i];
-        question += ")";
-    }
-    question += ". De nuvarande filerna flyttas undan. Fortsätta?";
+    std::string clubs;
+    for (std::size_t i = 0; i < a.clubs.size(); ++i) clubs += (i ? ", " : "") + a.clubs[i];
+    if (!clubs.empty()) clubs = " (" + clubs + ")";
+    const std::string question =
+        DataFiles(dir).empty()
+            ? "Säkerhetskopian från " + a.created + clubs + " läggs in i \"" + dir + "\". Fortsätta?"
+            : "Filerna i \"" + dir + "\" ersätts med säkerhetskopian från " + a.created + clubs +
+                  ". De nuvarande filerna flyttas undan. Fortsätta?";
     if (ui_.messageBox(BoxKind::YesNo, "??", utf8ToAnsi(question)) != BoxAnswer::Yes) return r;
 
     const std::string settings = settingsFile();
@@ -363,8 +364,10 @@ BackupResult OutsidePrograms::OwnRestore(const std::string& folder) {
         b.setKeptBackups(kept);
         std::copy_n(b.bytes().begin(), SettingsBlock::kSize, image.begin());
     };
+    // The settings file put aside is the one of this moment.
+    if (!settings.empty()) settings_.SaveSettings();
     r = RestoreBackup(a.path, dir, settings, now_(), patch);
-    if (r.ok && !settings.empty()) {
+    if (r.ok && r.settingsRestored) {
         // The restored settings become this run's.
         settings_.LoadSettings(slot, true, kShortName, fs::path(settings).parent_path().string());
         app_.writeDataDirRow();

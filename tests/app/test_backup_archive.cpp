@@ -347,3 +347,30 @@ TEST(BackupArchive, TheBackupSettingsLiveInReservedBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FullClub, TheCommandLineBacksUpListsAndRestoresOnlyWithYesOverData) {
+    const std::string out = tmp / "kopia.tar.gz";
+    std::string text;
+    ASSERT_EQ(cli("backup --data " + data + " --out " + out, &text), 0) << text;
+    EXPECT_NE(text.find(out), std::string::npos);
+    ASSERT_EQ(cli("backups --data " + data + " --folder " + tmp.str(), &text), 0);
+    EXPECT_NE(text.find("kopia.tar.gz"), std::string::npos) << text;
+    EXPECT_NE(text.find("1 Kvistra"), std::string::npos) << text;
+
+    const auto before = contents(data);
+    writeAll(fs::path(data) / "Medl07.Dat", "later");
+    EXPECT_EQ(cli("restore --data " + data + " " + out, &text), 1);
+    EXPECT_NE(text.find("--yes"), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(fs::path(data) / "Medl07.Dat"));
+    ASSERT_EQ(cli("restore --data " + data + " " + out + " --yes", &text), 0) << text;
+    EXPECT_FALSE(fs::exists(fs::path(data) / "Medl07.Dat"));
+    auto now = contents(data);
+    for (const auto& [name, d] : before)
+        if (name.find('/') == std::string::npos) {
+            EXPECT_EQ(now[name], d) << name;
+        }
+}
+
+}  // namespace

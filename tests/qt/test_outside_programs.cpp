@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -299,6 +300,7 @@ private slots:
 
     void withoutBackupProgramsTheProgramsOwnBackupAndRestoreRun() {
         Program p;
+        p.settings.setPrintName(p.settings.currentPrintIndex(), "Klubbens skrivare");
         p.ui.directories.push_back(p.target + "/");
         p.programs.DosBackupRestore(false);
         QVERIFY(p.clubOpen());
@@ -310,14 +312,24 @@ private slots:
         // The club is renamed afterwards; the restore brings the old name back.
         p.session.club.setKlubbnamn("Nytt namn");
         p.session.WriteCurrentClubBack();
+        p.settings.setPrintName(p.settings.currentPrintIndex(), "Annan skrivare");
+        p.settings.setCurrentClub(0);
         p.ui.directories.push_back(p.target);
         p.programs.DosBackupRestore(true);
         QCOMPARE(p.chooser.offered, 1);
         QVERIFY(p.clubOpen());
         QCOMPARE(ansiToUtf8(p.session.club.Klubbnamn()).substr(0, 10), std::string("OK Kvistra"));
         QVERIFY(p.ui.boxes.back().find("är återställd") != std::string::npos);
-        // The restored settings keep this run's data directory.
+        // The settings come back too (and with them the remembered club),
+        // but keep this run's data directory; the window shows them.
+        QCOMPARE(ansiToUtf8(p.settings.currentPrintName()), std::string("Klubbens skrivare"));
+        QCOMPARE(p.window.findChild<QLabel*>("c2202")->text(), QString("Klubbens skrivare"));
         QCOMPARE(p.settings.dataDirectory(), p.data);
+        // What was replaced waits in its own directory.
+        const std::string msg = p.ui.boxes.back();
+        const auto at = msg.find(p.data + "/ersatt-");
+        QVERIFY(at != std::string::npos);
+        QVERIFY(fs::is_directory(msg.substr(at, msg.find('"', at) - at)));
     }
 };
 
