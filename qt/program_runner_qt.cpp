@@ -7,17 +7,21 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <clocale>
+#include <locale.h>
 #include <cstring>
 
 namespace tallux {
 
 int ErrnoFromProcessError(const QString& message) {
-    // QProcess reports the system's own text for the errno of the failed
-    // exec; the same text, in the same language, comes from strerror here.
+    // QProcess reports the text of the errno of the failed exec: the
+    // system's text in the user's language, or for a few common errors
+    // Qt's own English one, which is the system's text in the C locale.
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
     for (int e : {ENOENT, ENOTDIR, ELOOP, ENAMETOOLONG, EACCES, EPERM, EISDIR, ENOEXEC, ELIBBAD, ENOMEM, EAGAIN,
                   E2BIG, ETXTBSY}) {
-        const QString text = QString::fromLocal8Bit(std::strerror(e));
-        if (message.endsWith(text)) return e;
+        if (message.endsWith(QString::fromLocal8Bit(std::strerror(e)))) return e;
+        if (cLocale && message.endsWith(QString::fromLocal8Bit(strerror_l(e, cLocale)))) return e;
     }
     return 0;
 }
