@@ -374,3 +374,28 @@ TEST_F(FullClub, TheCommandLineBacksUpListsAndRestoresOnlyWithYesOverData) {
 }
 
 }  // namespace
+
+#include "store/isam.h"
+
+namespace {
+
+TEST_F(FullClub, FilesAnotherProgramHasOpenAreNeitherBackedUpNorReplaced) {
+    BackupResult b = WriteBackup(data, "", folder, at(22, 5));
+    ASSERT_TRUE(b.ok) << b.message;
+    Store other;  // another program with the member file open
+    other.InitIsam(0, 200);
+    BlockHandle h = other.OpenFileBlock(data + "/Medl01");
+    ASSERT_TRUE(other.StoreOK());
+    const auto before = contents(data);
+    BackupResult w = WriteBackup(data, "", folder, at(22, 6));
+    EXPECT_FALSE(w.ok);
+    EXPECT_NE(w.message.find("Medl01.Dat"), std::string::npos) << w.message;
+    BackupResult r = RestoreBackup(b.path, data, "", at(22, 6));
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("används av ett annat program"), std::string::npos) << r.message;
+    EXPECT_EQ(contents(data), before);
+    other.CloseFileBlock(h);
+    EXPECT_TRUE(RestoreBackup(b.path, data, "", at(22, 7)).ok);
+}
+
+}  // namespace
