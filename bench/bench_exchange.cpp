@@ -84,7 +84,6 @@ struct Data {
     MemberStore* m = &ws.members;
     CompetitionStore* c = &ws.competitions;
     explicit Data(const std::string& dir) {
-        SetCurrentUi(&ui);
         fs::remove_all(dir);
         fs::create_directories(dir);
         ws.open(dir);
@@ -93,7 +92,6 @@ struct Data {
     }
     ~Data() {
         store.ExitIsam();
-        SetCurrentUi(nullptr);
     }
     bool import(const std::string& file) {
         CollectingLogList log;

@@ -57,13 +57,11 @@ void CliUi::textOutput(std::string_view ansi) { line(ansi); }
 
 CliSession::CliSession(const std::string& dataDir, bool answerYes, std::string directoryAnswer)
     : ui(answerYes, std::move(directoryAnswer)), workspace(ui) {
-    SetCurrentUi(&ui);
     workspace.open(dataDir);
 }
 
 CliSession::~CliSession() {
     workspace.close();
-    SetCurrentUi(nullptr);
 }
 
 bool dataOption(const std::vector<std::string>& args, const char* usage, std::string& dir) {

@@ -56,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fclose(f);
     }
     QuietUi ui;
-    SetCurrentUi(&ui);
     {
         Workspace ws(ui);
         ws.open(dir);
@@ -92,6 +91,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (keyed != s.memberCount()) std::abort();
         }
     }
-    SetCurrentUi(nullptr);
     return 0;
 }

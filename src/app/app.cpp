@@ -72,13 +72,10 @@ App::App(Ui& ui, MainView& view, Help& help, SettingsPort& settings)
     freeMemory_ = [] { return FreeMemoryBytes(); };
     // The help object of the main window: the program name + ".hlp".
     helpFile_ = std::string(kProgramName) + ".hlp";
-    SetCurrentUi(&ui_);
     registerOwnCommands();
 }
 
-App::~App() {
-    if (CurrentUi() == &ui_) SetCurrentUi(nullptr);
-}
+App::~App() = default;
 
 void App::setMemoryProbe(std::function<bool(int32_t)> enough, std::function<int64_t()> freeBytes) {
     enoughMemory_ = std::move(enough);

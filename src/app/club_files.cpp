@@ -29,11 +29,6 @@ constexpr int32_t kCopyBuffer = 32768;
 constexpr std::size_t kCopyBlock = 32767;
 constexpr std::size_t kCopyDirMax = 64;  // KopiaBibliotek holds 64 characters
 
-ProgressStack& progressOf(Ui& ui) {
-    if (CurrentUi() != &ui) SetCurrentUi(&ui);
-    return Progress();
-}
-
 std::string withExt(const std::string& path, std::string_view ext) { return store::blockPath(path, ext); }
 
 // Data-directory paths are file-system (UTF-8) paths; the letter case of a
@@ -126,7 +121,7 @@ bool ClubFiles::moveAside(const std::string& name, int32_t recordLength, int32_t
         return false;
     }
     count = st.FileLen(handle) - 1;
-    Progress().line(2, name);
+    ProgressOf(s_.ui()).line(2, name);
     return true;
 }
 
@@ -235,7 +230,7 @@ bool ClubFiles::DeleteAllMembers() {
     if (!s_.membersOpen() || s_.memberCount() <= 0) return false;
     if (!ShowAnsiMessage(ui, style::kYesNo, "Alla medlemsdata, inkl. anmälda medlemmar, kommer att raderas Ok!"_ansi))
         return false;
-    ProgressStack& pr = progressOf(ui);
+    ProgressStack& pr = ProgressOf(ui);
     pr.open(3, "", false);
     pr.line(2, "Skapar nya medlemsfiler");
     const int cc = s_.currentClub();
@@ -256,7 +251,8 @@ bool ClubFiles::DeleteAllMembers() {
         }
         if (ok) {
             st.DeleteFileBlock(s_.blockPath(kAsideName));
-            if (!st.StoreOK()) ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
+            if (!st.StoreOK())
+                ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
         } else {
             ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
             putBack(name);
@@ -325,7 +321,7 @@ bool ClubFiles::copyFile(const std::string& fromDir, const std::string& toDir, c
         ioError = errno;
         return false;
     }
-    ProgressStack& pr = Progress();
+    ProgressStack& pr = ProgressOf(s_.ui());
     const Text shown = "/" + file + " bytes:";
     // The copy is written beside the target and renamed over it only when it
     // is whole, so a failed copy never destroys the copy made last time.
@@ -404,7 +400,7 @@ bool ClubFiles::CopyClubFiles() {
     // A directory too long for the club record is used but not remembered.
     if (answer.size() <= kCopyDirMax) s_.club.setKopiaBibliotek(answer);
 
-    ProgressStack& pr = progressOf(ui);
+    ProgressStack& pr = ProgressOf(ui);
     pr.open(3, "kopiering", false);
     const int cc = s_.membersOpen() ? s_.currentClub() : 0;
     const int yy = s_.yearOpen() ? s_.year() : 0;
@@ -442,8 +438,8 @@ bool ClubFiles::CopyClubFiles() {
             }
             if (ok) {
                 ShowMessage(ui, style::kInfo,
-                            msgtext(msg::kCopyProgram) + " nr." + IntZeroPad(cc, 2) + msgtext(msg::kCopiedTo) + AnsiToOemText(answer) +
-                                msgtext(msg::kCopySucceeded));
+                            msgtext(msg::kCopyProgram) + " nr." + IntZeroPad(cc, 2) + msgtext(msg::kCopiedTo) +
+                                AnsiToOemText(answer) + msgtext(msg::kCopySucceeded));
             } else {
                 ShowMessage(ui, style::kInfo, msgtext(msg::kCopyFailed) + IntZeroPad(ioError, 3));
             }
@@ -496,7 +492,7 @@ bool ClubFiles::rebuildMembers(int cc, std::string& failedBlock) {
         if (!members_.SaveMember(true, no)) return false;
         table_[static_cast<std::size_t>(n)] = static_cast<int16_t>(no);
         live[static_cast<std::size_t>(n)] = true;
-        Progress().line(2, "Rec:" + IntRight(no, 4) + " " + members_.current.Lnr());
+        ProgressOf(s_.ui()).line(2, "Rec:" + IntRight(no, 4) + " " + members_.current.Lnr());
     }
     for (std::size_t i = 1; i < table_.size(); ++i)
         if (!live[i]) table_[i] = kNoMemberNumber;
@@ -570,7 +566,7 @@ bool ClubFiles::rebuildYear(int cc, int y, std::string& failedBlock) {
         int32_t no = 0;
         if (!competitions_.StoreCompetition(true, no)) return false;
         const AnmRec& c = competitions_.current;
-        Progress().line(2, "Rec:" + IntRight(no, 4) + " " + AnsiToOemText(c.CompWeekday()) + " " +
+        ProgressOf(s_.ui()).line(2, "Rec:" + IntRight(no, 4) + " " + AnsiToOemText(c.CompWeekday()) + " " +
                                AnsiToOemText(c.CompDate()));
     }
     st.EndBatch(s_.entryBlock());
@@ -599,7 +595,7 @@ bool ClubFiles::RebuildClubFiles() {
     }
     if (!EnoughMemory(2802)) return false;
     for (std::size_t i = 0; i < table_.size(); ++i) table_[i] = static_cast<int16_t>(i);
-    ProgressStack& pr = progressOf(ui);
+    ProgressStack& pr = ProgressOf(ui);
     pr.open(3, "indexbygger", false);
     const int cc = s_.membersOpen() ? s_.currentClub() : 0;
     s_.CloseMemberFile();
@@ -614,7 +610,8 @@ bool ClubFiles::RebuildClubFiles() {
     // only copy, so nothing is rebuilt until they have been looked after.
     for (std::size_t i = 0; i <= static_cast<std::size_t>(blocks::kYears); ++i) {
         if (fileThere(withExt(s_.blockPath(holdingName(i)), "Dat"))) {
-            ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + holdingName(i) + msgtext(msg::kIndexBuildFailed));
+            ShowMessage(ui, style::kInfo,
+                        msgtext(msg::kCannotRename) + holdingName(i) + msgtext(msg::kIndexBuildFailed));
             reopen(cc);
             pr.close();
             return false;
@@ -669,7 +666,8 @@ bool ClubFiles::RebuildClubFiles() {
         for (const auto& name : rs.held) {
             const std::size_t slot = name.rfind("Medl", 0) == 0 ? 0 : std::stoul(name.substr(3, 2));
             st.DeleteFileBlock(s_.blockPath(holdingName(slot)));
-            if (!st.StoreOK()) ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
+            if (!st.StoreOK())
+                ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
         }
     }
     rebuild_ = nullptr;
@@ -684,7 +682,8 @@ bool ClubFiles::RebuildClubFiles() {
 void InstallClubFileCommands(AppContext& ctx) {
     auto files = std::make_shared<ClubFiles>(ctx.workspace);
     CommandRegistry& reg = ctx.app.commands();
-    for (int c = 1; c <= blocks::kMaxClubs; ++c) reg.add(cmd::kDeleteClub1 + c - 1, [files, c] { files->DeleteClub(c); });
+    for (int c = 1; c <= blocks::kMaxClubs; ++c)
+        reg.add(cmd::kDeleteClub1 + c - 1, [files, c] { files->DeleteClub(c); });
     reg.add(cmd::kCopyFiles, [files] { files->CopyClubFiles(); });
     reg.add(cmd::kRebuildFiles, [files] { files->RebuildClubFiles(); });
     reg.add(cmd::kCreateClubDb, [files] { files->CreateClubDatabase(); });

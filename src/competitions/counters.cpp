@@ -171,7 +171,8 @@ void Counters::RecountFees(int sign) {
 
 bool Counters::RecountEntries(int sign) {
     if (!EnoughMemory(static_cast<int32_t>(anm::kEntriesSize))) {
-        ShowMessage(s_.ui(), 201, AnsiToOemText("Minnesbrist vid uppdatering av räknare"_ansi));
+        ShowMessage(s_.ui(), style::kInfo + style::kAsFilled,
+                    AnsiToOemText("Minnesbrist vid uppdatering av räknare"_ansi));
         return false;
     }
     struct SortPart {
@@ -181,8 +182,9 @@ bool Counters::RecountEntries(int sign) {
         int slot = 0;
     };
     std::vector<SortPart> parts(kSortSlots + 1);
-    ProgressOpen(4, "", false);
-    ProgressLine(2, AnsiToOemText("Vänta! Ordnar räknare.."_ansi));
+    ProgressStack& progress = ProgressOf(s_.ui());
+    progress.open(4, "", false);
+    progress.line(2, AnsiToOemText("Vänta! Ordnar räknare.."_ansi));
     FeeTable t = BuildFeeTable(comps_.current);
     int last = 0;
     for (int i = 1; i <= kSortSlots; ++i) {
@@ -191,7 +193,7 @@ bool Counters::RecountEntries(int sign) {
         EntrySlot slot = comps_.current.Entry(i);
         if (slot.MemberRecNo() <= 0) continue;
         last = i;
-        ProgressLine(3, "Antal:" + IntRight(i, 4) + "[" + IntRight(kSortSlots, 4) + "]");
+        progress.line(3, "Antal:" + IntRight(i, 4) + "[" + IntRight(kSortSlots, 4) + "]");
         bool found = false;
         addEntry(slot, t, sign, &found);
         if (found) {
@@ -201,11 +203,11 @@ bool Counters::RecountEntries(int sign) {
         }
     }
     if (sign == 1 && last > 0) {
-        ProgressLine(2, AnsiToOemText("Vänta! Sorterar i nummerklassordning!"_ansi));
+        progress.line(2, AnsiToOemText("Vänta! Sorterar i nummerklassordning!"_ansi));
         std::vector<Text> key(last + 1);
         for (int k = 1; k <= last; ++k) key[k] = NumberClassKey(parts[k].number, parts[k].cls, parts[k].time);
         for (int i = 1; i < last; ++i) {
-            ProgressLine(3, "Antal:" + IntRight(i, 4) + " [" + IntRight(last, 4) + "]");
+            progress.line(3, "Antal:" + IntRight(i, 4) + " [" + IntRight(last, 4) + "]");
             for (int j = i + 1; j <= last; ++j) {
                 if (key[i] >= key[j]) {
                     std::swap(key[i], key[j]);
@@ -216,7 +218,7 @@ bool Counters::RecountEntries(int sign) {
         const AnmRec before = comps_.current;
         for (int k = 1; k <= last; ++k) comps_.current.setEntry(k, before.Entry(parts[k].slot));
     }
-    ProgressClose();
+    progress.close();
     return true;
 }
 

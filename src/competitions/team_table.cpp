@@ -93,7 +93,8 @@ void TeamSumsToCompetition(AnmRec& a, const LagRec& l) {
 
 bool EditTeams(Ui& ui, AnmRec& competition, LagRec& team, EntryTablePort& port) {
     if (!EnoughMemory(static_cast<int32_t>(kRowSize * kRows + lag::kSize))) {
-        ShowMessage(ui, style::kInfo + style::kAsFilled, AnsiToOemText("Minnet slut, vid inititering av datatabell"_ansi));
+        ShowMessage(ui, style::kInfo + style::kAsFilled,
+                    AnsiToOemText("Minnet slut, vid inititering av datatabell"_ansi));
         return false;
     }
     const LagRec copy = team;

@@ -75,9 +75,7 @@ struct Importer::FileState {
 };
 
 Importer::Importer(Session& session, MemberStore& members, CompetitionStore& competitions, Ui& ui, LogListSink& log)
-    : s_(session), members_(members), comps_(competitions), ui_(ui), log_(log), file_(ui) {
-    if (!CurrentUi()) SetCurrentUi(&ui_);
-}
+    : s_(session), members_(members), comps_(competitions), ui_(ui), log_(log), file_(ui) {}
 
 Importer::~Importer() {
     finishCompetition();
@@ -227,7 +225,7 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
             log_.LogLine(Text("Rader utan rubrik hoppades över från rad "_ansi) + IntRight(recordStart, 5));
         }
         if (f.finished || f.stop) break;
-        if (!aborted_ && ProgressCancelled()) aborted_ = true;
+        if (!aborted_ && ProgressOf(ui_).cancelled()) aborted_ = true;
     }
     if (!anyLine) {
         ++problems_;

@@ -11,8 +11,6 @@ namespace tallux {
 
 namespace {
 
-Ui* gUi = nullptr;
-
 Text& sharedText() {
     static Text t;
     return t;
@@ -50,9 +48,6 @@ bool present(Ui& ui, int style, std::string_view ansi) {
 
 }  // namespace
 
-void SetCurrentUi(Ui* ui) { gUi = ui; }
-Ui* CurrentUi() { return gUi; }
-
 Text& MessageText() { return sharedText(); }
 
 int CatalogueNumberForDetail(int detail) {
@@ -87,9 +82,6 @@ bool ShowAnsiMessage(Ui& ui, int style, std::string_view ansi) {
     return present(ui, style, a);
 }
 
-bool ShowMessage(int style) { return gUi ? ShowMessage(*gUi, style) : false; }
-bool ShowMessage(int style, std::string_view oem) { return gUi ? ShowMessage(*gUi, style, oem) : false; }
-bool ShowAnsiMessage(int style, std::string_view ansi) { return gUi ? ShowAnsiMessage(*gUi, style, ansi) : false; }
 
 // --- progress window ---------------------------------------------------------
 
@@ -134,32 +126,16 @@ void ProgressStack::close() {
     if (!counted && shown) ui_.progressClose();
 }
 
-ProgressStack& Progress() {
+ProgressStack& ProgressOf(Ui& ui) {
+    // The stack belongs to one Ui; a new Ui starts with no window open.
     static std::unique_ptr<ProgressStack> stack;
     static Ui* owner = nullptr;
-    if (!stack || owner != gUi) {
-        // The stack belongs to one Ui; a new Ui starts with no window open.
-        static struct NullUi final : Ui {
-            void statusLine(std::string_view) override {}
-            BoxAnswer messageBox(BoxKind, std::string_view, std::string_view) override { return BoxAnswer::Cancel; }
-            bool progressOpen(int, std::string_view, bool) override { return false; }
-            void progressLine(int, std::string_view) override {}
-            bool progressCancelled() override { return false; }
-            void progressClose() override {}
-            std::optional<int32_t> askNumber(std::string_view, int32_t) override { return std::nullopt; }
-            std::string askDirectory(std::string_view, std::string_view) override { return {}; }
-            void textOutput(std::string_view) override {}
-        } none;
-        owner = gUi;
-        stack = std::make_unique<ProgressStack>(gUi ? *gUi : static_cast<Ui&>(none));
+    if (!stack || owner != &ui) {
+        owner = &ui;
+        stack = std::make_unique<ProgressStack>(ui);
     }
     return *stack;
 }
-
-void ProgressOpen(int lines, std::string_view title, bool cancel) { Progress().open(lines, title, cancel); }
-void ProgressLine(int n, std::string_view oem) { Progress().line(n, oem); }
-bool ProgressCancelled() { return Progress().cancelled(); }
-void ProgressClose() { Progress().close(); }
 
 // --- number prompt -------------------------------------------------------------
 
@@ -170,11 +146,6 @@ Text NumberPrompt(std::string_view prompt) {
 
 std::optional<int32_t> AskNumber(Ui& ui, std::string_view prompt, int32_t value) {
     return ui.askNumber(NumberPrompt(prompt), value);
-}
-
-std::optional<int32_t> AskNumber(std::string_view prompt, int32_t value) {
-    if (!gUi) return std::nullopt;
-    return AskNumber(*gUi, prompt, value);
 }
 
 // --- information box --------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The shared ways of talking to the user: ShowMessage with its style numbers
 // and the shared MessageText, the progress window, the number prompt and the
-// text of the information box. All of them go through the Ui port.
+// text of the information box. All of them go through the Ui they are given.
 #pragma once
 
 #include <cstdint>
@@ -35,11 +35,6 @@ inline constexpr int kPrintDone = 36;
 inline constexpr int kNoDatabase = 39;
 }  // namespace style
 
-// The Ui that the free ShowMessage, Progress* and AskNumber functions below use
-// (the application object sets it at start; nullptr while none).
-void SetCurrentUi(Ui* ui);
-Ui* CurrentUi();
-
 // The shared 160-character message buffer (OEM), filled before a
 // ShowMessage(style) call.
 Text& MessageText();
@@ -53,11 +48,8 @@ Text& MessageText();
 // Retry, Ignore, Yes and the status line, false for Cancel, Abort and No.
 bool ShowMessage(Ui& ui, int style);
 bool ShowMessage(Ui& ui, int style, std::string_view oem);
-bool ShowMessage(int style);
-bool ShowMessage(int style, std::string_view oem);
 // The same for a text already in ANSI (literals written "..."_ansi).
 bool ShowAnsiMessage(Ui& ui, int style, std::string_view ansi);
-bool ShowAnsiMessage(int style, std::string_view ansi);
 
 // The catalogue number a detail loads before showing MessageText, 0 for none.
 int CatalogueNumberForDetail(int detail);
@@ -83,18 +75,15 @@ private:
     bool innermostShown() const;
 };
 
-// The progress stack of the current Ui (created on first use).
-ProgressStack& Progress();
-void ProgressOpen(int lines, std::string_view title, bool cancel);
-void ProgressLine(int n, std::string_view oem);
-bool ProgressCancelled();
-void ProgressClose();
+// The progress stack of a Ui: every part of the program that shows progress
+// through the same Ui nests in the same stack. A stack is made on first use;
+// another Ui starts a new one with no window open.
+ProgressStack& ProgressOf(Ui& ui);
 
 // The number prompt: "Ange ett tal:" unless a prompt is given (cut to 79
 // characters); nullopt when cancelled.
 Text NumberPrompt(std::string_view prompt);
 std::optional<int32_t> AskNumber(Ui& ui, std::string_view prompt, int32_t value);
-std::optional<int32_t> AskNumber(std::string_view prompt, int32_t value);
 
 // The text of the information box (ANSI, lines ending CR LF). dataDir is this
 // program's data directory, name its 8-character name field.

@@ -66,7 +66,7 @@ bool CompetitionStore::StoreCompetition(bool isNew, int32_t& recNo) {
     if (isNew && st.UsedRecs(h) > kMaxCompetitions - 2) {
         recNo = 0;
         currentRecNo = 0;
-        ShowAnsiMessage(s_.ui(), 0,
+        ShowAnsiMessage(s_.ui(), style::kStatus,
                         Text("Maxantalet [") + IntRight(kMaxCompetitions, 4) + Text("] uppnått. Kan ej addera!"_ansi));
         CompetitionFromOem(current);
         return false;
@@ -124,7 +124,7 @@ bool CompetitionStore::RemoveCompetition(bool removeRecord, bool byNumber, int32
     st.DeleteRec(h, recNo);
     if (!st.StoreOK()) return false;
     currentRecNo = 0;
-    ShowMessage(s_.ui(), 0, AnsiToOemText("Anmälningen \""_ansi) + storedDate + "\", raderad...");
+    ShowMessage(s_.ui(), style::kStatus, AnsiToOemText("Anmälningen \""_ansi) + storedDate + "\", raderad...");
     if (current.TeamRecNo() > 0) {
         DropTeamRecord(true, current.TeamRecNo());
         current.setTeamRecNo(0);

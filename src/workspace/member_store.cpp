@@ -35,7 +35,7 @@ bool MemberStore::SaveMember(bool isNew, int32_t& recNo) {
     if (!s_.membersOpen()) return false;
     if (isNew && st.UsedRecs(s_.memberBlock()) > kMaxMembers - 2) {
         recNo = 0;
-        ShowAnsiMessage(s_.ui(), 0,
+        ShowAnsiMessage(s_.ui(), style::kStatus,
                         Text("Maxantalet [") + IntRight(kMaxMembers, 4) + Text("] uppnått. Kan ej addera!"_ansi));
         return false;
     }
@@ -110,7 +110,7 @@ bool MemberStore::TakeOutMember(bool del, int32_t recNo, std::string_view ansiKe
         st.DeleteRec(h, recNo);
         if (!st.StoreOK()) return false;
         currentRecNo = 0;
-        ShowMessage(s_.ui(), 0, Text("Medlemmen \"") + storedKey + "\", raderad...");
+        ShowMessage(s_.ui(), style::kStatus, Text("Medlemmen \"") + storedKey + "\", raderad...");
     }
     CountMemberOut(s_.club, current.Av());
     return true;

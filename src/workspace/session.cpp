@@ -235,8 +235,7 @@ BlockHandle Session::OpenWithRepair(const std::string& name, int32_t recordLengt
     const BlockKind* kindCheck = BlockKindForLength(recordLength);
     if (!kindCheck || !kindCheck->keyOf) return h;
     Text title = Text("Indexerar \"") + utf8ToAnsi(name) + "\"";
-    if (!CurrentUi()) SetCurrentUi(&ui_);
-    ProgressStack& progress = Progress();
+    ProgressStack& progress = ProgressOf(ui_);
     progress.open(3, title, false);
     const BlockKind* kind = kindCheck;
     Store::KeyFunction keyOf = [kind](const uint8_t* rec) { return kind->keyOf(rec); };

@@ -141,7 +141,6 @@ protected:
         app.setCloseRequest([this] { log.push_back("close window"); });
     }
     ~AppTest() override {
-        SetCurrentUi(nullptr);
         std::filesystem::current_path(cwd);
     }
     // A settings file that remembers club n.

@@ -35,7 +35,6 @@ struct ClubFilesTest : ::testing::Test {
     std::unique_ptr<ClubFiles> files;
 
     void SetUp() override {
-        SetCurrentUi(&ui);
         store.InitIsam(0, 200);
         ASSERT_TRUE(store.StoreOK());
         s = std::make_unique<Session>(store, ui);
@@ -53,7 +52,6 @@ struct ClubFilesTest : ::testing::Test {
         comps.reset();
         members.reset();
         s.reset();
-        SetCurrentUi(nullptr);
     }
 
     int addClub(const std::string& ansiName) {

@@ -54,7 +54,6 @@ struct ClubRegisterFixture : ::testing::Test {
     std::unique_ptr<ClubRegisterEnv> env;
 
     void SetUp() override {
-        SetCurrentUi(&ui);
         store.InitIsam(0, 200);
         ASSERT_TRUE(store.StoreOK());
         open();
@@ -66,7 +65,6 @@ struct ClubRegisterFixture : ::testing::Test {
     void TearDown() override {
         env.reset();
         session.reset();
-        SetCurrentUi(nullptr);
     }
     void open() {
         env.reset();

@@ -96,7 +96,6 @@ class TestCompetitionDialogs : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
-        SetCurrentUi(&ui);
         store.InitIsam(0, 200);
         s = std::make_unique<Session>(store, ui);
         s->setDataDirectory(dir.path().toStdString());
@@ -119,7 +118,6 @@ private slots:
         comps.reset();
         members.reset();
         s.reset();
-        SetCurrentUi(nullptr);
     }
 
     void formWidgetsAreBoundToTheForm() {

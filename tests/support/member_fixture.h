@@ -25,7 +25,6 @@ struct MemberFileFixture : ::testing::Test {
     MemberStore* members = &workspace.members;
 
     void SetUp() override {
-        SetCurrentUi(&ui);
         ASSERT_TRUE(workspace.open(dir.str()));
         store.CreateFileBlock(session->blockPath("MedlReda"), 7892, 0, blocks::NoKeys());
         ASSERT_TRUE(store.StoreOK());
@@ -41,7 +40,6 @@ struct MemberFileFixture : ::testing::Test {
     void TearDown() override {
         workspace.close();
         store.ExitIsam();
-        SetCurrentUi(nullptr);
     }
 
     // Adds a member through the save path; returns its record number.

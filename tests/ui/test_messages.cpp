@@ -119,14 +119,21 @@ TEST(ShowMessage, OemTextIsShownInAnsiAndCutAt160) {
     EXPECT_EQ(u(OemToAnsiText(MessageText())), "Medlemmen är borttagen");
 }
 
-TEST(ShowMessage, FreeFunctionsUseTheCurrentUi) {
-    ScriptedUi ui;
-    SetCurrentUi(nullptr);
-    EXPECT_FALSE(ShowMessage(0, "ingen"));
-    SetCurrentUi(&ui);
-    EXPECT_TRUE(ShowMessage(31));
-    EXPECT_EQ(u(ui.lastStatus()), "Filerna öppna....");
-    SetCurrentUi(nullptr);
+TEST(Progress, OneStackPerUiNestsAcrossCallersAndANewUiStartsEmpty) {
+    ProgressUi a;
+    ProgressOf(a).open(3, "yttre", false);
+    ProgressOf(a).open(3, "inre", false);  // another caller, the same stack
+    EXPECT_EQ(ProgressOf(a).level(), 2);
+    EXPECT_EQ(a.progressDepth, 2);
+    ProgressOf(a).line(2, "rad");
+    EXPECT_EQ(a.lineNumbers, std::vector<int>{1});
+    ProgressUi b;
+    EXPECT_EQ(ProgressOf(b).level(), 0);
+    ProgressOf(b).open(3, "b", false);
+    EXPECT_EQ(b.opens, 1);
+    ProgressOf(b).close();
+    EXPECT_EQ(b.closes, 1);
+    EXPECT_EQ(a.opens, 2);  // the first Ui saw nothing of the second
 }
 
 TEST(Progress, LineMapping) {

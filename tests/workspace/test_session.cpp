@@ -25,11 +25,9 @@ struct SessionFixture : ::testing::Test {
     int16_t remembered = -1;
 
     void SetUp() override {
-        SetCurrentUi(&ui);
         store.InitIsam(0, 200);
         ASSERT_TRUE(store.StoreOK());
     }
-    void TearDown() override { SetCurrentUi(nullptr); }
 
     std::unique_ptr<Session> open() {
         auto s = std::make_unique<Session>(store, ui);
