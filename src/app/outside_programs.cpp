@@ -25,9 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kStatusStyle = 1;   // the status line
-constexpr int kYesNoStyle = 100;
-constexpr int kInfoStyle = 201;   // an info box
+// The Part's styles 1 and 201: the text as given, on the status line or in
+// an info box.
+constexpr int kStatusStyle = style::kStatus + style::kAsFilled;
+constexpr int kInfoStyle = style::kInfo + style::kAsFilled;
 constexpr std::size_t kCommandLineMax = 159;
 constexpr std::size_t kTargetMax = 64;
 
@@ -42,9 +43,8 @@ std::string currentDir() {
 struct KeepCurrentDirectory {
     std::string dir = currentDir();
     ~KeepCurrentDirectory() {
-        if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
-            // The directory went away meanwhile; the next command starts where we are.
-        }
+        // A directory that went away meanwhile leaves the next command where it is.
+        if (!dir.empty()) [[maybe_unused]] int rc = ::chdir(dir.c_str());
     }
 };
 
