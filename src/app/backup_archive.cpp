@@ -607,10 +607,19 @@ std::vector<ArchiveInfo> ListArchives(const std::string& folder) {
         // other people's archives are not.
         if (info.readable || n.rfind("tallux-", 0) == 0) out.push_back(std::move(info));
     }
-    // Newest first: the names carry the time; equal times by name.
-    std::sort(out.begin(), out.end(), [](const ArchiveInfo& a, const ArchiveInfo& b) {
+    // Newest first; archives of the same second by their "-2", "-3" ... in the name.
+    auto sameSecondNumber = [](const std::string& name) {
+        const std::string stem = name.substr(0, name.size() - std::strlen(".tar.gz"));
+        const auto dash = stem.rfind('-');
+        if (dash == std::string::npos || dash + 1 >= stem.size() || !allDigits(stem, dash + 1, stem.size() - dash - 1) ||
+            stem.size() - dash - 1 > 4)
+            return 1;
+        return std::stoi(stem.substr(dash + 1));
+    };
+    std::sort(out.begin(), out.end(), [&](const ArchiveInfo& a, const ArchiveInfo& b) {
         if (a.created != b.created) return a.created > b.created;
-        return a.fileName > b.fileName;
+        const int na = sameSecondNumber(a.fileName), nb = sameSecondNumber(b.fileName);
+        return na != nb ? na > nb : a.fileName > b.fileName;
     });
     return out;
 }

@@ -313,6 +313,7 @@ TEST_F(FullClub, TwoArchivesInOneSecondGetTheirOwnNames) {
     ASSERT_TRUE(a.ok && b.ok);
     EXPECT_NE(a.path, b.path);
     EXPECT_EQ(fs::path(b.path).filename(), "tallux-20261222-050000-2.tar.gz");
+    EXPECT_EQ(ListArchives(folder).front().path, b.path);  // the later one first
     // No half-written archive is ever left under a name of its own.
     for (const auto& e : fs::directory_iterator(folder)) EXPECT_EQ(e.path().extension(), ".gz");
 }

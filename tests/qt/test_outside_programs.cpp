@@ -298,6 +298,31 @@ private slots:
         QCOMPARE(p.ui.statusLines.back(), std::string("Fel vid körning av program. Kan ej finna filen \"lumeditw\""));
     }
 
+    void automaticBackupsOnlyWhenSomethingChanged() {
+        Program p;
+        const std::string folder = p.programs.backupFolder();
+        BackupResult first = p.programs.AutomaticBackup("indexbygg");
+        QVERIFY2(first.ok && !first.skipped, first.message.c_str());
+        QVERIFY(p.clubOpen());  // closed around the archive and opened again
+        QVERIFY(p.programs.AutomaticBackup("import").skipped);
+        p.session.club.setKlubbnamn("Nytt namn");
+        p.session.WriteCurrentClubBack();
+        BackupResult second = p.programs.AutomaticBackup("import");
+        QVERIFY(second.ok && !second.skipped);
+        auto list = ListArchives(folder);
+        QCOMPARE(list.size(), std::size_t(2));
+        QCOMPARE(list[0].reason, std::string("import"));
+        QVERIFY(list[0].automatic);
+        // The number kept is a setting.
+        p.settings.block().setKeptBackups(1);
+        p.session.club.setKlubbnamn("Tredje namnet");
+        p.session.WriteCurrentClubBack();
+        QVERIFY(!p.programs.AutomaticBackup("radera").skipped);
+        list = ListArchives(folder);
+        QCOMPARE(list.size(), std::size_t(1));
+        QCOMPARE(list[0].reason, std::string("radera"));
+    }
+
     void withoutBackupProgramsTheProgramsOwnBackupAndRestoreRun() {
         Program p;
         p.settings.setPrintName(p.settings.currentPrintIndex(), "Klubbens skrivare");
