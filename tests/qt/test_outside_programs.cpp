@@ -287,6 +287,38 @@ private slots:
         QVERIFY(p.clubOpen());  // the editor runs beside the open files
     }
 
+    void withoutLumeditwTheDesktopsEditorOpensTheDocuments() {
+        Program p;
+        p.settings.block().setDokument(1, "brev.txt");
+        p.settings.block().setDokument(3, "lista.txt");
+        auto waitFor = [&](const QString& marker) {
+            QElapsedTimer t;
+            t.start();
+            while (!QFile::exists(marker) && t.elapsed() < 10000) QTest::qWait(20);
+        };
+        // $VISUAL, split at its blanks, with the documents after its own words.
+        p.script("mitt-redigeringsprogram");
+        p.programs.setVisual(p.bin + "/mitt-redigeringsprogram --nytt-fönster");
+        p.programs.StartEditor();
+        waitFor(p.rec + "/mitt-redigeringsprogram.done");
+        QCOMPARE(lines(p.rec + "/mitt-redigeringsprogram.args"),
+                 (std::vector<std::string>{"--nytt-fönster", "brev.txt", "lista.txt"}));
+        // Without $VISUAL: xdg-open once for each document.
+        p.programs.setVisual("");
+        p.script("xdg-open",
+                 "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$TALLUX_REC/xdg-open.args\"\n"
+                 "touch \"$TALLUX_REC/xdg-open.$1.done\"\n");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(p.bin) + ":" + path);
+        p.programs.StartEditor();
+        qputenv("PATH", path);
+        waitFor(p.rec + "/xdg-open.brev.txt.done");
+        waitFor(p.rec + "/xdg-open.lista.txt.done");
+        auto opened = lines(p.rec + "/xdg-open.args");
+        std::sort(opened.begin(), opened.end());
+        QCOMPARE(opened, (std::vector<std::string>{"brev.txt", "lista.txt"}));
+    }
+
     void anEditorThatCannotStartTellsOnTheStatusLine() {
         Program p;
         p.script("lumeditw", kRecorder, false);
