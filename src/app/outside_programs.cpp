@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The Part's styles 1 and 201: the text as given, on the status line or in
+// Styles 1 and 201: the text as given, on the status line or in
 // an info box.
 constexpr int kStatusStyle = style::kStatus + style::kAsFilled;
 constexpr int kInfoStyle = style::kInfo + style::kAsFilled;
