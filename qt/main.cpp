@@ -16,7 +16,11 @@
 #include "app/app_settings.h"
 #include "app/app_store.h"
 #include "app/instance_lock.h"
+#include "app/backup_archive.h"
 #include "app/club_files.h"
+#include "app/outside_programs.h"
+#include "archive_pick_dialog.h"
+#include "program_runner_qt.h"
 #include "app/context.h"
 #include "app/session_commands.h"
 #include "workspace/workspace.h"
@@ -101,7 +105,13 @@ int main(int argc, char** argv) {
     app.setStore(&storePort);
 
     Session& session = workspace.session;
-    session.setDataDirectorySource([&settings] { return settings.dataDirectory(); });
+    session.setDataDirectorySource([&settings, &ui] {
+        // A restore that was interrupted is finished before anything opens.
+        std::string dir = settings.dataDirectory(), done;
+        if (!FinishInterruptedRestore(dir, &done) || !done.empty())
+            ui.messageBox(BoxKind::Info, "info", utf8ToAnsi(done));
+        return dir;
+    });
     session.setRememberClub([&settings](int16_t n) { settings.setCurrentClub(n); });
     AppContext ctx{app, workspace, settings};
     app.setFileStateOps(&session);
@@ -125,6 +135,11 @@ int main(int argc, char** argv) {
     QtSettingEditors settingEditors;
     SettingEditors editors{settingEditors, PrinterSettingsPorts{printers, printerChoice, fontDialog, ui, &help},
                            &pictureFiles};
+    // Backup, restore and the outside programs.
+    QtProgramRunner runner;
+    QtArchiveChooser archiveChooser;
+    OutsidePrograms outside(app, settings, ui, runner, archiveChooser);
+    InstallBackupCommands(ctx, outside);
     app.commands().add(cmd::kSettings, [&] {
         RunKonfigDialog(settings, &help, &window, &editors, [&app] { app.writeSettingRows(); });
         app.writeSettingRows();
@@ -133,9 +148,11 @@ int main(int argc, char** argv) {
     app.setCloseRequest([&window] { window.close(); });
     window.onCommand = [&app](int id) { app.command(id); };
     window.onContextHelp = [&app](int control) { app.contextHelp(control); };
-    window.onClose = [&app, &help] {
+    window.onClose = [&app, &help, &outside] {
         help.quit();
         app.shutdown();
+        // A last automatic backup when anything changed during the run.
+        outside.AutomaticBackup("avslut", false);
     };
     watchSignals(window);
 
