@@ -13,7 +13,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -99,16 +99,24 @@ void QtLogList::ShowWindow(QWidget* owner, const QString& name, const std::vecto
     QDialog d(owner);
     d.setWindowTitle(name);
     auto* v = new QVBoxLayout(&d);
-    auto* text = new QTextEdit(&d);
+    // A plain-text view lays out only the lines on the screen: a log of tens
+    // of thousands of lines opens at once and stays complete.
+    auto* text = new QPlainTextEdit(&d);
     text->setObjectName("logText");
     text->setReadOnly(true);
-    text->setLineWrapMode(QTextEdit::NoWrap);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text->setUndoRedoEnabled(false);
     QFont f(QStringLiteral("Courier New"));
     f.setStyleHint(QFont::TypeWriter);
     f.setBold(true);
     text->setFont(f);
-    QString all;
-    for (const auto& l : lines) all += q(l) + "\n";
+    std::string utf8;
+    utf8.reserve(lines.size() * 40);
+    for (const auto& l : lines) {
+        utf8 += ansiToUtf8(l);
+        utf8 += '\n';
+    }
+    const QString all = QString::fromStdString(utf8);
     text->setPlainText(all);
     v->addWidget(text);
     auto* row = new QHBoxLayout;

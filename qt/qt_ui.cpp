@@ -54,11 +54,19 @@ QWidget* QtUi::activeWindow() const {
     return main_;
 }
 
+void QtUi::mainShown() {
+    if (showMainFirst_ && main_ && !main_->isVisible()) {
+        showMainFirst_ = false;
+        main_->show();
+    }
+}
+
 void QtUi::statusLine(std::string_view ansi) {
     if (main_) main_->setStatusText(ansi);
 }
 
 BoxAnswer QtUi::messageBox(BoxKind kind, std::string_view caption, std::string_view ansi) {
+    mainShown();
     QMessageBox box(activeWindow());
     box.setWindowTitle(qs(caption));
     box.setText(boxText(ansi));
@@ -98,6 +106,7 @@ BoxAnswer QtUi::messageBox(BoxKind kind, std::string_view caption, std::string_v
 }
 
 bool QtUi::progressOpen(int lines, std::string_view title, bool cancel) {
+    mainShown();
     QWidget* owner = activeWindow();
     auto* w = new ProgressWindow(lines, qs(title), cancel, nullptr);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -119,19 +128,29 @@ bool QtUi::progressOpen(int lines, std::string_view title, bool cancel) {
     });
     if (owner) owner->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    w->show();
-    QCoreApplication::processEvents();
+    // The window shows itself once the work has lasted a tenth of a second:
+    // what ends sooner never flashes a window on the screen.
+    throttle_.restart();
     return true;
 }
 
-void QtUi::progressLine(int line, std::string_view ansi) {
-    if (!progress_.isEmpty() && progress_.back().window) progress_.back().window->setLine(line, qs(ansi));
-    // Let the window paint and Cancel be pressed during long loops.
+void QtUi::showProgress() {
+    for (auto& l : progress_)
+        if (l.window && !l.cancelled) {
+            l.window->flush();
+            if (!l.window->isVisible()) l.window->show();
+        }
+    // Let the windows paint and Cancel be pressed during long loops.
     QCoreApplication::processEvents();
 }
 
+void QtUi::progressLine(int line, std::string_view ansi) {
+    if (!progress_.isEmpty() && progress_.back().window) progress_.back().window->setLine(line, ansi);
+    if (throttle_.due()) showProgress();
+}
+
 bool QtUi::progressCancelled() {
-    QCoreApplication::processEvents();
+    if (throttle_.due()) showProgress();
     return !progress_.isEmpty() && progress_.back().cancelled;
 }
 
@@ -139,7 +158,11 @@ void QtUi::progressClose() {
     if (progress_.isEmpty()) return;
     Level l = progress_.takeLast();
     l.release();
-    if (l.window) delete l.window.data();
+    // The last state is what the window shows as it goes.
+    if (l.window) {
+        l.window->flush();
+        delete l.window.data();
+    }
     QApplication::restoreOverrideCursor();
 }
 
@@ -149,6 +172,7 @@ ProgressWindow* QtUi::progressWindow(int level) const {
 }
 
 std::optional<int32_t> QtUi::askNumber(std::string_view prompt, int32_t value) {
+    mainShown();
     AskNumberDialog dlg(qs(prompt), value, activeWindow());
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     auto v = dlg.value();
@@ -157,6 +181,7 @@ std::optional<int32_t> QtUi::askNumber(std::string_view prompt, int32_t value) {
 }
 
 std::string QtUi::askDirectory(std::string_view title, std::string_view preset) {
+    mainShown();
     QFileDialog dlg(activeWindow(), qs(title), QFile::decodeName(QByteArray(preset.data(), static_cast<int>(preset.size()))));
     dlg.setObjectName("biblioteksval");
     dlg.setAcceptMode(QFileDialog::AcceptSave);
@@ -178,6 +203,7 @@ std::string QtUi::askDirectory(std::string_view title, std::string_view preset) 
 }
 
 void QtUi::textOutput(std::string_view ansi) {
+    mainShown();
     if (!output_) {
         output_ = new QPlainTextEdit;
         output_->setObjectName("textOutput");

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QVector>
 
+#include "ui/progress_throttle.h"
 #include "ui/ui.h"
 
 class QPlainTextEdit;
@@ -21,6 +22,9 @@ public:
     QtUi() = default;
     ~QtUi() override;
     void setMainWindow(MainWindow* w) { main_ = w; }
+    // At start-up the main window is shown once its club is open, so it
+    // paints once; a box or a window that comes before shows it first.
+    void setShowMainBeforeAsking(bool on) { showMainFirst_ = on; }
 
     void statusLine(std::string_view ansi) override;
     BoxAnswer messageBox(BoxKind kind, std::string_view caption, std::string_view ansi) override;
@@ -37,6 +41,9 @@ public:
     QWidget* activeWindow() const;
     ProgressWindow* progressWindow(int level) const;  // 1..3, nullptr when none
     int progressLevel() const { return static_cast<int>(progress_.size()); }
+    // The open progress windows show their latest lines now (at most about
+    // ten times a second while a loop reports).
+    void showProgress();
 
 private:
     struct Level {
@@ -46,8 +53,11 @@ private:
         QPointer<QWidget> focus;  // the owner's field or list that had the focus
         void release();           // the owner enabled again, its focus given back
     };
+    void mainShown();
     MainWindow* main_ = nullptr;
+    bool showMainFirst_ = false;
     QVector<Level> progress_;
+    ProgressThrottle throttle_;
     QPointer<QPlainTextEdit> output_;
 };
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -145,7 +145,7 @@ private slots:
         QString shown, saveTitle;
         QStringList saveLabels;
         whenModal([&](QWidget* w) {
-            shown = w->findChild<QTextEdit*>("logText")->toPlainText();
+            shown = w->findChild<QPlainTextEdit*>("logText")->toPlainText();
             QPushButton* save = nullptr;
             for (auto* b : w->findChildren<QPushButton*>())
                 if (b->text() == QString("Spara som &PDF...")) save = b;
