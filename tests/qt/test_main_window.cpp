@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -173,6 +174,36 @@ private slots:
         p.ui.progressClose();
         QCOMPARE(p.ui.progressLevel(), 0);
         QVERIFY(p.window.isEnabled());
+    }
+
+    // A loop that reports 3000 lines as fast as it can: every text is kept,
+    // the labels take a new text only about ten times a second, and the
+    // window shows the last state.
+    void progressShowsTheLastStateAndFewUpdates() {
+        Program p;
+        QVERIFY(p.ui.progressOpen(4, "Importerar", true));
+        ProgressWindow* w = p.ui.progressWindow(1);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 1; i <= 3000; ++i) {
+            p.ui.progressLine(2, ("Add: " + std::to_string(i)).c_str());
+            p.ui.progressLine(3, ("Medlem " + std::to_string(i)).c_str());
+            QVERIFY(!p.ui.progressCancelled());
+        }
+        const qint64 ms = timer.elapsed();
+        QCOMPARE(w->line(2), QString("Add: 3000"));
+        QCOMPARE(w->line(3), QString("Medlem 3000"));
+        QVERIFY2(w->labelUpdates() <= 2 * (ms / 100 + 1), qPrintable(QString::number(w->labelUpdates())));
+        QTest::qWait(110);
+        QVERIFY(!p.ui.progressCancelled());
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->shownLine(2), QString("Add: 3000"));
+        QCOMPARE(w->shownLine(3), QString("Medlem 3000"));
+        // Cancel is seen at the next look after the click.
+        QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
+        QTest::qWait(110);
+        QVERIFY(p.ui.progressCancelled());
+        p.ui.progressClose();
     }
 
     void progressGivesTheFocusBack() {
