@@ -115,7 +115,7 @@ bool QtUi::progressOpen(int lines, std::string_view title, bool cancel) {
     if (!progress_.isEmpty() && progress_.back().window) at = progress_.back().window->pos() + QPoint(0, 40);
     w->move(at);
     const int index = progress_.size();
-    progress_.push_back(Level{w, owner, false, owner ? owner->focusWidget() : nullptr});
+    progress_.push_back(Level{w, owner, false, false, owner ? owner->focusWidget() : nullptr});
     QObject::connect(w, &ProgressWindow::cancelPressed, w, [this, index] {
         if (index >= progress_.size()) return;
         Level& l = progress_[index];
@@ -126,20 +126,25 @@ bool QtUi::progressOpen(int lines, std::string_view title, bool cancel) {
             l.window->deleteLater();
         }
     });
-    if (owner) owner->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The window shows itself once the work has lasted a tenth of a second:
-    // what ends sooner never flashes a window on the screen.
+    // The window shows itself, disables its owner and sets the hourglass
+    // once the work has lasted a tenth of a second. Until then no event is
+    // handled, so nothing can reach the owner; what ends sooner flashes no
+    // window and repaints no owner.
     throttle_.restart();
     return true;
 }
 
 void QtUi::showProgress() {
-    for (auto& l : progress_)
-        if (l.window && !l.cancelled) {
-            l.window->flush();
-            if (!l.window->isVisible()) l.window->show();
+    for (auto& l : progress_) {
+        if (!l.window || l.cancelled) continue;
+        l.window->flush();
+        if (!l.shown) {
+            l.shown = true;
+            if (l.owner) l.owner->setEnabled(false);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            l.window->show();
         }
+    }
     // Let the windows paint and Cancel be pressed during long loops.
     QCoreApplication::processEvents();
 }
@@ -157,13 +162,15 @@ bool QtUi::progressCancelled() {
 void QtUi::progressClose() {
     if (progress_.isEmpty()) return;
     Level l = progress_.takeLast();
-    l.release();
+    if (l.shown) {
+        l.release();
+        QApplication::restoreOverrideCursor();
+    }
     // The last state is what the window shows as it goes.
     if (l.window) {
         l.window->flush();
         delete l.window.data();
     }
-    QApplication::restoreOverrideCursor();
 }
 
 ProgressWindow* QtUi::progressWindow(int level) const {

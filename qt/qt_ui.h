@@ -50,6 +50,7 @@ private:
         QPointer<ProgressWindow> window;
         QPointer<QWidget> owner;
         bool cancelled = false;
+        bool shown = false;       // the window is on the screen, its owner disabled
         QPointer<QWidget> focus;  // the owner's field or list that had the focus
         void release();           // the owner enabled again, its focus given back
     };

@@ -151,6 +151,7 @@ void BM_MemberList(benchmark::State& state) {
         Stopwatch w;
         MemberRegister presenter(ws.session, ws.members, ui, forms);
         presenter.Fill();
+        Record("member list: presenter fill", w.seconds());
         qt::MemberRegisterDialog dlg(presenter, &window);
         PaintWatch painted(dlg.list()->viewport());
         dlg.show();
@@ -162,7 +163,7 @@ void BM_MemberList(benchmark::State& state) {
     }
     ws.close();
 }
-BENCHMARK(BM_MemberList)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+BENCHMARK(BM_MemberList)->Unit(benchmark::kMillisecond)->Iterations(60)->UseManualTime();
 
 void BM_MemberListSqlite(benchmark::State& state) {
     ListData();
@@ -200,7 +201,7 @@ void BM_MemberListSqlite(benchmark::State& state) {
     sqlite3_finalize(q);
     sqlite3_close(db);
 }
-BENCHMARK(BM_MemberListSqlite)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+BENCHMARK(BM_MemberListSqlite)->Unit(benchmark::kMillisecond)->Iterations(60)->UseManualTime();
 
 class NoPrinters final : public PrinterCatalogue {
 public:
@@ -298,6 +299,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     using namespace tallux::bench;
     PrintExchangeRatios();
+    std::printf("member list: the presenter's fill %.2f ms of %.2f ms\n", Median("member list: presenter fill") * 1e3,
+                Median("member list") * 1e3);
     PrintRatios({{"desktop import / command-line import", {"desktop import", "cli import"}},
                  {"member list / sqlite3-filled widget", {"member list", "member list sqlite"}},
                  {"start with a club / hello world", {"start with club", "hello world"}}});

@@ -162,7 +162,14 @@ private slots:
         ProgressWindow* inner = p.ui.progressWindow(2);
         QCOMPARE(outer->windowTitle(), QString("Information"));
         QVERIFY(inner->pos().y() > outer->pos().y());
+        // The windows show, and their owners are disabled, once the work has
+        // lasted a tenth of a second (before that no event is handled).
+        QVERIFY(!outer->isVisible());
+        QTest::qWait(110);
+        QVERIFY(!p.ui.progressCancelled());
+        QVERIFY(outer->isVisible() && inner->isVisible());
         QVERIFY(!p.window.isEnabled());
+        QVERIFY(!outer->isEnabled());
         QVERIFY(!inner->cancelButton());
         p.ui.progressLine(1, "Indexrecord:   12");
         QCOMPARE(inner->line(1), QString("Indexrecord:   12"));
@@ -218,7 +225,16 @@ private slots:
         d.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         list->setFocus();
+        // Work that ends at once shows no window and leaves the owner as it was.
         QVERIFY(p.ui.progressOpen(3, "Vänta... medlemmar", false));
+        p.ui.progressLine(1, "Antal    1 [   2]");
+        p.ui.progressClose();
+        QVERIFY(d.isEnabled());
+        QCOMPARE(d.focusWidget(), list);
+        // Longer work disables it while the window shows.
+        QVERIFY(p.ui.progressOpen(3, "Vänta... medlemmar", false));
+        QTest::qWait(110);
+        p.ui.progressLine(1, "Antal    1 [   2]");
         QVERIFY(!d.isEnabled());
         p.ui.progressClose();
         QVERIFY(d.isEnabled());
