@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QListView>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -81,7 +81,7 @@ private:
         bool eventFilter(QObject* o, QEvent* e) override {
             if (e->type() == QEvent::Paint) {
                 auto* w = qobject_cast<QWidget*>(o);
-                auto* text = w ? qobject_cast<QPlainTextEdit*>(w->parentWidget()) : nullptr;
+                auto* text = w ? qobject_cast<QListView*>(w->parentWidget()) : nullptr;
                 if (text && text->objectName() == "logText")
                     QTimer::singleShot(0, text->window(), [d = text->window()] { static_cast<QDialog*>(d)->accept(); });
             }
