@@ -7,6 +7,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -259,38 +263,133 @@ const std::string& StartDir() {
     return dir;
 }
 
-void BM_StartWithClub(benchmark::State& state) {
-    const std::string& dir = StartDir();
+// A started copy of this program (below, ChildMain) tells its parent on
+// standard output when its window has painted with everything it shows; the
+// time from the start of the process to that message is the start.
+double StartProcess(const std::vector<std::string>& args, int& paints) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    std::vector<std::string> all{"/proc/self/exe"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    Stopwatch w;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) return -1;
+    ::close(fds[1]);
+    char c = 0;
+    const bool told = ::read(fds[0], &c, 1) == 1;
+    const double s = w.seconds();
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&fa);
+    paints = c - '0';
+    return told && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
+}
+
+void startBenchmark(benchmark::State& state, const char* name, std::vector<std::string> args) {
+    int paints = 0;
     for (auto _ : state) {
-        Stopwatch w;
-        Program p(dir);
-        if (!p.start() || !p.workspace.session.membersOpen()) state.SkipWithError("no club at start");
-        const double s = w.seconds();
+        const double s = StartProcess(args, paints);
+        if (s < 0) {
+            state.SkipWithError("the started program failed");
+            break;
+        }
         state.SetIterationTime(s);
-        Record("start with club", s);
+        Record(name, s);
     }
+    state.counters["paints"] = paints;
+}
+
+void BM_StartWithClub(benchmark::State& state) {
+    startBenchmark(state, "start with club", {"--child", "start", StartDir()});
 }
 BENCHMARK(BM_StartWithClub)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 
-void BM_StartHelloWorld(benchmark::State& state) {
-    for (auto _ : state) {
-        Stopwatch w;
-        QLabel hello(QStringLiteral("Hello world"));
-        PaintWatch painted(&hello);
-        hello.show();
-        painted.wait();
-        const double s = w.seconds();
-        state.SetIterationTime(s);
-        Record("hello world", s);
+// The order before: the window shown first, the club opened after it.
+void BM_StartWithClubShownFirst(benchmark::State& state) {
+    startBenchmark(state, "start with club, shown first", {"--child", "start-late", StartDir()});
+}
+BENCHMARK(BM_StartWithClubShownFirst)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+
+void BM_StartHelloWorld(benchmark::State& state) { startBenchmark(state, "hello world", {"--child", "hello"}); }
+BENCHMARK(BM_StartHelloWorld)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+
+// Counts the paints of a window.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// Paints that are still to come settle: events are handled until none is
+// pending for a few milliseconds.
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents();
     }
 }
-BENCHMARK(BM_StartHelloWorld)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+
+void tellParent(int paints) {
+    const char c = static_cast<char>('0' + std::min(paints, 9));
+    if (::write(1, &c, 1) != 1) std::_Exit(3);
+}
+
+}  // namespace
+
+// The started copy: "hello" a Qt hello-world label; "start DIR" the program
+// as its main() starts it, with the club of the settings file in DIR opened
+// before the window is shown; "start-late DIR" the window shown first.
+int ChildMain(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::string mode = argv[2];
+    if (mode == "hello") {
+        QLabel hello(QStringLiteral("Hello world"));
+        PaintCount count(&hello);
+        hello.show();
+        PaintWatch(&hello).wait();
+        settle();
+        tellParent(count.paints);
+        return 0;
+    }
+    if (argc < 4) return 2;
+    Program p(argv[3]);
+    PaintCount count(&p.window);
+    if (mode == "start") {
+        if (!p.start()) return 1;
+    } else {
+        PaintWatch painted(&p.window);
+        p.window.show();
+        painted.wait();
+        if (p.app.start({}) != 0) return 1;
+        settle();
+    }
+    settle();
+    if (!p.workspace.session.membersOpen()) return 1;
+    tellParent(count.paints);
+    return 0;
+}
+
+namespace {
 
 }  // namespace
 
 }  // namespace tallux::bench
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--child") return tallux::bench::ChildMain(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -303,7 +402,8 @@ int main(int argc, char** argv) {
                 Median("member list") * 1e3);
     PrintRatios({{"desktop import / command-line import", {"desktop import", "cli import"}},
                  {"member list / sqlite3-filled widget", {"member list", "member list sqlite"}},
-                 {"start with a club / hello world", {"start with club", "hello world"}}});
+                 {"start with a club / hello world", {"start with club", "hello world"}},
+                 {"start, window shown first / hello world", {"start with club, shown first", "hello world"}}});
     std::error_code ec;
     std::filesystem::remove_all(WorkDir(), ec);
     return 0;
