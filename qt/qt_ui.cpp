@@ -67,6 +67,8 @@ void QtUi::statusLine(std::string_view ansi) {
 
 BoxAnswer QtUi::messageBox(BoxKind kind, std::string_view caption, std::string_view ansi) {
     mainShown();
+    // A box during work stands over its progress window, shown by now.
+    if (!progress_.isEmpty()) showProgress();
     QMessageBox box(activeWindow());
     box.setWindowTitle(qs(caption));
     box.setText(boxText(ansi));

@@ -41,9 +41,6 @@ public:
     QWidget* activeWindow() const;
     ProgressWindow* progressWindow(int level) const;  // 1..3, nullptr when none
     int progressLevel() const { return static_cast<int>(progress_.size()); }
-    // The open progress windows show their latest lines now (at most about
-    // ten times a second while a loop reports).
-    void showProgress();
 
 private:
     struct Level {
@@ -55,6 +52,9 @@ private:
         void release();           // the owner enabled again, its focus given back
     };
     void mainShown();
+    // The open progress windows show their latest lines now (at most about
+    // ten times a second while a loop reports).
+    void showProgress();
     MainWindow* main_ = nullptr;
     bool showMainFirst_ = false;
     QVector<Level> progress_;
