@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_exchange.h"
 #include "store/isam.h"
 
 namespace fs = std::filesystem;
@@ -324,6 +325,7 @@ int main(int argc, char** argv) {
         if (o == s.end() || q == s.end()) continue;
         std::printf("%-16s %12.3f %12.3f %10.2f\n", step, o->second * 1e3, q->second * 1e3, o->second / q->second);
     }
+    tallux::bench::PrintExchangeRatios();
     std::error_code ec;
     fs::remove_all(dataDir(), ec);
     return 0;

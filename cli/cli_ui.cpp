@@ -37,13 +37,30 @@ BoxAnswer CliUi::messageBox(BoxKind kind, std::string_view caption, std::string_
     }
 }
 
+bool& quiet() {
+    static bool q = false;
+    return q;
+}
+
 bool CliUi::progressOpen(int, std::string_view title, bool) {
+    writeProgress();
+    progress_.clear();
+    throttle_.restart();
     if (showProgress_ && !title.empty()) line(title);
     return true;
 }
 
-void CliUi::progressLine(int, std::string_view ansi) {
-    if (showProgress_ && !ansi.empty()) line(ansi);
+void CliUi::progressLine(int n, std::string_view ansi) {
+    if (!showProgress_) return;
+    progress_.set(n, ansi);
+    if (throttle_.due()) writeProgress();
+}
+
+void CliUi::progressClose() { writeProgress(); }
+
+void CliUi::writeProgress() {
+    for (int n : progress_.takePending())
+        if (!progress_.text(n).empty()) line(progress_.text(n));
 }
 
 std::optional<int32_t> CliUi::askNumber(std::string_view, int32_t) { return std::nullopt; }

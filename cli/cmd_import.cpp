@@ -32,7 +32,6 @@ int run(const std::vector<std::string>& args) {
         return 2;
     }
     cli::CliSession cs(data, false);
-    cs.ui.setShowProgress(!cli::flag(args, "--quiet"));
     Session& session = cs.session;
     int status = 1;
     {

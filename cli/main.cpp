@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "store/version.h"
+#include "cli_ui.h"
 #include "command.h"
 
 namespace tallux::cli {
@@ -44,6 +45,7 @@ static void printHelp() {
     std::printf("%s\n\nAnvändning: tallux-cli KOMMANDO [FLAGGOR]\n\n", tallux::ProgramTitle().c_str());
     std::printf("  %-44s %s\n", "--version", "visar programmets version");
     std::printf("  %-44s %s\n", "help", "visar denna hjälptext");
+    std::printf("  %-44s %s\n", "KOMMANDO ... --quiet", "utan förloppsrader på standard fel");
     auto list = commands();
     std::sort(list.begin(), list.end(), [](const Command& a, const Command& b) { return std::string(a.name) < b.name; });
     for (const auto& c : list) std::printf("  %-44s %s\n", c.usage, c.summary);
@@ -54,6 +56,12 @@ static void printHelp() {
 int main(int argc, char** argv) {
     using namespace tallux::cli;
     std::vector<std::string> args(argv + 1, argv + argc);
+    // --quiet holds for every command: no progress lines.
+    const auto q = std::remove(args.begin(), args.end(), std::string("--quiet"));
+    if (q != args.end()) {
+        quiet() = true;
+        args.erase(q, args.end());
+    }
     if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
         printHelp();
         return args.empty() ? 2 : 0;

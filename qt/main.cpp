@@ -156,8 +156,12 @@ int main(int argc, char** argv) {
     };
     watchSignals(window);
 
-    window.show();
+    // The remembered club is opened before the window is shown, so the window
+    // paints once, with its club; a message at start-up shows it first.
+    ui.setShowMainBeforeAsking(true);
     if (int code = app.start(args)) return code;
+    ui.setShowMainBeforeAsking(false);
+    window.show();
     int rc = qapp.exec();
     app.shutdown();
     return rc;

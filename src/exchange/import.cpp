@@ -101,10 +101,23 @@ void Importer::finishCompetition() {
     // the counters when the competition was read; they count again now.
     if (compNo_ > 0 && compExisting_ && s_.yearOpen()) {
         Counters counters(s_, comps_, members_);
-        for (int i = entrySlots_ + 1; i <= anm::kSlots; ++i) counters.AddEntry(comps_.current.Entry(i), +1);
-        comps_.RewriteCompetition(compNo_);
+        for (int i = entrySlots_ + 1; i <= anm::kSlots; ++i) counters.AddEntry(comps_.current.Entry(i), fees_, +1);
+        compChanged_ = true;
     }
+    writeCompetition();
     compExisting_ = false;
+}
+
+bool Importer::writeCompetition() {
+    if (!compChanged_) return true;
+    compChanged_ = false;
+    if (compNo_ <= 0 || !s_.yearOpen()) return true;
+    if (comps_.RewriteCompetition(compNo_)) return true;
+    ++problems_;
+    const Text msg{"Tävlingen kunde inte skrivas om."_ansi};
+    log_.LogLine(msg);
+    ShowAnsiMessage(ui_, style::kInfo + style::kAsFilled, msg);
+    return false;
 }
 
 bool Importer::ImportPaths(const std::vector<Text>& paths) {
@@ -245,6 +258,7 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
     log_.LogLine(Text("Adderade: ") + IntRight(added, 3) + " Modifierade: " + IntRight(modified, 3) +
                  " Rader: " + IntRight(lines, 3));
     log_.LogLine("");
+    writeCompetition();
     if (!endBatches()) ++problems_;
     if (s_.membersOpen()) s_.WriteCurrentClubBack();
     lastFile();
@@ -545,6 +559,7 @@ void Importer::recordTavling(FileState& f, const std::vector<Text>& L) {
     }
     compNo_ = recNo;
     compExisting_ = existing;
+    fees_ = BuildFeeTable(a);
     file_.LogImported(a.Organiser() + " " + a.CompWeekday() + " " + a.CompDate(), existing ? 0 : 1, existing ? 1 : 0);
 }
 
@@ -583,7 +598,7 @@ void Importer::recordLaganm(FileState& f, const std::vector<Text>& L) {
     a.setSumOrd(team.FeeTotal());
     a.setCntOrd(team.TeamTotal());
     a.setSumTotal(a.SumOrd());
-    if (!comps_.RewriteCompetition(compNo_)) stopWith(f, "Tävlingen kunde inte skrivas om."_ansi, true);
+    compChanged_ = true;
 }
 
 int32_t Importer::findMember(const Text& surname, const Text& firstName) {
@@ -671,8 +686,8 @@ void Importer::recordMedlanm(FileState& f, const std::vector<Text>& L) {
     e.setBadge(code);
     AnmRec& a = comps_.current;
     a.setEntry(entrySlots_, e);
-    if (memberNo > 0) Counters(s_, comps_, members_).AddEntry(e, +1);
-    if (!comps_.RewriteCompetition(compNo_)) stopWith(f, "Tävlingen kunde inte skrivas om."_ansi, true);
+    if (memberNo > 0) Counters(s_, comps_, members_).AddEntry(e, fees_, +1);
+    compChanged_ = true;
 }
 
 void Importer::recordAnmVal(FileState& f, const std::vector<Text>& L) {

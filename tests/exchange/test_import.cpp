@@ -329,3 +329,63 @@ TEST_F(ImportTest, BadFilesGiveTheirMessageAndKeepWhatWasImported) {
     EXPECT_EQ(inst.comps->current.Entry(1).MemberRecNo(), 0);
     EXPECT_EQ(inst.comps->current.CntOrd(), 0);
 }
+
+// The competition that takes entry and team lines is written once when its
+// lines end; written after every line (each line its own file, since a file
+// ends by writing what it took in) the data files come out byte for byte the
+// same.
+TEST_F(ImportTest, ACompetitionWrittenOnceStoresTheBytesOfOneWrittenAfterEveryLine) {
+    std::vector<std::string> f = {"*Personer", "1,Berg,Anna", "2,Berg,Bo", "3,Ek,Eva"};
+    auto add = [&f](const std::vector<std::string>& l) { f.insert(f.end(), l.begin(), l.end()); };
+    add(tavling("24-05-01", "Första"));
+    for (const char* n : {"Anna,Berg,D21,3,0,1,0,0,2,40,3600,3700,36000, S", "Bo,Berg,H21,3,1,0,0,0",
+                          "Eva,Ek,D21,1,1,0,0,0,1,12,100,100,0,ug", "Ny,Person,H35,2,0,0,0,0"}) {
+        f.push_back("*MedlAnm");
+        f.push_back(n);
+    }
+    add(tavling("24-06-01", "Stafett"));
+    for (int t = 1; t <= 3; ++t) {
+        f.push_back("*Laganm");
+        f.push_back(std::to_string(t) + ",Lag " + std::to_string(t) + ",300.00,1,12,5000,5100");
+    }
+    f.push_back("*MedlAnm");
+    f.push_back("Bo,Berg,H21,2,0,0,0,0");
+    // The first date again, with fewer entries: the stored ones beyond count again.
+    add(tavling("24-05-01", "Ändrad"));
+    f.push_back("*MedlAnm");
+    f.push_back("Eva,Ek,D21,3,0,0,0,0");
+
+    // Each header with its record lines as a file of its own.
+    std::vector<std::vector<std::string>> pieces;
+    for (const auto& l : f) {
+        if (l[0] == '*') pieces.emplace_back();
+        pieces.back().push_back(l);
+    }
+    ASSERT_GT(pieces.size(), 10u);
+
+    test::Installation once, every;
+    once.addClub("Klubb", 1);
+    every.addClub("Klubb", 1);
+    ASSERT_TRUE(once.import({once.writeFile("all.txt", f)}).complete);
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        paths.push_back(every.writeFile("p" + std::to_string(i) + ".txt", pieces[i]));
+    ASSERT_TRUE(every.import(paths).complete);
+    EXPECT_EQ(once.allCompetitions().size(), 2u);
+    EXPECT_EQ(once.allMembers().size(), 4u);
+
+    for (auto* i : {&once, &every}) {
+        i->session->CloseMemberFile();
+        i->session->CloseClubDb();
+    }
+    int compared = 0;
+    for (const auto& e : std::filesystem::directory_iterator(once.dir.path() / "data")) {
+        if (e.path().extension() != ".Dat") continue;
+        const std::string a = test::readBytes(e.path().string());
+        const std::string b = test::readBytes((every.dir.path() / "data" / e.path().filename()).string());
+        EXPECT_FALSE(a.empty()) << e.path();
+        EXPECT_TRUE(a == b) << e.path().filename() << " differs";
+        ++compared;
+    }
+    EXPECT_EQ(compared, 4);  // MedlReda, Medl01, Anm0101, Lag0101
+}

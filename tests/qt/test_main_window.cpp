@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -161,7 +162,14 @@ private slots:
         ProgressWindow* inner = p.ui.progressWindow(2);
         QCOMPARE(outer->windowTitle(), QString("Information"));
         QVERIFY(inner->pos().y() > outer->pos().y());
+        // The windows show, and their owners are disabled, once the work has
+        // lasted a tenth of a second (before that no event is handled).
+        QVERIFY(!outer->isVisible());
+        QTest::qWait(110);
+        QVERIFY(!p.ui.progressCancelled());
+        QVERIFY(outer->isVisible() && inner->isVisible());
         QVERIFY(!p.window.isEnabled());
+        QVERIFY(!outer->isEnabled());
         QVERIFY(!inner->cancelButton());
         p.ui.progressLine(1, "Indexrecord:   12");
         QCOMPARE(inner->line(1), QString("Indexrecord:   12"));
@@ -173,6 +181,36 @@ private slots:
         p.ui.progressClose();
         QCOMPARE(p.ui.progressLevel(), 0);
         QVERIFY(p.window.isEnabled());
+    }
+
+    // A loop that reports 3000 lines as fast as it can: every text is kept,
+    // the labels take a new text only about ten times a second, and the
+    // window shows the last state.
+    void progressShowsTheLastStateAndFewUpdates() {
+        Program p;
+        QVERIFY(p.ui.progressOpen(4, "Importerar", true));
+        ProgressWindow* w = p.ui.progressWindow(1);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 1; i <= 3000; ++i) {
+            p.ui.progressLine(2, ("Add: " + std::to_string(i)).c_str());
+            p.ui.progressLine(3, ("Medlem " + std::to_string(i)).c_str());
+            QVERIFY(!p.ui.progressCancelled());
+        }
+        const qint64 ms = timer.elapsed();
+        QCOMPARE(w->line(2), QString("Add: 3000"));
+        QCOMPARE(w->line(3), QString("Medlem 3000"));
+        QVERIFY2(w->labelUpdates() <= 2 * (ms / 100 + 1), qPrintable(QString::number(w->labelUpdates())));
+        QTest::qWait(110);
+        QVERIFY(!p.ui.progressCancelled());
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->shownLine(2), QString("Add: 3000"));
+        QCOMPARE(w->shownLine(3), QString("Medlem 3000"));
+        // Cancel is seen at the next look after the click.
+        QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
+        QTest::qWait(110);
+        QVERIFY(p.ui.progressCancelled());
+        p.ui.progressClose();
     }
 
     void progressGivesTheFocusBack() {
@@ -187,7 +225,16 @@ private slots:
         d.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         list->setFocus();
+        // Work that ends at once shows no window and leaves the owner as it was.
         QVERIFY(p.ui.progressOpen(3, "Vänta... medlemmar", false));
+        p.ui.progressLine(1, "Antal    1 [   2]");
+        p.ui.progressClose();
+        QVERIFY(d.isEnabled());
+        QCOMPARE(d.focusWidget(), list);
+        // Longer work disables it while the window shows.
+        QVERIFY(p.ui.progressOpen(3, "Vänta... medlemmar", false));
+        QTest::qWait(110);
+        p.ui.progressLine(1, "Antal    1 [   2]");
         QVERIFY(!d.isEnabled());
         p.ui.progressClose();
         QVERIFY(d.isEnabled());
