@@ -73,6 +73,10 @@ inline constexpr int32_t TooManyBlocks = 9901;
 inline constexpr int32_t BlockInUse = 10195;      // the block is open here or in another program
 inline constexpr int32_t LockFailed = 10330;      // network locks do not work on this share
 inline constexpr int32_t Create = 10311;          // files of a new block cannot be created
+inline constexpr int32_t HeaderDamaged = 10182;   // the data file's header is torn or the file is cut short
+inline constexpr int32_t JournalForeign = 10186;  // the journal does not belong to these files
+inline constexpr int32_t JournalDamaged = 10187;  // the journal is damaged: the directory needs repair
+inline constexpr int32_t JournalPending = 10188;  // changes wait in the journal; the files are read-only
 
 // True for the errors the caller answers with ReorganiseFileBlock.
 inline constexpr bool needsRebuild(int32_t e) { return e == IndexOpen || e == IndexDamaged; }
@@ -121,6 +125,13 @@ public:
     void CreateFileBlock(std::string_view name, int32_t recordLength, int numberOfKeys, const KeyDescrs& keys);
     BlockHandle OpenFileBlock(std::string_view name, bool readOnly = false, bool allReadOnly = false,
                               bool save = true, bool network = false);
+    // The same, refusing a block whose records are not of the expected
+    // length (error 10185): a foreign file under a block's name is never read
+    // into a buffer of another size.
+    BlockHandle OpenFileBlockOf(std::string_view name, int32_t expectedRecordLength, bool readOnly = false);
+    // True when the block's data file exists and holds at least its header
+    // (a data file of 0 bytes is what a cut-short creation left: no block).
+    bool BlockExists(std::string_view name);
     void CloseFileBlock(BlockHandle& h);
     void DeleteFileBlock(std::string_view name);
 
@@ -141,12 +152,24 @@ public:
     int32_t NextKey(BlockHandle h, int keyNr, std::string& key);
     void ClearKey(BlockHandle h, int keyNr);
 
-    // A batch of changes on one block written as one change: many adds (an
-    // import, a rebuild) cost one sync instead of one per change. Until
-    // EndBatch the changes live in memory only; a crash loses the whole
-    // batch and leaves the block as it was before it. Single-user blocks
-    // only; elsewhere each change is written at once as usual. Closing the
-    // block ends the batch.
+    // An operation: every change from BeginOperation to EndOperation, on
+    // every block, is written as one whole (see "Whole operations" above).
+    // Operations nest; the outermost EndOperation commits. A block closed
+    // inside an operation keeps its changes and comes back with them when it
+    // is opened again before the end. EndOperation false: nothing of the
+    // operation was written (or, for a failure after the commit, it is
+    // written at the next open); the status says why. AbortOperation
+    // forgets every change since BeginOperation.
+    void BeginOperation();
+    bool EndOperation();
+    void AbortOperation();
+    bool InOperation() const;
+    // Syncs the files the journal of every directory in use names and
+    // empties it; before files are copied, renamed or removed from outside.
+    void Checkpoint();
+    void CheckpointDirectory(std::string_view dir);
+
+    // The older name of an operation on one block.
     void BeginBatch(BlockHandle h);
     void EndBatch(BlockHandle h);
     bool InBatch(BlockHandle h);

@@ -130,6 +130,10 @@ TEST_F(VerifyTest, AnOpenOrInterruptedBlockIsNotedNotFailed) {
     Store s;
     s.InitIsam(0, 200);
     BlockHandle h = s.OpenFileBlock(name);
+    // The index is marked open with the first change it takes.
+    const int32_t n = s.AddRec(h, test::makeRecord(s.RecordLength(h), "NYKEL", 1).data());
+    s.AddKey(h, 1, n, "NYKEL");
+    ASSERT_TRUE(s.StoreOK());
     auto r = verifyBlock(name, test::recordKey);
     EXPECT_TRUE(r.ok);
     ASSERT_EQ(r.notes.size(), 1u);
