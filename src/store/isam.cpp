@@ -1027,6 +1027,27 @@ void Store::AbortOperation() {
 
 bool Store::InOperation() const { return d->opDepth > 0; }
 
+void Store::ClearFileBlock(BlockHandle h) {
+    d->ok();
+    Block* b = d->get(h);
+    if (!b) return;
+    if (b->readOnly) return d->fail(isam_err::ReadOnly);
+    if (d->opDepth == 0) return d->fail(isam_err::NotInOperation);
+    if (!d->enter(*b, true)) return;
+    if (d->ensureImage(*b)) {
+        DatHeader nh = b->hdr;
+        nh.slots = 1;
+        nh.live = 0;
+        nh.freeHead = 0;
+        for (auto it = b->pending.begin(); it != b->pending.end();)
+            it = it->first.first == 1 || it->first.second >= b->hdr.recLen ? b->pending.erase(it) : std::next(it);
+        if (b->nKeys() > 0) b->tree.init(nh.keys);
+        b->image.resize(b->hdr.recLen);
+        d->stage(*b, {}, &nh);
+    }
+    d->leave(*b);
+}
+
 int32_t Store::FileLen(BlockHandle h) {
     d->ok();
     Block* b = d->get(h);

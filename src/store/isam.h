@@ -76,7 +76,8 @@ inline constexpr int32_t Create = 10311;          // files of a new block cannot
 inline constexpr int32_t HeaderDamaged = 10182;   // the data file's header is torn or the file is cut short
 inline constexpr int32_t JournalForeign = 10186;  // the journal does not belong to these files
 inline constexpr int32_t JournalDamaged = 10187;  // the journal is damaged: the directory needs repair
-inline constexpr int32_t JournalPending = 10188;  // changes wait in the journal; the files are read-only
+inline constexpr int32_t JournalPending = 10188;
+inline constexpr int32_t NotInOperation = 10189;  // ClearFileBlock outside an operation  // changes wait in the journal; the files are read-only
 
 // True for the errors the caller answers with ReorganiseFileBlock.
 inline constexpr bool needsRebuild(int32_t e) { return e == IndexOpen || e == IndexDamaged; }
@@ -168,6 +169,10 @@ public:
     // empties it; before files are copied, renamed or removed from outside.
     void Checkpoint();
     void CheckpointDirectory(std::string_view dir);
+
+    // Inside an operation: the block emptied (no records, empty index), as
+    // if created anew; written with the rest of the operation.
+    void ClearFileBlock(BlockHandle h);
 
     // The older name of an operation on one block.
     void BeginBatch(BlockHandle h);
