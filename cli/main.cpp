@@ -1,3 +1,4 @@
+#include <csignal>
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -53,6 +54,8 @@ static void printHelp() {
 
 int main(int argc, char** argv) {
     using namespace tallux::cli;
+    // A file-size limit is an ordinary write error that the store reports.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
         printHelp();

@@ -60,15 +60,6 @@ void clearCategoryCounts(InfoRec& c) {
 
 }  // namespace
 
-// What a rebuild has moved aside, so that a failure can put it all back.
-struct ClubFiles::RebuildState {
-    InfoRec original{};
-    std::vector<std::string> held;  // blocks whose old files wait under a holding name
-    std::string current;            // the block now at "filetmp", if any
-    bool currentCreated = false;    // whether a new block of that name was made
-    BlockHandle aside = kNoBlock;
-};
-
 ClubFiles::ClubFiles(Session& session, MemberStore& members, CompetitionStore& competitions)
     : s_(session), members_(members), competitions_(competitions) {
     for (std::size_t i = 0; i < table_.size(); ++i) table_[i] = static_cast<int16_t>(i);
@@ -84,6 +75,8 @@ std::string ClubFiles::DefaultCopyDirectory() const {
 // ------------------------------------------------------------ moving blocks
 
 bool ClubFiles::renameBlock(const std::string& from, const std::string& to, bool stopAtFirstFailure) {
+    // Nothing may wait in the journal for files that change their names.
+    s_.store().Checkpoint();
     const std::string fromPath = s_.blockPath(from);
     const std::string toPath = s_.blockPath(to);
     std::string dataFile;
@@ -413,6 +406,7 @@ bool ClubFiles::CopyClubFiles() {
 
     const std::string fromDir = s_.dataDirectory();
     const std::string toDir = ansiToUtf8(answer);
+    s_.store().Checkpoint();  // the files as the journal leaves them
     bool ok = false;
     if (EnoughMemory(kCopyBuffer)) {
         int ioError = 0;
@@ -458,38 +452,34 @@ bool ClubFiles::CopyClubFiles() {
 
 // ------------------------------------------------------------ Indexbygg
 
-namespace {
-std::string holdingName(std::size_t i) { return std::string(kAsideName) + IntZeroPad(static_cast<int32_t>(i), 2); }
-}  // namespace
-
+// The rebuild works in place, as one operation: every record is read
+// first, the block is emptied and the records are added again through the
+// registers' add paths. Nothing reaches the files before the operation
+// ends, and then all of the club's files change at once.
 bool ClubFiles::rebuildMembers(int cc, std::string& failedBlock) {
-    RebuildState& rs = *rebuild_;
     Store& st = s_.store();
     Ui& ui = s_.ui();
     const std::string name = blocks::MemberName(cc);
     failedBlock = name;
-    int32_t count = 0;
-    if (!fileThere(withExt(s_.blockPath(name), "Dat"))) return true;
-    if (!moveAside(name, blocks::kMemberRecLen, rs.aside, count)) return false;
-    rs.current = name;
-    rs.currentCreated = false;
-    if (count > kMaxMembers) return false;  // more records than the renumbering can hold
-    st.CreateFileBlock(s_.blockPath(name), blocks::kMemberRecLen, 1, blocks::MemberKeys());
-    if (!st.StoreOK()) return false;
-    rs.currentCreated = true;
-    s_.OpenMemberFile();
     if (!s_.membersOpen()) return false;
-    // The new file is written as one change when every member is in.
-    st.BeginBatch(s_.memberBlock());
-    clearCategoryCounts(s_.club);
-    ShowMessage(ui, kStatusStyle, msgtext(520) + name + ".Dat" + " Recs:" + IntZeroPad(count, 4));
-
-    std::array<bool, 1401> live{};
+    const BlockHandle h = s_.memberBlock();
+    const int32_t count = st.FileLen(h) - 1;
+    if (count > kMaxMembers) return false;  // more records than the renumbering can hold
+    std::vector<std::pair<int32_t, MedlRec>> old;
     for (int32_t n = 1; n <= count; ++n) {
         MedlRec rec{};
-        st.GetRec(rs.aside, n, rec.data());
+        st.GetRec(h, n, rec.data());
         if (!st.StoreOK()) return false;  // a member that cannot be read is never dropped silently
         if (rec.DeletedMark() != 0) continue;
+        old.emplace_back(n, rec);
+    }
+    Progress().line(2, name);
+    st.ClearFileBlock(h);
+    if (!st.StoreOK()) return false;
+    clearCategoryCounts(s_.club);
+    ShowMessage(ui, kStatusStyle, msgtext(520) + name + ".Dat" + " Recs:" + IntZeroPad(count, 4));
+    std::array<bool, 1401> live{};
+    for (auto& [n, rec] : old) {
         MemberFromOem(rec);
         members_.current = rec;
         int32_t no = 0;
@@ -500,49 +490,36 @@ bool ClubFiles::rebuildMembers(int cc, std::string& failedBlock) {
     }
     for (std::size_t i = 1; i < table_.size(); ++i)
         if (!live[i]) table_[i] = kNoMemberNumber;
-    st.EndBatch(s_.memberBlock());
-    if (!st.StoreOK()) return false;
     ShowMessage(ui, kStatusStyle, msgtext(520) + name + ".Dat" + msgtext(521));
-
-    st.CloseFileBlock(rs.aside);
-    const std::string hold = holdingName(0);
-    if (!renameBlock(kAsideName, hold, true)) {
-        ShowMessage(ui, kInfoStyle, msgtext(518) + name + msgtext(519));
-        return false;
-    }
-    rs.held.push_back(name);
-    rs.current.clear();
     return true;
 }
 
 bool ClubFiles::rebuildYear(int cc, int y, std::string& failedBlock) {
-    RebuildState& rs = *rebuild_;
     Store& st = s_.store();
     Ui& ui = s_.ui();
     const std::string name = blocks::EntryName(y, cc);
     failedBlock = name;
+    s_.CloseYearFiles();
     s_.club.setTävlingsår(static_cast<int16_t>(y));
-    int32_t count = 0;
-    if (!moveAside(name, blocks::kEntryRecLen, rs.aside, count)) return false;
-    rs.current = name;
-    rs.currentCreated = false;
-    st.CreateFileBlock(s_.blockPath(name), blocks::kEntryRecLen, 1, blocks::EntryKeys());
-    if (!st.StoreOK()) return false;
-    rs.currentCreated = true;
-    // Opens the new entry file and the year's existing team file (made
-    // empty when it is missing). The year's statistics stay as they are:
-    // the same competitions with the same entries are carried over.
-    s_.OpenYearFiles(true);
+    s_.OpenYearFiles(false);
     if (!s_.yearOpen()) return false;
-    st.BeginBatch(s_.entryBlock());
-    st.BeginBatch(s_.teamBlock());
-    ShowMessage(ui, kStatusStyle, msgtext(520) + name + ".Dat" + " Recs:" + IntZeroPad(count, 4));
-
+    const BlockHandle h = s_.entryBlock();
+    const int32_t count = st.FileLen(h) - 1;
+    std::vector<AnmRec> old;
     for (int32_t n = 1; n <= count; ++n) {
         AnmRec rec{};
-        st.GetRec(rs.aside, n, rec.data());
+        st.GetRec(h, n, rec.data());
         if (!st.StoreOK()) return false;
         if (rec.DeletedMark() != 0) continue;
+        old.push_back(rec);
+    }
+    Progress().line(2, name);
+    st.ClearFileBlock(h);
+    if (!st.StoreOK()) return false;
+    // The year's statistics stay as they are: the same competitions with the
+    // same entries are carried over.
+    ShowMessage(ui, kStatusStyle, msgtext(520) + name + ".Dat" + " Recs:" + IntZeroPad(count, 4));
+    for (AnmRec& rec : old) {
         CompetitionFromOem(rec);
         competitions_.current = rec;
         competitions_.team = LagRec{};
@@ -573,20 +550,8 @@ bool ClubFiles::rebuildYear(int cc, int y, std::string& failedBlock) {
         Progress().line(2, "Rec:" + IntRight(no, 4) + " " + AnsiToOemText(c.CompWeekday()) + " " +
                                AnsiToOemText(c.CompDate()));
     }
-    st.EndBatch(s_.entryBlock());
-    if (!st.StoreOK()) return false;
-    st.EndBatch(s_.teamBlock());
-    if (!st.StoreOK()) return false;
     ShowMessage(ui, kStatusStyle, msgtext(520) + name + ".Dat" + msgtext(521));
     s_.CloseYearFiles();
-    st.CloseFileBlock(rs.aside);
-    const std::string hold = holdingName(static_cast<std::size_t>(y));
-    if (!renameBlock(kAsideName, hold, true)) {
-        ShowMessage(ui, kInfoStyle, msgtext(518) + name + msgtext(519));
-        return false;
-    }
-    rs.held.push_back(name);
-    rs.current.clear();
     return true;
 }
 
@@ -610,30 +575,19 @@ bool ClubFiles::RebuildClubFiles() {
         pr.close();
         return false;
     }
-    // A rebuild interrupted earlier left its old files aside: they may be the
-    // only copy, so nothing is rebuilt until they have been looked after.
-    for (std::size_t i = 0; i <= static_cast<std::size_t>(blocks::kYears); ++i) {
-        if (fileThere(withExt(s_.blockPath(holdingName(i)), "Dat"))) {
-            ShowMessage(ui, kInfoStyle, msgtext(518) + holdingName(i) + msgtext(519));
-            reopen(cc);
-            pr.close();
-            return false;
-        }
-    }
-
-    RebuildState rs;
-    rebuild_ = &rs;
     bool ok = false;
     std::string failedBlock;
     s_.OpenClubDb();
     int32_t n = cc;
     if (s_.clubDbReady() && s_.ReadClub(5, {}, n)) {
-        rs.original = s_.club;
+        const InfoRec original = s_.club;
         const int16_t year = s_.club.Tävlingsår();
         s_.club.setTävlingsår(0);  // the member file opens without its year files
+        s_.OpenMemberFile();
+        st.BeginOperation();
         ok = rebuildMembers(cc, failedBlock);
         for (int y = 1; ok && y <= blocks::kYears; ++y) {
-            if (!fileThere(withExt(s_.blockPath(blocks::EntryName(y, cc)), "Dat"))) continue;
+            if (!st.BlockExists(s_.blockPath(blocks::EntryName(y, cc)))) continue;
             ok = rebuildYear(cc, y, failedBlock);
         }
         if (ok) {
@@ -641,38 +595,24 @@ bool ClubFiles::RebuildClubFiles() {
             s_.club.setTävlingsår(year);
             ok = s_.WriteCurrentClubBack();
         }
-    }
-
-    if (!ok) {
-        // Put every block back as it was before the rebuild began.
-        s_.club = rs.original;
-        s_.CloseYearFiles();
-        s_.CloseMemberFile();
-        st.CloseFileBlock(rs.aside);
-        if (!rs.current.empty()) {
-            if (rs.currentCreated) st.DeleteFileBlock(s_.blockPath(rs.current));
-            renameBlock(kAsideName, rs.current, false);
+        if (ok) {
+            ok = st.EndOperation();
+            if (!ok) failedBlock = blocks::MemberName(cc);
+        } else {
+            st.AbortOperation();
         }
-        for (std::size_t i = rs.held.size(); i-- > 0;) {
-            const std::string& name = rs.held[i];
-            const std::size_t slot = name.rfind("Medl", 0) == 0 ? 0 : std::stoul(name.substr(3, 2));
-            st.DeleteFileBlock(s_.blockPath(name));
-            renameBlock(holdingName(slot), name, false);
-        }
-        if (!failedBlock.empty())
-            ShowAnsiMessage(ui, kInfoStyle,
-                            Text("Indexbygget av ") + failedBlock +
-                                Text(" kunde inte slutföras. Klubbens filer är oförändrade."_ansi));
-    } else {
-        s_.CloseMemberFile();
-        // Every block is complete: the old files can go.
-        for (const auto& name : rs.held) {
-            const std::size_t slot = name.rfind("Medl", 0) == 0 ? 0 : std::stoul(name.substr(3, 2));
-            st.DeleteFileBlock(s_.blockPath(holdingName(slot)));
-            if (!st.StoreOK()) ShowMessage(ui, kInfoStyle, msgtext(518) + name + msgtext(519));
+        if (!ok) {
+            s_.club = original;
+            s_.setCurrentClub(0);  // nothing of the rebuild is written back on close
+            s_.CloseYearFiles();
+            s_.CloseMemberFile();
+            if (!failedBlock.empty())
+                ShowAnsiMessage(ui, kInfoStyle,
+                                Text("Indexbygget av ") + failedBlock +
+                                    Text(" kunde inte slutföras. Klubbens filer är oförändrade."_ansi));
         }
     }
-    rebuild_ = nullptr;
+    s_.CloseMemberFile();
     s_.CloseClubDb();
     reopen(cc);
     pr.close();

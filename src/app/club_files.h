@@ -54,7 +54,6 @@ public:
     const std::array<int16_t, 1401>& renumbering() const { return table_; }
 
 private:
-    struct RebuildState;
     bool moveAside(const std::string& name, int32_t recordLength, int32_t& handle, int32_t& count);
     bool putBack(const std::string& name);
     bool renameBlock(const std::string& from, const std::string& to, bool stopAtFirstFailure);
@@ -67,7 +66,6 @@ private:
     MemberStore& members_;
     CompetitionStore& competitions_;
     std::array<int16_t, 1401> table_{};
-    RebuildState* rebuild_ = nullptr;  // while a rebuild runs
 };
 
 // Gives the commands 141..148, 151, 152, 153 and 162 their operations.

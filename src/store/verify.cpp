@@ -1,5 +1,11 @@
 #include "verify.h"
 
+#include <cstring>
+#include <strings.h>
+#include <sys/mman.h>
+
+#include "opjournal.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -59,6 +65,51 @@ struct Walk {
 
 }  // namespace
 
+namespace {
+// The file as the directory's journal leaves it: what is committed there but
+// not yet written in place is checked as written, without writing anything.
+int openThroughJournal(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fd;
+    const std::string dir = dirOf(path);
+    int j = ::open(opJournalPath(dir).c_str(), O_RDONLY | O_CLOEXEC);
+    if (j < 0) return fd;
+    OpScan scan;
+    const bool ok = !scanOpJournal(j, scan) && !scan.records.empty();
+    ::close(j);
+    if (!ok) return fd;
+    uint64_t size = 0;
+    std::string bytes;
+    if (fileSize(fd, size) == 0) {
+        bytes.resize(size);
+        if (readAt(fd, bytes.data(), size, 0) != 0) return fd;
+    }
+    const std::string name = baseOf(path);
+    bool touched = false;
+    for (const OpRecord& r : scan.records) {
+        int idx = -1;
+        for (std::size_t i = 0; i < r.files.size(); ++i)
+            if (::strcasecmp(r.files[i].name.c_str(), name.c_str()) == 0) idx = static_cast<int>(i);
+        if (idx < 0) continue;
+        touched = true;
+        for (const OpRegion& g : r.regions) {
+            if (g.file != idx) continue;
+            if (g.off + g.bytes.size() > bytes.size()) bytes.resize(g.off + g.bytes.size());
+            std::memcpy(bytes.data() + g.off, g.bytes.data(), g.bytes.size());
+        }
+        bytes.resize(r.files[static_cast<std::size_t>(idx)].after);
+    }
+    if (!touched) return fd;
+    int m = ::memfd_create("verify", MFD_CLOEXEC);
+    if (m < 0 || writeAt(m, bytes.data(), bytes.size(), 0) != 0) {
+        if (m >= 0) ::close(m);
+        return fd;
+    }
+    ::close(fd);
+    return m;
+}
+}  // namespace
+
 VerifyReport verifyBlock(std::string_view name, const std::function<std::string(const uint8_t*)>& keyOf) {
     VerifyReport r;
     auto problem = [&](std::string s) { r.problems.push_back(std::move(s)); };
@@ -68,7 +119,7 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
         return r;
     }
     Fd dat;
-    dat.fd = ::open(datPath.c_str(), O_RDONLY | O_CLOEXEC);
+    dat.fd = openThroughJournal(datPath);
     if (dat.fd < 0) {
         problem("datafilen kan inte läsas");
         return r;
@@ -143,7 +194,7 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
     if (!h.keys.empty()) {
         std::string ixPath;
         Fd ix;
-        if (existsIgnoringCase(blockPath(name, "Ix"), &ixPath)) ix.fd = ::open(ixPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (existsIgnoringCase(blockPath(name, "Ix"), &ixPath)) ix.fd = openThroughJournal(ixPath);
         std::string bytes;
         uint64_t isz = 0;
         if (ix.fd < 0 || fileSize(ix.fd, isz) != 0) {
