@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/version.h"
+#include "store/version.h"
 #include "command.h"
 
 namespace tallux::cli {

@@ -1,9 +1,9 @@
 #include "exchange/export.h"
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "competitions/competition_store.h"
-#include "members/member_store.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
+#include "workspace/competition_store.h"
+#include "workspace/member_store.h"
 #include "rules/badges.h"
 #include "store/clock.h"
 #include "store/text.h"
@@ -35,7 +35,7 @@ namespace {
 Text T(const Text& t) { return TrimRight(t); }
 
 void progress(IxportFile& f, int line, std::string_view ansi) {
-    if (f.hasProgress()) ProgressLine(line, AnsiToOemText(ansi.substr(0, 72)));
+    if (f.hasProgress()) f.progress().line(line, AnsiToOemText(ansi.substr(0, 72)));
 }
 
 Text addressLine(const InfoRec& c, uint32_t block) {
@@ -100,7 +100,7 @@ int32_t ExportMembers(ExportTarget& t) {
                 const bool ok = f.WriteIxportLine(line);
                 f.LogExported(T(m.Förnamn()) + " " + T(m.Efternamn()), ok ? 1 : 0, total);
             }
-            if (f.hasProgress() && ProgressCancelled()) break;
+            if (f.hasProgress() && f.progress().cancelled()) break;
         }
     }
     const int32_t lines = f.isOpen() ? f.lines() : 0;
@@ -173,7 +173,7 @@ int32_t ExportCompetitions(ExportTarget& t) {
                 if (written > 0) f.WriteIxportLine("*Tävling"_ansi);
                 ++k;
                 if (f.hasProgress())
-                    ProgressLine(2, Text("Antal:") + IntRight(k, 4) + " Totalt:" + IntRight(total, 4));
+                    f.progress().line(2, Text("Antal:") + IntRight(k, 4) + " Totalt:" + IntRight(total, 4));
                 Text lines[5];
                 lines[0] = T(a.CompName()) + "," + T(a.Organiser());
                 lines[1] = T(a.CompWeekday()) + "," + T(a.CompDate()) + "," + T(a.EntryDeadline()) + "," +
@@ -193,7 +193,7 @@ int32_t ExportCompetitions(ExportTarget& t) {
                 written = WriteCompetitionEntries(f, t.members, cs);
                 f.LogExported(T(a.CompName()) + " " + T(a.Organiser()), ok ? 1 : 0, total);
             }
-            if (f.hasProgress() && ProgressCancelled()) break;
+            if (f.hasProgress() && f.progress().cancelled()) break;
         }
     }
     const int32_t lines = f.isOpen() ? f.lines() : 0;

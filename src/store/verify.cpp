@@ -139,7 +139,16 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
     r.slots = static_cast<int32_t>(h.slots);
     r.headerLive = static_cast<int32_t>(h.live);
     r.keys = static_cast<int32_t>(h.keys.size());
-    if (size != uint64_t(h.slots) * h.recLen)
+    // Zeros behind the last record are room an operation took and never
+    // committed: the next open gives it back.
+    bool zeroTail = false;
+    if (size > uint64_t(h.slots) * h.recLen) {
+        std::string extra(size - uint64_t(h.slots) * h.recLen, '\0');
+        zeroTail = readAt(dat.fd, extra.data(), extra.size(), uint64_t(h.slots) * h.recLen) == 0 &&
+                   extra.find_first_not_of('\0') == std::string::npos;
+        if (zeroTail) r.notes.push_back("plats för en ändring som aldrig fullbordades finns efter sista posten");
+    }
+    if (size != uint64_t(h.slots) * h.recLen && !zeroTail)
         problem("datafilen är " + std::to_string(size) + " byte, huvudet säger " + std::to_string(h.slots) +
                 " poster om " + std::to_string(h.recLen));
     const uint32_t slots = static_cast<uint32_t>(std::min<uint64_t>(h.slots, size / h.recLen));
@@ -203,7 +212,14 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
             bytes.resize(isz);
             IndexTree t;
             std::string why;
-            if (readAt(ix.fd, bytes.data(), bytes.size(), 0) != 0 || !t.load(bytes, why)) {
+            const bool read = readAt(ix.fd, bytes.data(), bytes.size(), 0) == 0;
+            if (read && bytes.size() >= kPageSize) {
+                const uint64_t pages = getU32(reinterpret_cast<const uint8_t*>(bytes.data()) + 12);
+                if (pages > 0 && pages * kPageSize < bytes.size() &&
+                    bytes.find_first_not_of('\0', pages * kPageSize) == std::string::npos)
+                    bytes.resize(pages * kPageSize);
+            }
+            if (!read || !t.load(bytes, why)) {
                 problem("indexet är skadat: " + why);
             } else if (t.keys.size() != h.keys.size()) {
                 problem("indexet har ett annat antal nycklar än datafilen");
