@@ -53,6 +53,15 @@ std::string readAll(const fs::path& p) {
     return s.str();
 }
 
+// An export without its comment lines (they carry the time of the export).
+std::string exportText(const fs::path& p) {
+    std::istringstream in(readAll(p));
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.empty() || line[0] != ';') out += line + "\n";
+    return out;
+}
+
 long countSteps(const std::string& log) {
     std::ifstream in(log);
     long n = 0;
@@ -100,9 +109,9 @@ protected:
         fs::remove(out);
         CliResult r = cli("export club --data " + data.string() + " --club 1 --out " + out.string());
         if (r.status != 0) return "(ingen klubb)";
-        std::string all = readAll(out);
+        std::string all = exportText(out);
         CliResult c = cli("export competitions --data " + data.string() + " --club 1 --year 2 --out " + out.string());
-        if (c.status == 0) all += readAll(out);
+        if (c.status == 0) all += exportText(out);
         return all;
     }
     void copyTo(const fs::path& from, const fs::path& to) {

@@ -96,7 +96,7 @@ TEST_F(VerifyTest, EachKindOfDamageIsFound) {
         {"free chain in a circle", [&] { setMark(5, 250); }, "cirkel"},
         {"deleted record outside the chain", [&] { editHeader([](store::DatHeader& h) { h.freeHead = 50; }); },
          "finns inte i kedjan av lediga poster"},
-        {"file longer than the header says", [&] { writeFile(name + ".Dat", goodDat + std::string(kLen, 0)); },
+        {"file longer than the header says", [&] { writeFile(name + ".Dat", goodDat + std::string(kLen, 'z')); },
          "huvudet säger"},
         {"record deleted under its key", [&] { setMark(17, static_cast<uint32_t>(store::kFreeEnd)); },
          "pekar på den raderade posten 17"},
