@@ -167,7 +167,7 @@ TEST_F(KillTest, ImportIntoAnEmptyDatabase) {
     killAll(base, "import --data DATA " + (work / "club.txt"), 300);
 }
 
-TEST_F(KillTest, ImportOverAnExistingClubAndRebuildWithDeletedMembers) {
+TEST_F(KillTest, ImportOverAnExistingClub) {
     std::ofstream(std::string(work / "club.txt"), std::ios::binary) << clubFile(60, 6);
     ASSERT_EQ(cli("import --data " + base.string() + " " + (work / "club.txt")).status, 0);
     // More members and entries into the same club (its number chosen).
