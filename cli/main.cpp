@@ -9,6 +9,11 @@
 
 namespace tallux::cli {
 
+bool& networkOption() {
+    static bool net = false;
+    return net;
+}
+
 std::vector<Command>& commands() {
     static std::vector<Command> list;
     return list;
@@ -45,6 +50,7 @@ static void printHelp() {
     std::printf("%s\n\nAnvändning: tallux-cli KOMMANDO [FLAGGOR]\n\n", tallux::ProgramTitle().c_str());
     std::printf("  %-44s %s\n", "--version", "visar programmets version");
     std::printf("  %-44s %s\n", "help", "visar denna hjälptext");
+    std::printf("  %-44s %s\n", "--net KOMMANDO ...", "nätverksläge (som /NET): flera program delar datakatalogen");
     auto list = commands();
     std::sort(list.begin(), list.end(), [](const Command& a, const Command& b) { return std::string(a.name) < b.name; });
     for (const auto& c : list) std::printf("  %-44s %s\n", c.usage, c.summary);
@@ -57,6 +63,11 @@ int main(int argc, char** argv) {
     // A file-size limit is an ordinary write error that the store reports.
     std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
+    const auto net = std::find(args.begin(), args.end(), "--net");
+    if (net != args.end()) {
+        networkOption() = true;
+        args.erase(net);
+    }
     if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
         printHelp();
         return args.empty() ? 2 : 0;

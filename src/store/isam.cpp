@@ -399,14 +399,22 @@ struct Store::Impl {
         }
         if (b.opLocked) return true;
         DirJournal* j = journalOf(b);
+        const bool inOp = opDepth > 0;
         if (j && j->fd >= 0) {
-            // A writer that died after committing left its record: play it.
+            // Every writer empties the journal before it lets go of the writer
+            // lock: a record found under the lock belongs to a writer that died
+            // after committing it. It is played before anything is read.
             uint64_t jl = 0;
-            if (!j->writer && fileSize(j->fd, jl) == 0 && jl > kOpHeader) {
+            const bool held = j->writer;
+            if (inOp && !held) {
                 lockWriter(*j);
+                opWriters.push_back(j);
+            }
+            if (fileSize(j->fd, jl) == 0 && jl > kOpHeader && (inOp || !held)) {
+                if (!inOp) lockWriter(*j);
                 int played = 0;
                 IoError e = replayOpJournal(j->dir, j->fd, &played);
-                unlockWriter(*j);
+                if (!inOp) unlockWriter(*j);
                 if (e) {
                     fail(e);
                     return false;
@@ -415,11 +423,6 @@ struct Store::Impl {
                     for (auto& o : blocks)
                         if (o && o->dir == b.dir) o->broken = true;
             }
-        }
-        const bool inOp = opDepth > 0;
-        if (inOp && j && j->fd >= 0 && !j->writer) {
-            lockWriter(*j);
-            opWriters.push_back(j);
         }
         IoError e = (write || inOp) ? b.dia.lockExclusive() : b.dia.lockShared();
         if (e) {
@@ -927,7 +930,9 @@ BlockHandle Store::OpenFileBlockOf(std::string_view name, int32_t expectedRecord
         ::close(b->ix);  // a block without keys has no use for it
         b->ix = -1;
     }
-    if (b->nKeys() > 0 && b->tree.openFlag && alone) return failOpen({isam_err::IndexOpen, 0});
+    // Read-only, a flagged index is read as it is: every change reached it
+    // whole through the journal, and reading repairs nothing.
+    if (b->nKeys() > 0 && b->tree.openFlag && alone && !readOnly) return failOpen({isam_err::IndexOpen, 0});
     if (b->network) {
         b->seen = b->dia.counter();
         b->dia.unlock();

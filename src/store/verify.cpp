@@ -4,7 +4,9 @@
 #include <strings.h>
 #include <sys/mman.h>
 
+#include "ansi.h"
 #include "opjournal.h"
+#include "text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -66,6 +68,9 @@ struct Walk {
 }  // namespace
 
 namespace {
+// Keys are stored in code page 850; reports are read as UTF-8.
+std::string shownKey(std::string_view oem) { return ansiToUtf8(OemToAnsiText(oem)); }
+
 // The file as the directory's journal leaves it: what is committed there but
 // not yet written in place is checked as written, without writing anything.
 int openThroughJournal(const std::string& path) {
@@ -239,16 +244,16 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
                                 std::to_string(k + 1) + ", trädet har " + std::to_string(w.entries.size()));
                     for (const IxEntry& e : w.entries) {
                         if (e.rec < 1 || uint32_t(e.rec) >= slots)
-                            problem("indexposten \"" + e.key + "\" pekar utanför filen (" +
+                            problem("indexposten \"" + shownKey(e.key) + "\" pekar utanför filen (" +
                                     std::to_string(e.rec) + ")");
                         else if (marks[static_cast<uint32_t>(e.rec)] != 0)
-                            problem("indexposten \"" + e.key + "\" pekar på den raderade posten " +
+                            problem("indexposten \"" + shownKey(e.key) + "\" pekar på den raderade posten " +
                                     std::to_string(e.rec));
                     }
                     if (!t.keys[k].dups)
                         for (std::size_t i = 1; i < w.entries.size(); ++i)
                             if (w.entries[i].key == w.entries[i - 1].key)
-                                problem("dubblettnyckel \"" + w.entries[i].key + "\" i en nyckel utan dubbletter");
+                                problem("dubblettnyckel \"" + shownKey(w.entries[i].key) + "\" i en nyckel utan dubbletter");
                     if (k == 0) {
                         r.indexEntries = static_cast<int32_t>(w.entries.size());
                         if (keyOf) {
@@ -256,13 +261,13 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
                             for (const IxEntry& e : w.entries) have.insert({e.key, e.rec});
                             for (auto& want : wantKeys)
                                 if (have.count(want) != 1)
-                                    problem("posten " + std::to_string(want.second) + " med nyckeln \"" + want.first +
+                                    problem("posten " + std::to_string(want.second) + " med nyckeln \"" + shownKey(want.first) +
                                             "\" " + (have.count(want) ? "finns i indexet mer än en gång" :
                                                                            "saknas i indexet"));
                             for (auto& e : have)
                                 if (!wantKeys.count(e) && e.second >= 1 && uint32_t(e.second) < slots &&
                                     marks[static_cast<uint32_t>(e.second)] == 0)
-                                    problem("indexposten \"" + e.first + "\" stämmer inte med posten " +
+                                    problem("indexposten \"" + shownKey(e.first) + "\" stämmer inte med posten " +
                                             std::to_string(e.second));
                         }
                     }

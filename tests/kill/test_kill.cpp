@@ -31,7 +31,8 @@ struct CliResult {
 CliResult cli(const std::string& args, long killAt = 0, const std::string& log = {}, long fileLimit = 0) {
     std::string env;
     if (killAt > 0 || !log.empty()) {
-        env = "LD_PRELOAD=" + std::string(TALLUX_KILLSHIM) + " ";
+        // Under the address sanitizer the shim comes before its runtime.
+        env = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD=" + std::string(TALLUX_KILLSHIM) + " ";
         if (killAt > 0) env += "KILL_AT=" + std::to_string(killAt) + " ";
         if (!log.empty()) env += "KILL_LOG=" + log + " ";
     }
