@@ -17,7 +17,10 @@
 #include "workspace/session.h"
 #include "workspace/competition_store.h"
 #include "workspace/member_store.h"
+#include "competitions/counters.h"
 #include "store/blockfile.h"
+#include "store/opjournal.h"
+#include "store/record_keys.h"
 #include "store/message_numbers.h"
 #include "store/text.h"
 
@@ -612,6 +615,139 @@ bool ClubFiles::RebuildClubFiles() {
     s_.CloseClubDb();
     reopen(cc);
     pr.close();
+    return ok;
+}
+
+// ------------------------------------------------------------ repair
+
+bool ClubFiles::RepairClubFiles(int cc) {
+    Ui& ui = s_.ui();
+    Store& st = s_.store();
+    s_.CloseMemberFile();
+    s_.CloseClubDb();
+    st.Checkpoint();
+    std::vector<std::string> names{blocks::kClubDb, blocks::MemberName(cc)};
+    for (int y = 1; y <= blocks::kYears; ++y) {
+        names.push_back(blocks::EntryName(y, cc));
+        names.push_back(blocks::TeamName(y, cc));
+    }
+    // The files as they are, first.
+    const std::string aside = s_.SetAsideDirectory();
+    if (aside.empty()) {
+        ShowAnsiMessage(ui, style::kInfo, "Ingen kopia av filerna kunde läggas undan; inget reparerades."_ansi);
+        return false;
+    }
+    std::error_code ec;
+    const std::string jnl = store::opJournalPath(s_.dataDirectory());
+    for (const auto& n : names)
+        for (const char* ext : {"Dat", "Ix"}) {
+            std::string found;
+            if (store::existsIgnoringCase(s_.blockPath(n) + "." + ext, &found))
+                std::filesystem::copy_file(found, aside + "/" + std::filesystem::path(found).filename().string(), ec);
+            if (ec) break;
+        }
+    if (!ec && std::filesystem::exists(jnl, ec))
+        std::filesystem::copy_file(jnl, aside + "/" + std::filesystem::path(jnl).filename().string(), ec);
+    if (ec) {
+        ShowAnsiMessage(ui, style::kInfo,
+                        Text("Filerna kunde inte kopieras till \""_ansi) + utf8ToAnsi(aside) + "\"; inget reparerades.");
+        return false;
+    }
+    ShowAnsiMessage(ui, style::kStatus, Text("En kopia av filerna ligger i \"") + utf8ToAnsi(aside) + "\".");
+    // A journal that cannot be played is not the directory's: it goes (its
+    // copy stays aside) and the files are taken as they are.
+    BlockHandle probe = st.OpenFileBlockOf(s_.blockPath(blocks::kClubDb), blocks::kClubRecLen, true);
+    const int32_t e = st.IsamError();
+    if (probe != kNoBlock) st.CloseFileBlock(probe);
+    if (e == isam_err::JournalForeign || e == isam_err::JournalDamaged) {
+        std::filesystem::remove(jnl, ec);
+        ShowAnsiMessage(ui, style::kStatus, "Journalen hörde inte till filerna och lades undan."_ansi);
+    }
+    // Every index from its data file.
+    bool ok = true;
+    for (const auto& n : names) {
+        const std::string path = s_.blockPath(n);
+        if (!st.BlockExists(path)) continue;
+        const int32_t len = n.rfind("Medl", 0) == 0 && n != blocks::kClubDb ? blocks::kMemberRecLen
+                            : n.rfind("Anm", 0) == 0                       ? blocks::kEntryRecLen
+                                                                           : 0;
+        if (len == 0) continue;
+        const BlockKind* kind = BlockKindForLength(len);
+        Store::KeyFunction keyOf = [kind](const uint8_t* rec) { return kind->keyOf(rec); };
+        if (!st.ReorganiseFileBlock(path, len, kind->numberOfKeys, kind->keyDescrs(), keyOf)) {
+            ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
+            ok = false;
+        }
+    }
+    // The counts from the records, as one change.
+    s_.OpenClubDb();
+    s_.SelectClub(cc);
+    if (!ok || !s_.membersOpen()) {
+        reopen(cc);
+        return false;
+    }
+    const int16_t year = s_.club.Tävlingsår();
+    st.BeginOperation();
+    clearCategoryCounts(s_.club);
+    const BlockHandle mh = s_.memberBlock();
+    const int32_t memberLen = st.FileLen(mh);
+    std::vector<Text> av(static_cast<std::size_t>(std::max(memberLen, 1)));
+    std::vector<bool> live(av.size(), false);
+    for (int32_t n = 1; n < memberLen; ++n) {
+        MedlRec m{};
+        st.GetRec(mh, n, m.data());
+        if (!st.StoreOK() || m.DeletedMark() != 0) continue;
+        MemberFromOem(m);
+        CountMemberIn(s_.club, m.Av());
+        av[static_cast<std::size_t>(n)] = m.Av();
+        live[static_cast<std::size_t>(n)] = true;
+    }
+    for (int y = 1; y <= blocks::kYears; ++y) {
+        if (!st.BlockExists(s_.blockPath(blocks::EntryName(y, cc)))) continue;
+        s_.CloseYearFiles();
+        s_.club.setTävlingsår(static_cast<int16_t>(y));
+        s_.OpenYearFiles(true);  // a team file that is missing or empty is made anew
+        if (!s_.yearOpen()) continue;
+        s_.club.clearYearStatistics(y);
+        const BlockHandle ah = s_.entryBlock();
+        for (int32_t n = 1; n < st.FileLen(ah); ++n) {
+            AnmRec a{};
+            st.GetRec(ah, n, a.data());
+            if (!st.StoreOK() || a.DeletedMark() != 0) continue;
+            CompetitionFromOem(a);
+            if (const int32_t tr = a.TeamRecNo(); tr > 0) {
+                // A team reference to no team record is taken away.
+                LagRec team{};
+                bool there = tr < st.FileLen(s_.teamBlock());
+                if (there) {
+                    st.GetRec(s_.teamBlock(), tr, team.data());
+                    there = st.StoreOK() && team.DeletedMark() == 0;
+                }
+                if (!there) {
+                    a.setTeamRecNo(0);
+                    competitions_.current = a;
+                    competitions_.team = LagRec{};
+                    if (!competitions_.RewriteCompetition(n)) ok = false;
+                }
+            }
+            const FeeTable t = BuildFeeTable(a);
+            for (int k = 1; k <= anm::kSlots; ++k) {
+                const EntrySlot slot = a.Entry(k);
+                const int32_t m = slot.MemberRecNo();
+                if (m <= 0 || m >= memberLen || !live[static_cast<std::size_t>(m)]) continue;
+                AddEntryToStatistics(s_.club, y, StatisticsRow(s_.club, av[static_cast<std::size_t>(m)]), slot, t, +1);
+            }
+        }
+    }
+    s_.CloseYearFiles();
+    s_.club.setTävlingsår(year);
+    ok = ok && s_.WriteCurrentClubBack() && st.EndOperation();
+    if (!ok) {
+        st.AbortOperation();
+        ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
+    }
+    s_.CloseMemberFile();
+    reopen(cc);
     return ok;
 }
 

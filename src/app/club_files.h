@@ -43,6 +43,12 @@ public:
     bool DeleteAllMembers();
     // Filvård ▸ Skapa nya. True when a new club database was made.
     bool CreateClubDatabase();
+    // The repair of what "check" finds (tallux-cli repair): a copy of the
+    // club's files is put aside, a journal that does not belong to the files
+    // is set aside, every index is rebuilt from its data file and the club's
+    // member counts and year statistics are counted again from the records,
+    // as one change. True when all of it was done.
+    bool RepairClubFiles(int club);
     // Filvård ▸ Kopiera. True when every file was copied.
     bool CopyClubFiles();
     // Filvård ▸ Indexbygg. True when every block of the club was rebuilt.

@@ -231,6 +231,10 @@ struct Store::Impl {
             slot->path = opJournalPath(dir);
         }
         DirJournal& j = *slot;
+        if (j.refused && !existsIgnoringCase(j.path)) {
+            j.refused = {};  // the journal was taken away (repair)
+            j.scanned = false;
+        }
         if (j.fd >= 0 || j.refused) return &j;
         if (readOnly) {
             if (!j.scanned) {
@@ -285,16 +289,11 @@ struct Store::Impl {
         return e;
     }
     IoError checkpointDir(const std::string& dir) {
-        auto it = journals.find(dir);
-        if (it == journals.end()) {
-            // Not used by this store yet: play what another run left first.
-            DirJournal* j = journalFor(dir, false);
-            if (!j) return {st.error, st.dosError};
-            if (j->refused) return j->refused;
-            return {};
-        }
-        if (it->second->refused) return it->second->refused;
-        return checkpoint(*it->second);
+        // Not used by this store yet: what another run left is played first.
+        DirJournal* j = journalFor(dir, false);
+        if (!j) return {st.error, st.dosError};
+        if (j->refused) return j->refused;
+        return checkpoint(*j);
     }
 
     // ------------------------------------------------ reading the state

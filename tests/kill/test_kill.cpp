@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,6 +209,113 @@ TEST_F(KillTest, AReadOnlyCommandMakesNoSyncAndNoWrite) {
         if (line.find(" open ") != std::string::npos && line.find(" trunc") == std::string::npos) continue;
         ADD_FAILURE() << "a command that changes nothing did: " << line;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged and foreign files: each gives a message and an exit status, never
+// a signal; "repair" (or the next open) brings the files back where the
+// records are intact.
+TEST_F(KillTest, DamagedAndForeignFilesGiveAMessageAndNoSignal) {
+    std::ofstream(std::string(work / "club.txt"), std::ios::binary) << clubFile(30, 3);
+    ASSERT_EQ(cli("import --data " + base.string() + " " + std::string(work / "club.txt")).status, 0);
+    const fs::path d = fs::path(work / "d");
+    auto members = [&] {
+        const fs::path out = fs::path(work / "m.txt");
+        fs::remove(out);
+        CliResult r = cli("export members --data " + d.string() + " --club 1 --out " + out.string());
+        return std::make_pair(r.status, exportText(out));
+    };
+    copyTo(base, d);
+    const auto good = members();
+    ASSERT_EQ(good.first, 0);
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        bool readable;  // the members can be read again (after repair)
+        bool refused;   // the members' export refuses the file
+    };
+    const std::vector<Case> cases = {
+        {"an entry file over Medl01.Dat", [&] { fs::copy_file(d / "Anm0201.Dat", d / "Medl01.Dat", fs::copy_options::overwrite_existing); }, false, true},
+        {"the club database over Lag0201.Dat", [&] { fs::copy_file(d / "MedlReda.Dat", d / "Lag0201.Dat", fs::copy_options::overwrite_existing); }, false, false},
+        {"one flipped bit in the header of Medl01.Dat", [&] {
+             std::string b = readAll(d / "Medl01.Dat");
+             b[17] ^= 0x04;
+             std::ofstream(d / "Medl01.Dat", std::ios::binary) << b;
+         }, true, false},
+        {"0 bytes in Lag0201.Dat", [&] { std::ofstream(d / "Lag0201.Dat", std::ios::trunc); }, true, false},
+        {"a foreign journal", [&] {
+             // A committed record of another directory's files.
+             const fs::path other = fs::path(work / "other");
+             copyTo(base, other);
+             std::ofstream(std::string(work / "two.txt"), std::ios::binary) << clubFile(5, 1, "Annan");
+             cli("import --data " + other.string() + " " + std::string(work / "two.txt"), 28);
+             fs::remove(d / "Medl01.Dat");
+             fs::copy_file(other / "Tallux.Jnl", d / "Tallux.Jnl", fs::copy_options::overwrite_existing);
+             fs::copy_file(base / "Medl01.Dat", d / "Medl01.Dat");
+             std::string b = readAll(d / "Medl01.Dat");
+             std::ofstream(d / "Medl01.Dat", std::ios::binary) << b.substr(0, 1113 * 3);
+         }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        copyTo(base, d);
+        c.damage();
+        const CliResult check = cli("check --data " + d.string());
+        EXPECT_LT(check.status, 128) << "check ended by a signal";
+        const auto m = members();
+        EXPECT_LT(m.first, 128) << "export ended by a signal";
+        const CliResult repair = cli("repair --data " + d.string() + " --club 1");
+        EXPECT_LT(repair.status, 128) << "repair ended by a signal";
+        if (c.readable) {
+            EXPECT_EQ(repair.status, 0);
+            EXPECT_EQ(cli("check --data " + d.string()).status, 0) << cli("check --data " + d.string()).out;
+        } else {
+            EXPECT_NE(check.status, 0);  // a foreign file is found and named
+        }
+        if (c.refused) EXPECT_NE(m.first, 0);  // refused, not read
+    }
+}
+
+// A new club in the place of an old one starts with empty files; the old
+// files are set aside, never taken over (every member twice before).
+TEST_F(KillTest, ANewClubNeverTakesOverTheFilesOfAnOldOne) {
+    std::ofstream(std::string(work / "club.txt"), std::ios::binary) << clubFile(7, 2);
+    ASSERT_EQ(cli("import --data " + base.string() + " " + std::string(work / "club.txt")).status, 0);
+    ASSERT_EQ(cli("init --yes --data " + base.string()).status, 0);
+    ASSERT_EQ(cli("import --data " + base.string() + " " + std::string(work / "club.txt")).status, 0);
+    const CliResult check = cli("check --data " + base.string());
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find("Medl01: postlängd 1113 (medlemsfil), platser 8, levande poster 7"), std::string::npos)
+        << check.out;
+    bool setAside = false;
+    for (auto& e : fs::directory_iterator(base))
+        if (e.path().filename().string().rfind("Undanlagt-", 0) == 0) setAside = fs::exists(e.path() / "Medl01.Dat");
+    EXPECT_TRUE(setAside);
+}
+
+// Three programs in network mode adding 200 members each to one club.
+TEST_F(KillTest, ThreeNetworkWritersKeepEveryMemberAndTheCounts) {
+    std::ofstream(std::string(work / "club.txt"), std::ios::binary) << clubFile(1, 0);
+    ASSERT_EQ(cli("import --data " + base.string() + " " + std::string(work / "club.txt")).status, 0);
+    std::vector<FILE*> runs;
+    for (int w = 0; w < 3; ++w) {
+        std::ostringstream f;
+        for (int m = 1; m <= 200; ++m)
+            f << "*Personer\r\n" << m << ",Skrivare" << w << "x" << m << ",Namn,,,,,A,A,,,,,H21,,,,\r\n";
+        const std::string file = work / ("w" + std::to_string(w) + ".txt");
+        std::ofstream(file, std::ios::binary) << f.str();
+        runs.push_back(popen((std::string(TALLUX_CLI_PATH) + " --net import --quiet --data " + base.string() +
+                              " --club 1 " + file + " >/dev/null 2>&1")
+                                 .c_str(),
+                             "r"));
+    }
+    for (FILE* p : runs) EXPECT_EQ(pclose(p), 0);
+    const CliResult check = cli("check --data " + base.string());
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find("levande poster 601"), std::string::npos) << check.out;
 }
 
 }  // namespace
