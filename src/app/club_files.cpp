@@ -177,32 +177,31 @@ bool ClubFiles::DeleteClub(int c) {
         names.push_back(blocks::EntryName(y, c));
         names.push_back(blocks::TeamName(y, c));
     }
-    Text list;
-    bool allGone = true;
-    for (const auto& name : names) {
-        const std::string path = s_.blockPath(name);
-        if (!fileThere(withExt(path, "Dat"))) continue;
-        st.DeleteFileBlock(path);
-        if (st.StoreOK()) {
-            list += "\"" + name + "\" ";
-        } else {
-            allGone = false;
-            ShowAnsiMessage(ui, style::kStatus, Text("Filerna \"") + name + "\" kunde inta raderas!");
-        }
-    }
-    ShowAnsiMessage(ui, style::kStatus, list);
-
-    // A club whose files are still on disk keeps its record: a new club in
-    // the same place would otherwise open the old club's members.
+    // The club record goes first, as one change; then its files. A crash in
+    // between leaves files of no club, which a new club in the same place
+    // sets aside instead of taking over (CreateMemberFile).
     bool deleted = false;
-    if (allGone) {
-        h = st.OpenFileBlock(s_.blockPath(blocks::kClubDb));
-        if (st.StoreOK()) {
-            st.DeleteRec(h, c);
-            deleted = st.StoreOK();
-            if (!deleted) ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
-            st.CloseFileBlock(h);
+    h = st.OpenFileBlockOf(s_.blockPath(blocks::kClubDb), blocks::kClubRecLen);
+    if (st.StoreOK()) {
+        st.DeleteRec(h, c);
+        deleted = st.StoreOK();
+        if (!deleted) ShowAnsiMessage(ui, style::kInfo, StoreErrorText(st.status()));
+        st.CloseFileBlock(h);
+    } else {
+        ShowAnsiMessage(ui, style::kInfo, StoreErrorText(st.status()));
+    }
+    if (deleted) {
+        Text list;
+        for (const auto& name : names) {
+            const std::string path = s_.blockPath(name);
+            if (!fileThere(withExt(path, "Dat"))) continue;
+            st.DeleteFileBlock(path);
+            if (st.StoreOK())
+                list += "\"" + name + "\" ";
+            else
+                ShowAnsiMessage(ui, style::kStatus, Text("Filerna \"") + name + "\" kunde inta raderas!");
         }
+        ShowAnsiMessage(ui, style::kStatus, list);
     }
     s_.RefreshClubCounts();
     s_.setCurrentClub(0);
@@ -276,26 +275,26 @@ bool ClubFiles::CreateClubDatabase() {
     s_.CloseClubDb();
     const std::string name = blocks::kClubDb;
     const std::string path = s_.blockPath(name);
-    // The old club database stays aside until the new one exists.
-    bool aside = false;
-    bool ok = true;
-    if (fileThere(withExt(path, "Dat"))) {
-        aside = renameBlock(name, kAsideName, true);
-        if (!aside) {
-            if (!fileThere(withExt(path, "Dat"))) renameBlock(kAsideName, name, false);
-            ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
-            ok = false;
-        }
-    }
+    // The new club database is made whole beside the old one and then put in
+    // its place with one rename: a crash leaves the old one or the new one.
+    st.Checkpoint();
+    const std::string fresh = s_.blockPath(std::string(kAsideName) + "-ny");
+    if (fileThere(withExt(fresh, "Dat"))) st.DeleteFileBlock(fresh);
+    st.CreateFileBlock(fresh, blocks::kClubRecLen, 0, blocks::NoKeys());
+    bool ok = st.StoreOK();
     if (ok) {
-        st.CreateFileBlock(path, blocks::kClubRecLen, 0, blocks::NoKeys());
-        ok = st.StoreOK();
+        std::string target;
+        if (!store::existsIgnoringCase(withExt(path, "Dat"), &target)) target = withExt(path, "Dat");
+        std::string made;
+        store::existsIgnoringCase(withExt(fresh, "Dat"), &made);
+        ok = ::rename(made.c_str(), target.c_str()) == 0;
+        if (ok) ok = store::syncDirOf(target) == 0;
         if (!ok) {
-            ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
-            if (aside) putBack(name);
-        } else if (aside) {
-            st.DeleteFileBlock(s_.blockPath(kAsideName));
+            ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
+            st.DeleteFileBlock(fresh);
         }
+    } else {
+        ShowAnsiMessage(ui, style::kInfo, StoreErrorText(st.status()));
     }
     s_.OpenClubDb();
     members_.Blank();

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "scripted_ui.h"
 #include "testsupport.h"
+#include "workspace/workspace.h"
 
 namespace fs = std::filesystem;
 
@@ -114,6 +116,8 @@ protected:
         std::string all = exportText(out);
         CliResult c = cli("export competitions --data " + data.string() + " --club 1 --year 2 --out " + out.string());
         if (c.status == 0) all += exportText(out);
+        // The records with their numbers, which a rebuild changes.
+        if (withDump) all += cli("dump " + (data / "Medl01.Dat").string()).out + cli("dump " + (data / "Anm0201.Dat").string()).out;
         return all;
     }
     void copyTo(const fs::path& from, const fs::path& to) {
@@ -162,6 +166,7 @@ protected:
     }
     tallux::test::TempDir work;
     fs::path base;
+    bool withDump = false;
 };
 
 TEST_F(KillTest, ImportIntoAnEmptyDatabase) {
@@ -316,6 +321,34 @@ TEST_F(KillTest, ThreeNetworkWritersKeepEveryMemberAndTheCounts) {
     const CliResult check = cli("check --data " + base.string());
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_NE(check.out.find("levande poster 601"), std::string::npos) << check.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Members deleted through the register, so that the rebuild renumbers.
+void deleteMembers(const fs::path& data, const std::vector<int32_t>& numbers) {
+    tallux::test::ScriptedUi ui;
+    tallux::Workspace ws(ui);
+    ASSERT_TRUE(ws.open(data.string()));
+    ws.session.OpenClubDb();
+    ws.session.SelectClub(1);
+    ASSERT_TRUE(ws.session.membersOpen());
+    for (int32_t n : numbers) ASSERT_TRUE(ws.members.DeleteMember(n, {}, false));
+    ws.close();
+}
+
+TEST_F(KillTest, RebuildOfAClubWithDeletedMembers) {
+    std::ofstream(std::string(work / "club.txt"), std::ios::binary) << clubFile(60, 6);
+    ASSERT_EQ(cli("import --data " + base.string() + " " + std::string(work / "club.txt")).status, 0);
+    // Members that no entry names (rows naming a deleted member are what
+    // check reports).
+    deleteMembers(base, {3, 6, 9, 13, 15});
+    const CliResult check = cli("check --data " + base.string());
+    ASSERT_EQ(check.status, 0) << check.out;
+    withDump = true;
+    killAll(base, "rebuild --data DATA --club 1", 300);
 }
 
 }  // namespace
