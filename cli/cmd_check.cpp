@@ -82,7 +82,7 @@ bool checkAcross(const std::string& dir) {
         InfoRec counted = club;
         for (int r = 0; r < info::kCategoryRows; ++r) {
             counted.setKategoriAntal(r, 0);
-            counted.setKategoriSumma(r, 0.0);
+            counted.setKategoriSumma(r, Money());
         }
         for (int32_t n = 1; n < memberLen; ++n) {
             MedlRec m{};
@@ -97,7 +97,7 @@ bool checkAcross(const std::string& dir) {
             if (counted.KategoriAntal(r) != club.KategoriAntal(r))
                 say("klubbposten räknar " + std::to_string(club.KategoriAntal(r)) + " medlemmar i avgiftsrad " +
                     std::to_string(r) + ", " + medl + " har " + std::to_string(counted.KategoriAntal(r)));
-            else if (std::abs(counted.KategoriSumma(r) - club.KategoriSumma(r)) > 0.005)
+            else if (counted.KategoriSumma(r) != club.KategoriSumma(r))
                 say("klubbpostens summa i avgiftsrad " + std::to_string(r) + " stämmer inte med " + medl);
         }
         for (int y = 1; y <= 10; ++y) {
