@@ -210,6 +210,20 @@ void Session::WriteClub(bool isNew, int32_t& recNo) {
 
 bool Session::WriteCurrentClubBack() {
     if (currentClub_ <= 0) return false;
+    // Read, changed and written as one operation: in network mode the club
+    // record stays locked from the read to the write.
+    store_.BeginOperation();
+    bool ok = writeCurrentClubBack();
+    if (!ok) {
+        const StoreStatus failed = store_.status();
+        store_.AbortOperation();
+        store_.SetStatus(failed);
+        return false;
+    }
+    return store_.EndOperation();
+}
+
+bool Session::writeCurrentClubBack() {
     BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
     if (!store_.StoreOK()) return false;
     bool ok = false;
@@ -226,8 +240,10 @@ bool Session::WriteCurrentClubBack() {
                 // since we read it stay, ours are added to them.
                 InfoRec mine = clubCopy;
                 ClubToOem(mine);
-                for (int r = 0; r < info::kCategoryRows; ++r)
+                for (int r = 0; r < info::kCategoryRows; ++r) {
                     rec.setKategoriAntal(r, stored.KategoriAntal(r) + rec.KategoriAntal(r) - mine.KategoriAntal(r));
+                    rec.setKategoriSumma(r, stored.KategoriSumma(r) + rec.KategoriSumma(r) - mine.KategoriSumma(r));
+                }
             }
             store_.PutRec(h, currentClub_, rec.data());
             ok = store_.StoreOK();

@@ -137,6 +137,7 @@ public:
     int32_t clubListPosition = 0;
 
 private:
+    bool writeCurrentClubBack();
     void remember(int16_t n) { if (rememberClub_) rememberClub_(n); }
     void armGuards();
 
