@@ -11,11 +11,39 @@
 //             set fails with error 10010.
 //   NAME.Dia  in network mode only: the byte-range locks that let several
 //             programs share a data directory.
-//   NAME.Jnl  the rollback journal: old images of what a change is about to
-//             overwrite, played back at open after a crash. It exists only
-//             while the block is open and is removed by a proper close.
+//   NAME.Jnl  the rollback journal of earlier versions: played back at open
+//             when it is whole and belongs to the block's files (its sizes),
+//             refused otherwise; removed once the block opens.
 //   NAME.SAV  written by ReorganiseFileBlock: a torn last record cut off the
 //             data file. NAME.MSG: its log of keys that could not be added.
+// Whole operations. Every change goes through the operation journal of the
+// block's directory, DIR/Tallux.Jnl (format in opjournal.h): between
+// BeginOperation and EndOperation the changes of every block touched are
+// collected in memory (each block's data file is held as an image, so reads
+// see them); EndOperation takes room for what grows (posix_fallocate, so a
+// full disk or a file-size limit stops the operation before it commits),
+// appends one record with every new image and a checksum, syncs it once (the
+// commit), then writes the images in place without a sync. The files are
+// synced and the journal emptied at a checkpoint: when it passes 1 MB, when
+// the last block of the directory closes, before a block is created,
+// deleted, reorganised, renamed or copied from outside (Checkpoint). A crash
+// before the commit leaves the files untouched (zeros of the room taken are
+// cut off at the next open); after it, the next open of any block of the
+// directory plays every whole record again, which is idempotent. A change
+// made outside an operation is an operation of its own. A member save
+// (record, key, club record) costs one fdatasync.
+//   Read-only opens never write: they read through the journal's records.
+//   Network mode: an operation takes the journal's writer lock (byte 1)
+// before any block lock and holds every block it touches exclusively to its
+// end; it syncs the files and empties the journal before it lets go, so
+// the others read only the files. A record found under the writer lock is a
+// dead writer's and is played first.
+//   A block opened with OpenFileBlockOf is checked against the record length
+// expected (10185, never read into a buffer of another size); a header that
+// is torn or a file cut short is 10182 (ReorganiseFileBlock rebuilds the
+// header from the records); a journal that does not belong to its files is
+// 10186, a damaged one 10187: the directory's blocks are refused until the
+// repair sets it aside.
 // A program that has a block open holds a lock on its data file, so that no
 // other program opens it single-user, rebuilds it or deletes it meanwhile
 // (error 10195). Every operation sets the store status; callers read it after
