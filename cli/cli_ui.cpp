@@ -74,7 +74,7 @@ void CliUi::textOutput(std::string_view ansi) { line(ansi); }
 
 CliSession::CliSession(const std::string& dataDir, bool answerYes, std::string directoryAnswer)
     : ui(answerYes, std::move(directoryAnswer)), workspace(ui) {
-    workspace.open(dataDir);
+    workspace.open(dataDir, kDefaultFileHandles, networkOption() ? 2 : 0);
 }
 
 CliSession::~CliSession() {

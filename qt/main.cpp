@@ -78,6 +78,8 @@ void watchSignals(MainWindow& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit is an ordinary write error that the store reports.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("TALLUX");
     // Qt's own dialogs (file dialogs, standard buttons) in Swedish too.

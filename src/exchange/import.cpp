@@ -167,6 +167,9 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
     log_.LogLine(Text(28, '='));
     log_.LogLine(Text("importerar \"") + path + "\"");
     log_.LogLine("");
+    // The whole file is one change of the data files: all of it or nothing.
+    Store& st = s_.store();
+    st.BeginOperation();
 
     FileState f;
     const auto& sections = IxportSections();
@@ -255,35 +258,45 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
         ++problems_;
         log_.LogLine(Text("Läsfel: "_ansi) + IoResultText(file_.ioResult()));
     }
+    finishCompetition();
+    bool written = false;
+    if (aborted_) {
+        st.AbortOperation();
+    } else {
+        written = !s_.membersOpen() || s_.WriteCurrentClubBack();
+        if (written) written = st.EndOperation();
+        else st.AbortOperation();
+    }
+    if (!written) {
+        ++problems_;
+        if (!aborted_)
+            log_.LogLine(Text("Filen kunde inte skrivas till datafilerna, inget av den importerades: "_ansi) +
+                         OemToAnsiText(msgtext(static_cast<int16_t>(st.IsamError()))));
+        else
+            log_.LogLine("Inget av filen importerades."_ansi);
+        // The files hold what they held before the file: so do the records here.
+        int32_t club = s_.currentClub();
+        if (club > 0 && !s_.ReadClub(5, {}, club)) s_.setCurrentClub(0);
+        s_.CloseMemberFile();
+        members_.Blank();
+        members_.resetCache();
+        comps_.resetRings();
+        compNo_ = 0;
+        compExisting_ = false;
+        if (club > 0) s_.SelectClub(club);
+        added = modified = 0;
+    }
     log_.LogLine(Text("Adderade: ") + IntRight(added, 3) + " Modifierade: " + IntRight(modified, 3) +
                  " Rader: " + IntRight(lines, 3));
     log_.LogLine("");
-    writeCompetition();
-    if (!endBatches()) ++problems_;
-    if (s_.membersOpen()) s_.WriteCurrentClubBack();
     lastFile();
 }
 
-void Importer::beginBatches() {
-    Store& st = s_.store();
-    for (BlockHandle h : {s_.memberBlock(), s_.entryBlock(), s_.teamBlock()})
-        if (h != kNoBlock && !st.InBatch(h)) st.BeginBatch(h);
-}
+// The file's changes are one operation (ImportFile); nothing is written
+// between its records.
+void Importer::beginBatches() {}
 
-bool Importer::endBatches() {
-    Store& st = s_.store();
-    bool ok = true;
-    for (BlockHandle h : {s_.memberBlock(), s_.entryBlock(), s_.teamBlock()}) {
-        if (h == kNoBlock || !st.InBatch(h)) continue;
-        st.EndBatch(h);
-        if (!st.StoreOK()) {
-            ok = false;
-            log_.LogLine(Text("Filens poster kunde inte skrivas till datafilerna: "_ansi) +
-                         OemToAnsiText(msgtext(static_cast<int16_t>(st.IsamError()))));
-        }
-    }
-    return ok;
-}
+bool Importer::endBatches() { return true; }
 
 // A line with control characters is no text line: the file is binary or
 // damaged. A line that reads as UTF-8 was saved by another program in the

@@ -199,7 +199,7 @@ void MemberRegister::deleteMember() {
         setStatus("ej tom!");
         return;
     }
-    if (!members_.TakeOutMember(true, recNo, {}, false)) {
+    if (!members_.DeleteMember(recNo, {}, false)) {
         setStatus("Ingen vald");
         return;
     }

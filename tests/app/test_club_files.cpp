@@ -397,18 +397,15 @@ TEST_F(RebuildTest, AFailedYearPutsEveryFileBack) {
     EXPECT_TRUE(verifyBlock(s->blockPath("Medl01"), BlockKindForLength(1113)->keyOf).ok);
 }
 
+// The rebuild works in place: files an earlier version left under the
+// passing name are neither used nor overwritten.
 TEST_F(RebuildTest, FilesLeftAsideByAnEarlierRunAreNeverOverwritten) {
     build();
     std::ofstream(dir.path() / "filetmp.Dat") << "gammal";
-    const std::string medlBefore = readAll(dir.path() / "Medl01.Dat");
-    EXPECT_FALSE(files->RebuildClubFiles());
+    EXPECT_TRUE(files->RebuildClubFiles());
     EXPECT_EQ(readAll(dir.path() / "filetmp.Dat"), "gammal");
-    ASSERT_GE(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes.front().text, "Kan ej \"Rename\" fil Medl01 misslyckad \"indexBuild\" ");
     EXPECT_TRUE(s->membersOpen());
     EXPECT_EQ(s->memberCount(), 3);
-    s->CloseMemberFile();
-    EXPECT_TRUE(readAll(dir.path() / "Medl01.Dat") == medlBefore);
 }
 
 TEST_F(ClubFilesTest, RebuildWithoutASelectedClubSaysSo) {
