@@ -25,7 +25,6 @@ namespace tallux {
 namespace {
 
 constexpr int kStatusStyle = 0;
-constexpr int kYesNoStyle = 100;
 constexpr int kInfoStyle = 200;
 constexpr int32_t kCopyBuffer = 32768;
 constexpr std::size_t kCopyBlock = 32767;
@@ -176,7 +175,7 @@ bool ClubFiles::DeleteClub(int c) {
         keepSelection();
         return false;
     }
-    if (!ShowMessage(ui, kYesNoStyle, Text("MRDataBas: ") + rec.Klubbnamn() + " raderas ")) {
+    if (!AskBeforeDestroying(ui, Text("MRDataBas: ") + rec.Klubbnamn() + " raderas ")) {
         keepSelection();
         return false;
     }
@@ -233,7 +232,7 @@ bool ClubFiles::DeleteAllMembers() {
     Ui& ui = s_.ui();
     Store& st = s_.store();
     if (!s_.membersOpen() || s_.memberCount() <= 0) return false;
-    if (!ShowAnsiMessage(ui, kYesNoStyle, "Alla medlemsdata, inkl. anmälda medlemmar, kommer att raderas Ok!"_ansi))
+    if (!AskBeforeDestroyingAnsi(ui, "Alla medlemsdata, inkl. anmälda medlemmar, kommer att raderas Ok!"_ansi))
         return false;
     ProgressStack& pr = progressOf(ui);
     pr.open(3, "", false);
@@ -279,7 +278,7 @@ bool ClubFiles::DeleteAllMembers() {
 bool ClubFiles::CreateClubDatabase() {
     Ui& ui = s_.ui();
     Store& st = s_.store();
-    if (s_.clubCount() != 0 && !ShowMessage(ui, kYesNoStyle, msgtext(504))) return false;
+    if (s_.clubCount() != 0 && !AskBeforeDestroying(ui, msgtext(504))) return false;
     s_.CloseMemberFile();
     s_.CloseClubDb();
     const std::string name = blocks::kClubDb;

@@ -86,6 +86,18 @@ bool ShowAnsiMessage(Ui& ui, int style, std::string_view ansi) {
     return present(ui, style, a);
 }
 
+bool AskBeforeDestroying(Ui& ui, std::string_view oem) {
+    Text& t = sharedText();
+    t = cut(oem, kMessageTextMax);
+    return answerIsYes(ui.messageBox(BoxKind::YesNoDestroys, "??", OemToAnsiText(t)));
+}
+
+bool AskBeforeDestroyingAnsi(Ui& ui, std::string_view ansi) {
+    Text a = cut(ansi, kMessageTextMax);
+    sharedText() = AnsiToOemText(a);
+    return answerIsYes(ui.messageBox(BoxKind::YesNoDestroys, "??", a));
+}
+
 bool ShowMessage(int style) { return gUi ? ShowMessage(*gUi, style) : false; }
 bool ShowMessage(int style, std::string_view oem) { return gUi ? ShowMessage(*gUi, style, oem) : false; }
 bool ShowAnsiMessage(int style, std::string_view ansi) { return gUi ? ShowAnsiMessage(*gUi, style, ansi) : false; }

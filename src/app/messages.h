@@ -41,6 +41,11 @@ bool ShowMessage(int style, std::string_view oem);
 bool ShowAnsiMessage(Ui& ui, int style, std::string_view ansi);
 bool ShowAnsiMessage(int style, std::string_view ansi);
 
+// A Yes/No question ("??") whose "Ja" destroys data; "Nej" is the default
+// answer. True for Yes. The text is OEM, or ANSI for the second form.
+bool AskBeforeDestroying(Ui& ui, std::string_view oem);
+bool AskBeforeDestroyingAnsi(Ui& ui, std::string_view ansi);
+
 // The catalogue number a detail loads before showing MessageText, 0 for none.
 int CatalogueNumberForDetail(int detail);
 

@@ -144,7 +144,7 @@ void CompetitionRegister::remove() {
         return;
     }
     if (comps_.current.SumTotal() > 0 &&
-        !ShowMessage(s_.ui(), 101, AnsiToOemText("Tävlingen har anmälda medlemmar. Raderas"_ansi))) {
+        !AskBeforeDestroyingAnsi(s_.ui(), "Tävlingen har anmälda medlemmar. Raderas"_ansi)) {
         setHelp("ej tom!"_ansi);
         return;
     }

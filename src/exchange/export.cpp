@@ -1,5 +1,8 @@
 #include "exchange/export.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/messages.h"
 #include "app/session.h"
 #include "competitions/competition_store.h"
@@ -38,6 +41,24 @@ void progress(IxportFile& f, int line, std::string_view ansi) {
     if (f.hasProgress()) ProgressLine(line, AnsiToOemText(ansi.substr(0, 72)));
 }
 
+// The save dialog of the first export starts in the data directory; later
+// ones start where the last export went.
+void startInDataDirectory(ExportTarget& t) {
+    if (!TrimRight(t.path).empty()) return;
+    std::string dir = t.session.dataDirectory();
+    std::error_code ec;
+    if (dir.empty()) dir = std::filesystem::current_path(ec).string();
+    t.path = utf8ToAnsi(dir);
+}
+
+// Closes the file: the lines written, or 0 when the file is not whole on
+// disk (a write, a flush or the close failed) or was never opened.
+int32_t closeExport(IxportFile& f) {
+    const int32_t lines = f.isOpen() ? f.lines() : 0;
+    f.CloseIxportFile();
+    return f.writeFailed() ? 0 : lines;
+}
+
 Text addressLine(const InfoRec& c, uint32_t block) {
     Text l;
     for (int i = 1; i <= 4; ++i) l += T(GetAddressLine(c.data() + block, i)) + ",";
@@ -47,6 +68,7 @@ Text addressLine(const InfoRec& c, uint32_t block) {
 }  // namespace
 
 int32_t ExportClub(ExportTarget& t) {
+    startInDataDirectory(t);
     IxportFile f(t.ui, &t.dialog);
     if (f.OpenIxportFile('C', 3, t.path)) {
         const InfoRec& c = t.session.club;
@@ -67,12 +89,11 @@ int32_t ExportClub(ExportTarget& t) {
             f.WriteIxportLine(text.empty() ? Text(".") : text);
         }
     }
-    const int32_t lines = f.isOpen() ? f.lines() : 0;
-    f.CloseIxportFile();
-    return lines;
+    return closeExport(f);
 }
 
 int32_t ExportMembers(ExportTarget& t) {
+    startInDataDirectory(t);
     IxportFile f(t.ui, &t.dialog);
     if (f.OpenIxportFile('C', 11, t.path)) {
         Session& s = t.session;
@@ -103,9 +124,7 @@ int32_t ExportMembers(ExportTarget& t) {
             if (f.hasProgress() && ProgressCancelled()) break;
         }
     }
-    const int32_t lines = f.isOpen() ? f.lines() : 0;
-    f.CloseIxportFile();
-    return lines;
+    return closeExport(f);
 }
 
 int WriteCompetitionEntries(IxportFile& f, MemberStore& members, CompetitionStore& comps) {
@@ -152,6 +171,7 @@ int WriteCompetitionEntries(IxportFile& f, MemberStore& members, CompetitionStor
 }
 
 int32_t ExportCompetitions(ExportTarget& t) {
+    startInDataDirectory(t);
     IxportFile f(t.ui, &t.dialog);
     if (f.OpenIxportFile('C', 9, t.path)) {
         Session& s = t.session;
@@ -196,9 +216,7 @@ int32_t ExportCompetitions(ExportTarget& t) {
             if (f.hasProgress() && ProgressCancelled()) break;
         }
     }
-    const int32_t lines = f.isOpen() ? f.lines() : 0;
-    f.CloseIxportFile();
-    return lines;
+    return closeExport(f);
 }
 
 }  // namespace tallux

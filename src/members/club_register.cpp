@@ -22,7 +22,8 @@ constexpr std::string_view kAddressHelp = "Tryck för att redigera klubbadressen
 
 ClubForm::ClubForm(InfoRec& club, ClubDialogs& dialogs, Dialer dial)
     : EntryScreen("klubbregister"), club_(club), copy_(club), dialogs_(dialogs), dial_(std::move(dial)) {
-    addText(kName, 30, "Ange klubbens/föreningens namn"_ansi);
+    // A club without a name would be a blank item in Klubb ▸ Välj.
+    addText(kName, 30, "Ange klubbens/föreningens namn"_ansi).required = true;
     addText(kPostgiro, 14, "Ange den egna klubbens/föreningens postgiro"_ansi);
     addText(kBankgiro, 14, "Ange den egna klubbens/föreningens bankgiro"_ansi);
     for (int ctl = kPostgiroKind; ctl <= kNewBankgiroKind; ++ctl) addFlag(ctl, "Ange använd typ av giro"_ansi);
