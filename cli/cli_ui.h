@@ -12,10 +12,20 @@
 #include "app/session.h"
 #include "app/ui.h"
 #include "competitions/competition_store.h"
+#include "exchange/import.h"
+#include "store/ansi.h"
 #include "members/member_store.h"
 #include "store/isam.h"
 
 namespace tallux::cli {
+
+// A log list (import, export) on standard output.
+class StdoutLog final : public LogListSink {
+public:
+    void begin(std::string_view) override {}
+    void line(std::string_view ansi) override { std::printf("%s\n", ansiToUtf8(ansi).c_str()); }
+    void end() override { std::fflush(stdout); }
+};
 
 class CliUi : public Ui {
 public:

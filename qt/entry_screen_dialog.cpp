@@ -88,7 +88,8 @@ void EntryScreenDialog::bind() {
                 storeField(c);
                 presenter_.changed(c);
             });
-            connect(n, &FieldNotifier::refused, this, [this](int c, int e) { presenter_.refused(c, e); });
+            connect(n, &FieldNotifier::refused, this,
+                    [this](int c, int e, const QString& why) { presenter_.refused(c, e, toAnsi(why)); });
             connect(n, &FieldNotifier::pickRequested, this, [this](int c) {
                 storeField(c);
                 if (presenter_.valuePick(c)) redrawField(c);

@@ -38,6 +38,7 @@ struct TableColumn {
     std::vector<Text> cycle;  // values a Step cell runs through, in order
     RealCodec codec;          // Real cells
     bool readOnly = false;
+    bool exchanged = false;   // a text written to the exchange files: no comma
 };
 
 struct CellAddress {

@@ -62,12 +62,14 @@ CompetitionForm::CompetitionForm(Session& session, CompetitionStore& comps, Memb
                                  EntryDialogs* entries, PickPort* picks, AddressPort* addresses)
     : EntryScreen("tävlingsregister"_ansi), s_(session), comps_(comps), members_(members), entries_(entries),
       picks_(picks), addresses_(addresses) {
-    addText(kName, 30, "tävlingens namn"_ansi);
-    addText(kOrganiser, 30, "tävlingens arrangörsförening"_ansi);
-    addText(kCompWeekday, 7, "tävlingsdag"_ansi);
-    addText(kEntryWeekday, 7, "sista ordinarie anmälningsdag"_ansi);
-    addText(kLocalWeekday, 7, "sista lokala anmälningsdag"_ansi);
-    addText(kLateWeekday, 7, "efteranmälningsdag"_ansi);
+    // The name, the weekday and the organiser's postgiro begin their lines of
+    // the exchange file.
+    ExchangeText(addText(kName, 30, "tävlingens namn"_ansi), true);
+    ExchangeText(addText(kOrganiser, 30, "tävlingens arrangörsförening"_ansi));
+    ExchangeText(addText(kCompWeekday, 7, "tävlingsdag"_ansi), true);
+    ExchangeText(addText(kEntryWeekday, 7, "sista ordinarie anmälningsdag"_ansi));
+    ExchangeText(addText(kLocalWeekday, 7, "sista lokala anmälningsdag"_ansi));
+    ExchangeText(addText(kLateWeekday, 7, "efteranmälningsdag"_ansi));
     addPicture(kCompDate, kDatePicture, 10, "tävlingsdatum"_ansi);
     addPicture(kEntryDate, kDeadlinePicture, 10, "sista ordinarie anmälningsdatum"_ansi);
     addPicture(kLocalDate, kDeadlinePicture, 10, "sista lokala anmälningsdatum"_ansi);
@@ -75,14 +77,14 @@ CompetitionForm::CompetitionForm(Session& session, CompetitionStore& comps, Memb
     addFlag(kLicence, "deltagarlicens krävs på tävlingen (personnummer)"_ansi);
     addFlag(kWatchdog, "bevakning/markering med kryss vid utskrifter"_ansi);
     addText(kBadgeTable, 35, "Märkestabell enligt SOFT."_ansi);
-    addText(kPostgiro, 14, "arrangerande förenings ev. postgironummer"_ansi);
-    addText(kBankgiro, 14, "arrangerande förenings ev. bankgironummer"_ansi);
+    ExchangeText(addText(kPostgiro, 14, "arrangerande förenings ev. postgironummer"_ansi), true);
+    ExchangeText(addText(kBankgiro, 14, "arrangerande förenings ev. bankgironummer"_ansi));
     addFlag(kUsesPostgiro, "arrangerande förening använder postgiro"_ansi);
     addFlag(kUsesBankgiro, "arrangerande förening använder bankgiro"_ansi);
     addAmount(kFeeElite, kReal, "anmälningsavgift elit"_ansi);
     addAmount(kFeeYouth, kReal, "anmälningsavgift ungdom"_ansi);
     addAmount(kFeeOther, kReal, "anmälningsavgift övriga"_ansi);
-    addText(kLateFactor, 4, "efteranmälningsfaktor \"*1.5\", \"+50\""_ansi);
+    ExchangeText(addText(kLateFactor, 4, "efteranmälningsfaktor \"*1.5\", \"+50\""_ansi));
     addAmount(kStartListFee, kReal, "avgift för startlista/klubbstartlista"_ansi);
     addAmount(kResultListFee, kReal, "avgift för resultatlista/klubbresultat"_ansi);
     const auto extra = "Extra avgifter motsvarande anmälda personers xavgifter"_ansi;
