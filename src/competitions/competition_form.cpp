@@ -1,5 +1,7 @@
 #include "competitions/competition_form.h"
 
+#include <chrono>
+
 #include <cstdlib>
 
 #include "app/picture.h"
@@ -45,6 +47,33 @@ bool parseAmount(std::string_view t, double& v) {
 }
 
 }  // namespace
+
+int WeekdayOfDate(std::string_view date, int referenceYear) {
+    int parts[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int k = 0;
+    for (char c : date) {
+        if (c >= '0' && c <= '9') {
+            if (k > 2) return -1;
+            parts[k] = parts[k] * 10 + (c - '0');
+            ++digits[k];
+        } else if (c == '-' && digits[k] > 0) {
+            ++k;
+        } else if (k == 2 && digits[2] == 2) {
+            break;  // the two free characters after the competition date
+        } else {
+            return -1;
+        }
+    }
+    if (k != 2 || digits[1] != 2 || digits[2] != 2 || (digits[0] != 2 && digits[0] != 4)) return -1;
+    int year = parts[0];
+    if (digits[0] == 2) year += 2000 + year <= referenceYear + 50 ? 2000 : 1900;
+    using namespace std::chrono;
+    const year_month_day ymd{std::chrono::year{year}, month{static_cast<unsigned>(parts[1])},
+                             day{static_cast<unsigned>(parts[2])}};
+    if (!ymd.ok()) return -1;
+    return static_cast<int>(weekday{sys_days{ymd}}.c_encoding());
+}
 
 std::pair<Text, Text> SplitDeadline(std::string_view deadline) {
     std::size_t blank = deadline.find(' ');
@@ -231,6 +260,16 @@ void CompetitionForm::leave(int ctl) {
 
 void CompetitionForm::changed(int ctl) {
     if (int i = weekdaySlot(ctl); i >= 0) weekday_[i] = WeekdayNumber(text(ctl));
+    // A typed date gives its row's weekday; the spin can still change it.
+    const int dates[4] = {kCompDate, kEntryDate, kLocalDate, kLateDate};
+    for (int i = 0; i < 4; ++i) {
+        if (ctl != dates[i]) continue;
+        const int w = WeekdayOfDate(text(ctl), theClock().NowYear());
+        if (w < 0 || w == weekday_[i]) return;
+        weekday_[i] = w;
+        setText(kCompWeekday + i, weekdayText(w));
+        redraw(kCompWeekday + i);
+    }
 }
 
 void CompetitionForm::spin(int ctl, int step) {
