@@ -9,12 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "competitions/competition_store.h"
+#include "ui/messages.h"
+#include "workspace/workspace.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
-#include "members/member_store.h"
 #include "store/text.h"
 
 namespace {
@@ -80,28 +78,20 @@ std::string generate(const fs::path& dir) {
 
 struct Data {
     QuietUi ui;
-    Store store;
-    std::unique_ptr<Session> s;
-    std::unique_ptr<MemberStore> m;
-    std::unique_ptr<CompetitionStore> c;
+    Workspace ws{ui};
+    Store& store = ws.store;
+    Session* s = &ws.session;
+    MemberStore* m = &ws.members;
+    CompetitionStore* c = &ws.competitions;
     explicit Data(const std::string& dir) {
-        SetCurrentUi(&ui);
-        store.InitIsam(0, 200);
         fs::remove_all(dir);
         fs::create_directories(dir);
-        s = std::make_unique<Session>(store, ui);
-        s->setDataDirectory(dir);
-        m = std::make_unique<MemberStore>(*s);
-        c = std::make_unique<CompetitionStore>(*s);
+        ws.open(dir);
         store.CreateFileBlock(s->blockPath("MedlReda"), 7892, 0, blocks::NoKeys());
         s->OpenClubDb();
     }
     ~Data() {
-        c.reset();
-        m.reset();
-        s.reset();
         store.ExitIsam();
-        SetCurrentUi(nullptr);
     }
     bool import(const std::string& file) {
         CollectingLogList log;

@@ -1,6 +1,6 @@
 #include "cli_ui.h"
 
-#include "app/messages.h"
+#include "ui/messages.h"
 #include "command.h"
 #include "store/ansi.h"
 
@@ -57,16 +57,12 @@ std::string CliUi::askDirectory(std::string_view title, std::string_view preset)
 void CliUi::textOutput(std::string_view ansi) { line(ansi); }
 
 CliSession::CliSession(const std::string& dataDir, bool answerYes, std::string directoryAnswer)
-    : ui(answerYes, std::move(directoryAnswer)), session(store, ui), members(session), competitions(session) {
-    SetCurrentUi(&ui);
-    store.InitIsam(0, 200);
-    session.setDataDirectory(dataDir);
+    : ui(answerYes, std::move(directoryAnswer)), workspace(ui) {
+    workspace.open(dataDir);
 }
 
 CliSession::~CliSession() {
-    session.CloseMemberFile();
-    session.CloseClubDb();
-    SetCurrentUi(nullptr);
+    workspace.close();
 }
 
 bool dataOption(const std::vector<std::string>& args, const char* usage, std::string& dir) {

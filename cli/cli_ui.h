@@ -9,13 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/session.h"
-#include "app/ui.h"
-#include "competitions/competition_store.h"
+#include "ui/ui.h"
+#include "workspace/workspace.h"
 #include "exchange/import.h"
 #include "store/ansi.h"
-#include "members/member_store.h"
-#include "store/isam.h"
 
 namespace tallux::cli {
 
@@ -59,18 +56,19 @@ private:
     bool showProgress_ = true;
 };
 
-// The store, the session and the record stores of one command run over a
-// data directory, talking through a CliUi.
+// The open data directory of one command run, talking through a CliUi: every
+// sub-command gets its workspace here.
 struct CliSession {
     CliSession(const std::string& dataDir, bool answerYes, std::string directoryAnswer = {});
     ~CliSession();
-    bool started() const { return store.started() && store.StoreOK(); }
+    bool started() const { return workspace.started(); }
 
     CliUi ui;
-    Store store;
-    Session session;
-    MemberStore members;
-    CompetitionStore competitions;
+    Workspace workspace;
+    Store& store = workspace.store;
+    Session& session = workspace.session;
+    MemberStore& members = workspace.members;
+    CompetitionStore& competitions = workspace.competitions;
 };
 
 // "--data DIR" of the arguments; prints the usage and returns false when absent.

@@ -5,13 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
 #include "command.h"
-#include "competitions/competition_store.h"
 #include "cli_ui.h"
 #include "exchange/export.h"
-#include "members/member_store.h"
 #include "store/ansi.h"
 
 namespace {
@@ -37,16 +34,10 @@ int run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "tallux-cli export: klubbnumret ska vara 1..8\n");
         return 2;
     }
-    cli::CliUi ui;
-    SetCurrentUi(&ui);
-    Store store;
-    store.InitIsam(0, 200);
+    cli::CliSession cs(data, false);
+    Session& session = cs.session;
     int status = 1;
     {
-        Session session(store, ui);
-        session.setDataDirectory(data);
-        MemberStore members(session);
-        CompetitionStore comps(session);
         session.OpenClubDb();
         if (session.clubDbReady()) session.SelectClub(clubNo);
         if (!session.membersOpen()) {
@@ -74,7 +65,7 @@ int run(const std::vector<std::string>& args) {
                 FixedFileDialog dialog(utf8ToAnsi(out));
                 Text path = utf8ToAnsi(out);
                 cli::StdoutLog log;
-                ExportTarget t{session, members, comps, ui, dialog, path, &log};
+                ExportTarget t{session, cs.members, cs.competitions, cs.ui, dialog, path, &log};
                 int32_t lines = what == "club" ? ExportClub(t) : what == "members" ? ExportMembers(t)
                                                                                    : ExportCompetitions(t);
                 status = lines > 0 ? 0 : 1;
@@ -84,8 +75,6 @@ int run(const std::vector<std::string>& args) {
             session.club.setTävlingsår(rememberedYear);
         }
     }
-    store.ExitIsam();
-    SetCurrentUi(nullptr);
     return status;
 }
 

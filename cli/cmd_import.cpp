@@ -6,13 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
 #include "command.h"
-#include "competitions/competition_store.h"
 #include "cli_ui.h"
 #include "exchange/import.h"
-#include "members/member_store.h"
 #include "store/ansi.h"
 #include "store/text.h"
 
@@ -27,22 +24,15 @@ int run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "Användning: tallux-cli import --data KATALOG [--club N] FIL...\n");
         return 2;
     }
-    cli::CliUi ui;
-    ui.setShowProgress(!cli::flag(args, "--quiet"));
-    SetCurrentUi(&ui);
-    Store store;
-    store.InitIsam(0, 200);
+    cli::CliSession cs(data, false);
+    cs.ui.setShowProgress(!cli::flag(args, "--quiet"));
+    Session& session = cs.session;
     int status = 1;
     {
-        Session session(store, ui);
-        session.setDataDirectory(data);
-        MemberStore members(session);
-        CompetitionStore comps(session);
         session.OpenClubDb();
         if (!session.clubDbReady()) {
             std::fprintf(stderr, "tallux-cli import: ingen klubbdatabas i \"%s\" (kör tallux-cli init först)\n",
                          data.c_str());
-            SetCurrentUi(nullptr);
             return 1;
         }
         const std::string club = cli::option(args, "--club");
@@ -50,7 +40,6 @@ int run(const std::vector<std::string>& args) {
             session.SelectClub(std::atoi(club.c_str()));
             if (!session.membersOpen()) {
                 std::fprintf(stderr, "tallux-cli import: klubb %s finns inte\n", club.c_str());
-                SetCurrentUi(nullptr);
                 return 1;
             }
         }
@@ -59,15 +48,11 @@ int run(const std::vector<std::string>& args) {
         for (const auto& f : files) paths.push_back(utf8ToAnsi(f));
         bool ok;
         {
-            Importer importer(session, members, comps, ui, log);
+            Importer importer(session, cs.members, cs.competitions, cs.ui, log);
             ok = importer.ImportPaths(paths);
         }
-        session.CloseMemberFile();
-        session.CloseClubDb();
         status = ok ? 0 : 1;
     }
-    store.ExitIsam();
-    SetCurrentUi(nullptr);
     return status;
 }
 

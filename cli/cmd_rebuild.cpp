@@ -37,7 +37,7 @@ int run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "tallux-cli rebuild: klubb %ld finns inte eller dess medlemsfil kan inte öppnas\n", club);
         return 1;
     }
-    ClubFiles files(cs.session, cs.members, cs.competitions);
+    ClubFiles files(cs.workspace);
     if (!files.RebuildClubFiles()) return 1;
     std::printf("Klubb %ld: %d medlemmar\n", club, cs.session.memberCount());
     return 0;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/version.h"
+#include "store/version.h"
 #include "command.h"
 
 namespace tallux::cli {

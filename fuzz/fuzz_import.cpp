@@ -9,11 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "competitions/competition_store.h"
+#include "ui/messages.h"
+#include "workspace/workspace.h"
 #include "exchange/import.h"
-#include "members/member_store.h"
 
 namespace {
 
@@ -58,14 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fclose(f);
     }
     QuietUi ui;
-    SetCurrentUi(&ui);
-    Store store;
-    store.InitIsam(0, 200);
     {
-        Session s(store, ui);
-        s.setDataDirectory(dir);
-        MemberStore members(s);
-        CompetitionStore comps(s);
+        Workspace ws(ui);
+        ws.open(dir);
+        Store& store = ws.store;
+        Session& s = ws.session;
+        MemberStore& members = ws.members;
+        CompetitionStore& comps = ws.competitions;
         store.CreateFileBlock(s.blockPath("MedlReda"), 7892, 0, blocks::NoKeys());
         s.OpenClubDb();
         BlankClub(s.club);
@@ -84,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Every key leads to a live record, and there are as many keys as live members.
         if (s.membersOpen()) {
             int32_t rn = 0, keyed = 0;
-            members.ReadMember(4, {}, rn);
+            members.ReadMember(kReadRewind, {}, rn);
             for (;;) {
-                KeyRead r = members.ReadMember(2, {}, rn);
+                KeyRead r = members.ReadMember(kReadNext, {}, rn);
                 if (r.atEnd) break;
                 if (!r.found) std::abort();
                 ++keyed;
@@ -94,7 +91,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (keyed != s.memberCount()) std::abort();
         }
     }
-    store.ExitIsam();
-    SetCurrentUi(nullptr);
     return 0;
 }

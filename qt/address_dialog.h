@@ -3,7 +3,7 @@
 #pragma once
 
 #include "entry_screen_dialog.h"
-#include "giro/address_dialog.h"
+#include "members/address_dialog.h"
 
 namespace tallux::qt {
 

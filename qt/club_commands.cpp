@@ -6,7 +6,7 @@
 #include "address_dialog.h"
 #include "app/app.h"
 #include "app/context.h"
-#include "app/session.h"
+#include "workspace/session.h"
 #include "app/settings.h"
 #include "club_form_dialog.h"
 #include "comm/modem.h"
@@ -66,8 +66,8 @@ struct ClubCommandState {
 
 void InstallClubCommands(AppContext& ctx, QWidget* owner, Modem* modem) {
     auto state = std::make_shared<ClubCommandState>(ctx, owner, modem);
-    ctx.app.commands().add(135, [state] { NewClub(state->env); });
-    ctx.app.commands().add(140, [state] { ChangeClub(state->env); });
+    ctx.app.commands().add(cmd::kNewClub, [state] { NewClub(state->env); });
+    ctx.app.commands().add(cmd::kChangeClub, [state] { ChangeClub(state->env); });
 }
 
 }  // namespace tallux::qt

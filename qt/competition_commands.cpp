@@ -27,7 +27,7 @@ private:
 }  // namespace
 
 void InstallCompetitionCommands(AppContext& ctx, EntryDialogs* entries, PickPort* picks) {
-    ctx.app.commands().add(320, [&ctx, entries, picks] {
+    ctx.app.commands().add(cmd::kCompetitions, [&ctx, entries, picks] {
         QWidget* parent = QApplication::activeWindow();
         qt::QtCompetitionDialogs dialogs(parent);
         QtAddressPort addresses(parent);

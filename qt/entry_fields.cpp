@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/picture.h"
+#include "ui/picture.h"
 
 namespace tallux::qt {
 

@@ -11,7 +11,7 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
-#include "app/entry_screen.h"
+#include "ui/entry_screen.h"
 
 namespace tallux::qt {
 

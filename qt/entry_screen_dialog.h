@@ -9,7 +9,7 @@
 #include <QHash>
 #include <QPointer>
 
-#include "app/entry_screen.h"
+#include "ui/entry_screen.h"
 #include "entry_fields.h"
 
 class QLabel;

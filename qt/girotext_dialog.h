@@ -3,7 +3,7 @@
 #pragma once
 
 #include "entry_screen_dialog.h"
-#include "giro/girotext_dialog.h"
+#include "members/girotext_dialog.h"
 
 namespace tallux::qt {
 

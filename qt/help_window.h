@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/main_view.h"
+#include "ui/main_view.h"
 
 class QTextBrowser;
 

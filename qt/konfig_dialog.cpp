@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "app/main_view.h"
+#include "ui/main_view.h"
 
 namespace tallux {
 

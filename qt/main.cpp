@@ -18,10 +18,9 @@
 #include "app/instance_lock.h"
 #include "app/club_files.h"
 #include "app/context.h"
-#include "app/session.h"
+#include "app/session_commands.h"
+#include "workspace/workspace.h"
 #include "app/settings.h"
-#include "competitions/competition_store.h"
-#include "members/member_store.h"
 #include "help_window.h"
 #include "main_window.h"
 #include "konfig_dialog.h"
@@ -88,20 +87,19 @@ int main(int argc, char** argv) {
     QtPrinterCatalogue printers;
     Settings settings(ui, printers);
     SettingsFilePort settingsPort(settings);
-    Store store;
-    EngineStorePort storePort(store, ui);
+    // The open data directory of the run: the store, the files and the
+    // registers' current records.
+    Workspace workspace(ui);
+    EngineStorePort storePort(workspace.store, ui);
     App app(ui, window, help, settingsPort);
     app.setStore(&storePort);
 
-    // The open files of the run and the registers' current records.
-    Session session(store, ui);
+    Session& session = workspace.session;
     session.setDataDirectorySource([&settings] { return settings.dataDirectory(); });
     session.setRememberClub([&settings](int16_t n) { settings.setCurrentClub(n); });
-    MemberStore members(session);
-    CompetitionStore competitions(session);
-    AppContext ctx{app, session, members, competitions, settings, ui};
+    AppContext ctx{app, workspace, settings};
     app.setFileStateOps(&session);
-    InstallFileStateCommands(app, session, members, competitions);
+    InstallFileStateCommands(ctx);
     InstallClubFileCommands(ctx);
     // One modem line for the whole run.
     DesktopModem modem(ui);
@@ -112,7 +110,7 @@ int main(int argc, char** argv) {
     EntryTables entryTables(entryWindows, picks);
     InstallCompetitionCommands(ctx, &entryTables, &picks);
     InstallExchangeCommands(ctx);
-    app.commands().add(2502, [&] {
+    app.commands().add(cmd::kSettings, [&] {
         RunKonfigDialog(settings, &help, &window);
         app.writeSettingRows();
     });

@@ -6,7 +6,7 @@
 #include <QMap>
 #include <functional>
 
-#include "app/main_view.h"
+#include "ui/main_view.h"
 
 class QAction;
 class QFrame;

@@ -6,17 +6,15 @@
 
 #include "app/app.h"
 #include "app/context.h"
-#include "app/session.h"
+#include "workspace/session.h"
 #include "app/settings.h"
 #include "dial_dialog.h"
 #include "member_form_dialog.h"
 #include "member_register_dialog.h"
-#include "members/member_store.h"
+#include "workspace/member_store.h"
 #include "serial_port_qt.h"
 
 namespace tallux {
-
-inline constexpr int kCmdMembers = 310;
 
 namespace {
 
@@ -32,7 +30,7 @@ void RunMemberRegister(AppContext& ctx, Modem& modem, Help* help) {
     services.commBlock = ctx.settings.comm().bytes();
     services.help = help;
     services.helpFile = ctx.app.helpFile();
-    services.helpContext = App::ContextForControl(kCmdMembers);
+    services.helpContext = App::ContextForControl(cmd::kMembers);
     qt::QtMemberDialogs dialogs(owner);
     MemberRegister reg(ctx.session, ctx.members, ctx.ui, dialogs, services);
     qt::MemberRegisterDialog view(reg, owner);
@@ -44,7 +42,7 @@ void RunMemberRegister(AppContext& ctx, Modem& modem, Help* help) {
 }  // namespace
 
 void InstallMemberCommands(AppContext& ctx, Modem& modem, Help* help) {
-    ctx.app.commands().add(kCmdMembers, [&ctx, &modem, help] { RunMemberRegister(ctx, modem, help); });
+    ctx.app.commands().add(cmd::kMembers, [&ctx, &modem, help] { RunMemberRegister(ctx, modem, help); });
 }
 
 void InstallMemberCommands(AppContext& ctx) {

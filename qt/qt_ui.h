@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QVector>
 
-#include "app/ui.h"
+#include "ui/ui.h"
 
 class QPlainTextEdit;
 class QWidget;

@@ -11,7 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
-#include "app/table_model.h"
+#include "ui/table_model.h"
 
 namespace tallux::qt {
 

@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "app/instance_lock.h"
-#include "app/messages.h"
-#include "app/version.h"
+#include "ui/messages.h"
+#include "store/version.h"
 #include "store/clock.h"
 #include "store/text.h"
 
@@ -72,13 +72,10 @@ App::App(Ui& ui, MainView& view, Help& help, SettingsPort& settings)
     freeMemory_ = [] { return FreeMemoryBytes(); };
     // The help object of the main window: the program name + ".hlp".
     helpFile_ = std::string(kProgramName) + ".hlp";
-    SetCurrentUi(&ui_);
     registerOwnCommands();
 }
 
-App::~App() {
-    if (CurrentUi() == &ui_) SetCurrentUi(nullptr);
-}
+App::~App() = default;
 
 void App::setMemoryProbe(std::function<bool(int32_t)> enough, std::function<int64_t()> freeBytes) {
     enoughMemory_ = std::move(enough);
@@ -100,12 +97,12 @@ int App::CheckSingleInstance(InstanceLock& lock, Ui& ui) {
 }
 
 void App::registerOwnCommands() {
-    registry_.add(2501, [this] { chooseDataDirectory(); });
-    registry_.add(2503, [this] { showInfoBox(); }, false);
-    registry_.add(2599, [this] { exitCommand(); }, false);
-    registry_.add(901, [this] { help_.showContext(helpFile_, 0); }, false);
-    registry_.add(905, [this] { help_.showContext("winhelp.hlp", 0); }, false);
-    registry_.add(999, [this] { help_.showKeyword(helpFile_, "ABOUTIT"); }, false);
+    registry_.add(cmd::kDataDirectory, [this] { chooseDataDirectory(); });
+    registry_.add(cmd::kInfo, [this] { showInfoBox(); }, false);
+    registry_.add(cmd::kExit, [this] { exitCommand(); }, false);
+    registry_.add(cmd::kHelpContents, [this] { help_.showContext(helpFile_, 0); }, false);
+    registry_.add(cmd::kHelpOnHelp, [this] { help_.showContext("winhelp.hlp", 0); }, false);
+    registry_.add(cmd::kAbout, [this] { help_.showKeyword(helpFile_, "ABOUTIT"); }, false);
 }
 
 bool App::allocateBuffers() {
@@ -122,7 +119,7 @@ bool App::allocateBuffers() {
     };
     for (const auto& g : groups) {
         if (!enoughMemory_(g.size)) {
-            ShowAnsiMessage(ui_, 0, OutOfMemoryText(g.name, freeMemory_()));
+            ShowAnsiMessage(ui_, style::kStatus, OutOfMemoryText(g.name, freeMemory_()));
             buffers_.release();
             return false;
         }
@@ -138,7 +135,7 @@ int App::start(const std::vector<std::string>& args) {
     // The settings blocks, the communication block and the default printer
     // record need 13327 bytes.
     if (!enoughMemory_(kSettingsMemory)) {
-        ShowAnsiMessage(ui_, 200, "Minnesbrist!!");
+        ShowAnsiMessage(ui_, style::kInfo, "Minnesbrist!!");
         return kExitOutOfMemory;
     }
     settings_.load(kProgramSlot, true, kShortName);
@@ -150,7 +147,7 @@ int App::start(const std::vector<std::string>& args) {
     networkMode_ = hasNetParameter(args);
     if (store_) {
         storeInitialised_ = store_->init(args);
-        if (!storeInitialised_) ShowMessage(ui_, 200, msgtext(static_cast<int16_t>(store_->error())));
+        if (!storeInitialised_) ShowMessage(ui_, style::kInfo, msgtext(static_cast<int16_t>(store_->error())));
     }
 
     if (!allocateBuffers()) return kExitOutOfMemory;
@@ -172,8 +169,8 @@ int App::start(const std::vector<std::string>& args) {
 }
 
 int App::clubItemIndex(int id) const {
-    if (id >= 111 && id <= 118) return id - 111;
-    if (id >= 141 && id <= 148) return id - 141;
+    if (id >= cmd::kSelectClub1 && id < cmd::kSelectClub1 + cmd::kClubItems) return id - cmd::kSelectClub1;
+    if (id >= cmd::kDeleteClub1 && id < cmd::kDeleteClub1 + cmd::kClubItems) return id - cmd::kDeleteClub1;
     return -1;
 }
 
@@ -194,11 +191,11 @@ void App::command(int id) {
 
 int App::ContextForControl(int control) {
     switch (control) {
-        case 2501: return 41000;
-        case 2502: return 41002;
-        case 2503:
-        case 2504:
-        case 2599: return 0;
+        case cmd::kDataDirectory: return 41000;
+        case cmd::kSettings: return 41002;
+        case cmd::kInfo:
+        case cmd::kEditor:
+        case cmd::kExit: return 0;
         default: return 41003;
     }
 }
@@ -230,9 +227,9 @@ void App::refreshMainWindow() {
     } else {
         for (auto& it : clubItems_) it = ClubItem{"vakant", false};
     }
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < cmd::kClubItems; ++i) {
         const auto& item = clubItems_[static_cast<std::size_t>(i)];
-        for (int base : {111, 141}) {
+        for (int base : {int(cmd::kSelectClub1), int(cmd::kDeleteClub1)}) {
             int id = base + i;
             view_.setCommandText(id, item.text);
             view_.setCommandEnabled(id, commandEnabled(id));
@@ -240,8 +237,8 @@ void App::refreshMainWindow() {
         }
     }
     // 2. The year items.
-    for (int y = 1; y <= 10; ++y) {
-        int id = 120 + y;
+    for (int y = 1; y <= cmd::kYearItems; ++y) {
+        int id = cmd::kSelectYear1 + y - 1;
         view_.setCommandEnabled(id, commandEnabled(id));
         if (states_.yearOpen) view_.setCommandChecked(id, states_.year == y);
     }

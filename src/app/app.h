@@ -1,3 +1,6 @@
+// app/: the top of the system: start-up and the main window's logic, the
+// settings file, the command table and its commands, file care.
+//
 // The application object and the main window's logic: the start-up order,
 // the command dispatch, refreshing the main window, the information box, the
 // context help and the exit order. It talks to the window only through the
@@ -11,10 +14,10 @@
 #include <vector>
 
 #include "app/app_ports.h"
-#include "app/app_state.h"
+#include "ui/file_states.h"
 #include "app/commands.h"
-#include "app/main_view.h"
-#include "app/ui.h"
+#include "ui/main_view.h"
+#include "ui/ui.h"
 #include "store/ansi.h"
 
 namespace tallux {

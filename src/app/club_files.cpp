@@ -12,28 +12,22 @@
 
 #include "app/app.h"
 #include "app/context.h"
-#include "app/messages.h"
-#include "app/read_by_key.h"
-#include "app/session.h"
-#include "competitions/competition_store.h"
-#include "members/member_store.h"
+#include "ui/messages.h"
+#include "workspace/read_by_key.h"
+#include "workspace/session.h"
+#include "workspace/competition_store.h"
+#include "workspace/member_store.h"
 #include "store/blockfile.h"
+#include "store/message_numbers.h"
 #include "store/text.h"
 
 namespace tallux {
 
 namespace {
 
-constexpr int kStatusStyle = 0;
-constexpr int kInfoStyle = 200;
 constexpr int32_t kCopyBuffer = 32768;
 constexpr std::size_t kCopyBlock = 32767;
 constexpr std::size_t kCopyDirMax = 64;  // KopiaBibliotek holds 64 characters
-
-ProgressStack& progressOf(Ui& ui) {
-    if (CurrentUi() != &ui) SetCurrentUi(&ui);
-    return Progress();
-}
 
 std::string withExt(const std::string& path, std::string_view ext) { return store::blockPath(path, ext); }
 
@@ -72,6 +66,8 @@ ClubFiles::ClubFiles(Session& session, MemberStore& members, CompetitionStore& c
     : s_(session), members_(members), competitions_(competitions) {
     for (std::size_t i = 0; i < table_.size(); ++i) table_[i] = static_cast<int16_t>(i);
 }
+
+ClubFiles::ClubFiles(Workspace& w) : ClubFiles(w.session, w.members, w.competitions) {}
 
 std::string ClubFiles::DefaultCopyDirectory() const {
     const char* home = std::getenv("HOME");
@@ -113,19 +109,19 @@ bool ClubFiles::moveAside(const std::string& name, int32_t recordLength, int32_t
     if (!renameBlock(name, kAsideName, true)) {
         // Undo a half-done rename so the block keeps its own name.
         if (!fileThere(withExt(s_.blockPath(name), "Dat"))) renameBlock(kAsideName, name, false);
-        ShowMessage(ui, kInfoStyle, msgtext(518) + name + msgtext(519));
+        ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
         return false;
     }
     Store& st = s_.store();
     handle = s_.OpenWithRepair(s_.blockPath(kAsideName), recordLength);
     if (!st.StoreOK()) {
-        ShowMessage(ui, kInfoStyle, msgtext(static_cast<int16_t>(st.IsamError())));
+        ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
         handle = kNoBlock;
         renameBlock(kAsideName, name, false);
         return false;
     }
     count = st.FileLen(handle) - 1;
-    Progress().line(2, name);
+    ProgressOf(s_.ui()).line(2, name);
     return true;
 }
 
@@ -195,10 +191,10 @@ bool ClubFiles::DeleteClub(int c) {
             list += "\"" + name + "\" ";
         } else {
             allGone = false;
-            ShowAnsiMessage(ui, kStatusStyle, Text("Filerna \"") + name + "\" kunde inta raderas!");
+            ShowAnsiMessage(ui, style::kStatus, Text("Filerna \"") + name + "\" kunde inta raderas!");
         }
     }
-    ShowAnsiMessage(ui, kStatusStyle, list);
+    ShowAnsiMessage(ui, style::kStatus, list);
 
     // A club whose files are still on disk keeps its record: a new club in
     // the same place would otherwise open the old club's members.
@@ -208,7 +204,7 @@ bool ClubFiles::DeleteClub(int c) {
         if (st.StoreOK()) {
             st.DeleteRec(h, c);
             deleted = st.StoreOK();
-            if (!deleted) ShowMessage(ui, kInfoStyle, msgtext(static_cast<int16_t>(st.IsamError())));
+            if (!deleted) ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
             st.CloseFileBlock(h);
         }
     }
@@ -234,7 +230,7 @@ bool ClubFiles::DeleteAllMembers() {
     if (!s_.membersOpen() || s_.memberCount() <= 0) return false;
     if (!AskBeforeDestroyingAnsi(ui, "Alla medlemsdata, inkl. anmälda medlemmar, kommer att raderas Ok!"_ansi))
         return false;
-    ProgressStack& pr = progressOf(ui);
+    ProgressStack& pr = ProgressOf(ui);
     pr.open(3, "", false);
     pr.line(2, "Skapar nya medlemsfiler");
     const int cc = s_.currentClub();
@@ -245,7 +241,7 @@ bool ClubFiles::DeleteAllMembers() {
     bool ok = renameBlock(name, kAsideName, true);
     if (!ok) {
         if (!fileThere(withExt(s_.blockPath(name), "Dat"))) renameBlock(kAsideName, name, false);
-        ShowMessage(ui, kInfoStyle, msgtext(518) + name + msgtext(519));
+        ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
     } else {
         st.CreateFileBlock(s_.blockPath(name), blocks::kMemberRecLen, 1, blocks::MemberKeys());
         ok = st.StoreOK();
@@ -255,9 +251,10 @@ bool ClubFiles::DeleteAllMembers() {
         }
         if (ok) {
             st.DeleteFileBlock(s_.blockPath(kAsideName));
-            if (!st.StoreOK()) ShowMessage(ui, kInfoStyle, msgtext(518) + name + msgtext(519));
+            if (!st.StoreOK())
+                ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
         } else {
-            ShowMessage(ui, kInfoStyle, msgtext(static_cast<int16_t>(st.IsamError())));
+            ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
             putBack(name);
         }
     }
@@ -278,7 +275,7 @@ bool ClubFiles::DeleteAllMembers() {
 bool ClubFiles::CreateClubDatabase() {
     Ui& ui = s_.ui();
     Store& st = s_.store();
-    if (s_.clubCount() != 0 && !AskBeforeDestroying(ui, msgtext(504))) return false;
+    if (s_.clubCount() != 0 && !AskBeforeDestroying(ui, msgtext(msg::kFilesWillBeDestroyed))) return false;
     s_.CloseMemberFile();
     s_.CloseClubDb();
     const std::string name = blocks::kClubDb;
@@ -290,7 +287,7 @@ bool ClubFiles::CreateClubDatabase() {
         aside = renameBlock(name, kAsideName, true);
         if (!aside) {
             if (!fileThere(withExt(path, "Dat"))) renameBlock(kAsideName, name, false);
-            ShowMessage(ui, kInfoStyle, msgtext(518) + name + msgtext(519));
+            ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
             ok = false;
         }
     }
@@ -298,7 +295,7 @@ bool ClubFiles::CreateClubDatabase() {
         st.CreateFileBlock(path, blocks::kClubRecLen, 0, blocks::NoKeys());
         ok = st.StoreOK();
         if (!ok) {
-            ShowMessage(ui, kInfoStyle, msgtext(static_cast<int16_t>(st.IsamError())));
+            ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
             if (aside) putBack(name);
         } else if (aside) {
             st.DeleteFileBlock(s_.blockPath(kAsideName));
@@ -324,7 +321,7 @@ bool ClubFiles::copyFile(const std::string& fromDir, const std::string& toDir, c
         ioError = errno;
         return false;
     }
-    ProgressStack& pr = Progress();
+    ProgressStack& pr = ProgressOf(s_.ui());
     const Text shown = "/" + file + " bytes:";
     // The copy is written beside the target and renamed over it only when it
     // is whole, so a failed copy never destroys the copy made last time.
@@ -392,7 +389,7 @@ bool ClubFiles::copyFile(const std::string& fromDir, const std::string& toDir, c
 bool ClubFiles::CopyClubFiles() {
     Ui& ui = s_.ui();
     if (!EnoughMemory(2048)) {
-        ShowMessage(ui, kStatusStyle, msgtext(8) + msgtext(517));
+        ShowMessage(ui, style::kStatus, msgtext(msg::kOutOfMemory) + msgtext(msg::kWhileCopying));
         return false;
     }
     Text target = TrimRight(s_.club.KopiaBibliotek());
@@ -403,7 +400,7 @@ bool ClubFiles::CopyClubFiles() {
     // A directory too long for the club record is used but not remembered.
     if (answer.size() <= kCopyDirMax) s_.club.setKopiaBibliotek(answer);
 
-    ProgressStack& pr = progressOf(ui);
+    ProgressStack& pr = ProgressOf(ui);
     pr.open(3, "kopiering", false);
     const int cc = s_.membersOpen() ? s_.currentClub() : 0;
     const int yy = s_.yearOpen() ? s_.year() : 0;
@@ -419,7 +416,7 @@ bool ClubFiles::CopyClubFiles() {
         std::filesystem::create_directories(toDir, ec);
         bool sameDir = std::filesystem::equivalent(fromDir, toDir, ec);
         if (sameDir) {
-            ShowAnsiMessage(ui, kInfoStyle, "Kopian kan inte läggas i databiblioteket!"_ansi);
+            ShowAnsiMessage(ui, style::kInfo, "Kopian kan inte läggas i databiblioteket!"_ansi);
         } else {
             std::vector<std::string> files{std::string(blocks::kClubDb) + ".Dat"};
             if (cc > 0) {
@@ -440,15 +437,15 @@ bool ClubFiles::CopyClubFiles() {
                 }
             }
             if (ok) {
-                ShowMessage(ui, kInfoStyle,
-                            msgtext(512) + " nr." + IntZeroPad(cc, 2) + msgtext(513) + AnsiToOemText(answer) +
-                                msgtext(515));
+                ShowMessage(ui, style::kInfo,
+                            msgtext(msg::kCopyProgram) + " nr." + IntZeroPad(cc, 2) + msgtext(msg::kCopiedTo) +
+                                AnsiToOemText(answer) + msgtext(msg::kCopySucceeded));
             } else {
-                ShowMessage(ui, kInfoStyle, msgtext(516) + IntZeroPad(ioError, 3));
+                ShowMessage(ui, style::kInfo, msgtext(msg::kCopyFailed) + IntZeroPad(ioError, 3));
             }
         }
     } else {
-        ShowMessage(ui, kStatusStyle, msgtext(8) + msgtext(517));
+        ShowMessage(ui, style::kStatus, msgtext(msg::kOutOfMemory) + msgtext(msg::kWhileCopying));
     }
     reopen(cc);
     pr.close();
@@ -481,7 +478,7 @@ bool ClubFiles::rebuildMembers(int cc, std::string& failedBlock) {
     // The new file is written as one change when every member is in.
     st.BeginBatch(s_.memberBlock());
     clearCategoryCounts(s_.club);
-    ShowMessage(ui, kStatusStyle, msgtext(520) + name + ".Dat" + " Recs:" + IntZeroPad(count, 4));
+    ShowMessage(ui, style::kStatus, msgtext(msg::kIndexingFile) + name + ".Dat" + " Recs:" + IntZeroPad(count, 4));
 
     std::array<bool, 1401> live{};
     for (int32_t n = 1; n <= count; ++n) {
@@ -495,18 +492,18 @@ bool ClubFiles::rebuildMembers(int cc, std::string& failedBlock) {
         if (!members_.SaveMember(true, no)) return false;
         table_[static_cast<std::size_t>(n)] = static_cast<int16_t>(no);
         live[static_cast<std::size_t>(n)] = true;
-        Progress().line(2, "Rec:" + IntRight(no, 4) + " " + members_.current.Lnr());
+        ProgressOf(s_.ui()).line(2, "Rec:" + IntRight(no, 4) + " " + members_.current.Lnr());
     }
     for (std::size_t i = 1; i < table_.size(); ++i)
         if (!live[i]) table_[i] = kNoMemberNumber;
     st.EndBatch(s_.memberBlock());
     if (!st.StoreOK()) return false;
-    ShowMessage(ui, kStatusStyle, msgtext(520) + name + ".Dat" + msgtext(521));
+    ShowMessage(ui, style::kStatus, msgtext(msg::kIndexingFile) + name + ".Dat" + msgtext(msg::kIndexingDone));
 
     st.CloseFileBlock(rs.aside);
     const std::string hold = holdingName(0);
     if (!renameBlock(kAsideName, hold, true)) {
-        ShowMessage(ui, kInfoStyle, msgtext(518) + name + msgtext(519));
+        ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
         return false;
     }
     rs.held.push_back(name);
@@ -535,7 +532,7 @@ bool ClubFiles::rebuildYear(int cc, int y, std::string& failedBlock) {
     if (!s_.yearOpen()) return false;
     st.BeginBatch(s_.entryBlock());
     st.BeginBatch(s_.teamBlock());
-    ShowMessage(ui, kStatusStyle, msgtext(520) + name + ".Dat" + " Recs:" + IntZeroPad(count, 4));
+    ShowMessage(ui, style::kStatus, msgtext(msg::kIndexingFile) + name + ".Dat" + " Recs:" + IntZeroPad(count, 4));
 
     for (int32_t n = 1; n <= count; ++n) {
         AnmRec rec{};
@@ -569,19 +566,19 @@ bool ClubFiles::rebuildYear(int cc, int y, std::string& failedBlock) {
         int32_t no = 0;
         if (!competitions_.StoreCompetition(true, no)) return false;
         const AnmRec& c = competitions_.current;
-        Progress().line(2, "Rec:" + IntRight(no, 4) + " " + AnsiToOemText(c.CompWeekday()) + " " +
+        ProgressOf(s_.ui()).line(2, "Rec:" + IntRight(no, 4) + " " + AnsiToOemText(c.CompWeekday()) + " " +
                                AnsiToOemText(c.CompDate()));
     }
     st.EndBatch(s_.entryBlock());
     if (!st.StoreOK()) return false;
     st.EndBatch(s_.teamBlock());
     if (!st.StoreOK()) return false;
-    ShowMessage(ui, kStatusStyle, msgtext(520) + name + ".Dat" + msgtext(521));
+    ShowMessage(ui, style::kStatus, msgtext(msg::kIndexingFile) + name + ".Dat" + msgtext(msg::kIndexingDone));
     s_.CloseYearFiles();
     st.CloseFileBlock(rs.aside);
     const std::string hold = holdingName(static_cast<std::size_t>(y));
     if (!renameBlock(kAsideName, hold, true)) {
-        ShowMessage(ui, kInfoStyle, msgtext(518) + name + msgtext(519));
+        ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
         return false;
     }
     rs.held.push_back(name);
@@ -593,18 +590,18 @@ bool ClubFiles::RebuildClubFiles() {
     Ui& ui = s_.ui();
     Store& st = s_.store();
     if (!s_.clubDbReady()) {
-        ShowMessage(ui, kStatusStyle, msgtext(330));
+        ShowMessage(ui, style::kStatus, msgtext(msg::kNoDatabase));
         return false;
     }
     if (!EnoughMemory(2802)) return false;
     for (std::size_t i = 0; i < table_.size(); ++i) table_[i] = static_cast<int16_t>(i);
-    ProgressStack& pr = progressOf(ui);
+    ProgressStack& pr = ProgressOf(ui);
     pr.open(3, "indexbygger", false);
     const int cc = s_.membersOpen() ? s_.currentClub() : 0;
     s_.CloseMemberFile();
     s_.CloseClubDb();
     if (cc == 0) {
-        ShowMessage(ui, kStatusStyle, msgtext(522));
+        ShowMessage(ui, style::kStatus, msgtext(msg::kNoFurtherIndex));
         reopen(0);
         pr.close();
         return false;
@@ -613,7 +610,8 @@ bool ClubFiles::RebuildClubFiles() {
     // only copy, so nothing is rebuilt until they have been looked after.
     for (std::size_t i = 0; i <= static_cast<std::size_t>(blocks::kYears); ++i) {
         if (fileThere(withExt(s_.blockPath(holdingName(i)), "Dat"))) {
-            ShowMessage(ui, kInfoStyle, msgtext(518) + holdingName(i) + msgtext(519));
+            ShowMessage(ui, style::kInfo,
+                        msgtext(msg::kCannotRename) + holdingName(i) + msgtext(msg::kIndexBuildFailed));
             reopen(cc);
             pr.close();
             return false;
@@ -626,7 +624,7 @@ bool ClubFiles::RebuildClubFiles() {
     std::string failedBlock;
     s_.OpenClubDb();
     int32_t n = cc;
-    if (s_.clubDbReady() && s_.ReadClub(5, {}, n)) {
+    if (s_.clubDbReady() && s_.ReadClub(kReadNumber, {}, n)) {
         rs.original = s_.club;
         const int16_t year = s_.club.Tävlingsår();
         s_.club.setTävlingsår(0);  // the member file opens without its year files
@@ -659,7 +657,7 @@ bool ClubFiles::RebuildClubFiles() {
             renameBlock(holdingName(slot), name, false);
         }
         if (!failedBlock.empty())
-            ShowAnsiMessage(ui, kInfoStyle,
+            ShowAnsiMessage(ui, style::kInfo,
                             Text("Indexbygget av ") + failedBlock +
                                 Text(" kunde inte slutföras. Klubbens filer är oförändrade."_ansi));
     } else {
@@ -668,7 +666,8 @@ bool ClubFiles::RebuildClubFiles() {
         for (const auto& name : rs.held) {
             const std::size_t slot = name.rfind("Medl", 0) == 0 ? 0 : std::stoul(name.substr(3, 2));
             st.DeleteFileBlock(s_.blockPath(holdingName(slot)));
-            if (!st.StoreOK()) ShowMessage(ui, kInfoStyle, msgtext(518) + name + msgtext(519));
+            if (!st.StoreOK())
+                ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
         }
     }
     rebuild_ = nullptr;
@@ -681,13 +680,14 @@ bool ClubFiles::RebuildClubFiles() {
 // ------------------------------------------------------------ commands
 
 void InstallClubFileCommands(AppContext& ctx) {
-    auto files = std::make_shared<ClubFiles>(ctx.session, ctx.members, ctx.competitions);
+    auto files = std::make_shared<ClubFiles>(ctx.workspace);
     CommandRegistry& reg = ctx.app.commands();
-    for (int c = 1; c <= blocks::kMaxClubs; ++c) reg.add(140 + c, [files, c] { files->DeleteClub(c); });
-    reg.add(151, [files] { files->CopyClubFiles(); });
-    reg.add(152, [files] { files->RebuildClubFiles(); });
-    reg.add(153, [files] { files->CreateClubDatabase(); });
-    reg.add(162, [files] { files->DeleteAllMembers(); });
+    for (int c = 1; c <= blocks::kMaxClubs; ++c)
+        reg.add(cmd::kDeleteClub1 + c - 1, [files, c] { files->DeleteClub(c); });
+    reg.add(cmd::kCopyFiles, [files] { files->CopyClubFiles(); });
+    reg.add(cmd::kRebuildFiles, [files] { files->RebuildClubFiles(); });
+    reg.add(cmd::kCreateClubDb, [files] { files->CreateClubDatabase(); });
+    reg.add(cmd::kDeleteAllMembers, [files] { files->DeleteAllMembers(); });
 }
 
 }  // namespace tallux

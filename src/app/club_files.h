@@ -23,6 +23,7 @@ class Session;
 class MemberStore;
 class CompetitionStore;
 struct AppContext;
+class Workspace;
 
 // Temporary name of a block during a rebuild or a replacement.
 inline constexpr const char* kAsideName = "filetmp";
@@ -34,6 +35,7 @@ inline constexpr int16_t kNoMemberNumber = 1401;
 class ClubFiles {
 public:
     ClubFiles(Session& session, MemberStore& members, CompetitionStore& competitions);
+    explicit ClubFiles(Workspace& workspace);
 
     // Klubb ▸ Radera, club c (1..8). True when the club was deleted.
     bool DeleteClub(int c);

@@ -12,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
+#include "app/command_ids.h"
+#include "ui/file_states.h"
 
 namespace tallux {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui.h"
+#include "ui/ui.h"
 #include "store/isam.h"
 
 namespace tallux {

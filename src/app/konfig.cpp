@@ -1,8 +1,8 @@
 #include "app/konfig.h"
 
-#include "app/main_view.h"
+#include "ui/main_view.h"
 #include "app/settings.h"
-#include "app/version.h"
+#include "store/version.h"
 
 namespace tallux {
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/ui.h"
-#include "app/version.h"
+#include "ui/ui.h"
+#include "store/version.h"
 #include "print/printer_catalogue.h"
 #include "print/utskrinst_layout.h"
 

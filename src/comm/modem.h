@@ -1,3 +1,6 @@
+// comm/: telephone dialling: the modem here, the serial port it talks over
+// (serial_port.h), the communication settings block (commblock.h).
+//
 // Dialling a telephone number on a Hayes-compatible modem, so that the user
 // can speak on the telephone, and hanging up afterwards. The modem's answers
 // are not read.
@@ -9,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/ui.h"
+#include "ui/ui.h"
 #include "comm/com_devices.h"
 #include "comm/commblock.h"
 #include "comm/serial_port.h"

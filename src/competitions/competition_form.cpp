@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 
-#include "app/picture.h"
-#include "app/session.h"
-#include "competitions/competition_store.h"
+#include "ui/picture.h"
+#include "workspace/session.h"
+#include "workspace/competition_store.h"
 #include "competitions/counters.h"
 #include "competitions/picks.h"
-#include "giro/address_dialog.h"
-#include "members/member_store.h"
+#include "members/address_dialog.h"
+#include "workspace/member_store.h"
 #include "rules/badges.h"
 #include "store/clock.h"
 #include "store/real48.h"

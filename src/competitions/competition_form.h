@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "app/entry_screen.h"
-#include "competitions/anmrec.h"
+#include "ui/entry_screen.h"
+#include "store/anmrec.h"
 
 namespace tallux {
 

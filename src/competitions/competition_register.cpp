@@ -4,10 +4,10 @@
 #include <array>
 #include <cstring>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "competitions/competition_form.h"
-#include "competitions/competition_store.h"
+#include "workspace/competition_store.h"
 #include "store/text.h"
 
 namespace tallux {
@@ -53,8 +53,9 @@ void CompetitionRegister::open() {
         return;
     }
     const int32_t used = s_.store().UsedRecs(s_.entryBlock());
-    ProgressOpen(3, "", false);
-    ProgressLine(2, AnsiToOemText("Vänta... tävlingar"_ansi));
+    ProgressStack& progress = ProgressOf(s_.ui());
+    progress.open(3, "", false);
+    progress.line(2, AnsiToOemText("Vänta... tävlingar"_ansi));
     int32_t recNo = 0;
     comps_.ReadCompetition(kReadRewind, "", recNo);
     int32_t count = 0;
@@ -62,11 +63,11 @@ void CompetitionRegister::open() {
         KeyRead r = comps_.ReadCompetition(kReadNext, "", recNo);
         if (r.atEnd) break;
         if (!r.found) continue;
-        if (count % 25 == 0) ProgressLine(3, "Antal " + IntRight(count + 1, 4) + " [" + IntRight(used, 4) + "]");
+        if (count % 25 == 0) progress.line(3, "Antal " + IntRight(count + 1, 4) + " [" + IntRight(used, 4) + "]");
         ++count;
         lines_.push_back(currentLine());
     }
-    ProgressClose();
+    progress.close();
     std::stable_sort(lines_.begin(), lines_.end());
     if (!lines_.empty()) selected_ = 0;
     changedList();

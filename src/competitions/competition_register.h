@@ -1,3 +1,6 @@
+// competitions/: the competition register and form, entry and team tables,
+// counters and club statistics of the year, the competition pick.
+//
 // The competition register window (command 320 "&Tävlingar"): the year's
 // competitions in date order, and adding, changing and deleting them
 // through the competition dialog. While the dialog runs, copies of the

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "competitions/lagrec.h"
-#include "members/sorting.h"
+#include "store/lagrec.h"
+#include "ui/sorting.h"
 #include "store/text.h"
 
 namespace tallux {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "competitions/anmrec.h"
+#include "store/anmrec.h"
 #include "store/isam.h"
 
 namespace tallux {

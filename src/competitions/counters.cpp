@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "competitions/competition_store.h"
-#include "members/member_store.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
+#include "workspace/competition_store.h"
+#include "workspace/member_store.h"
 #include "rules/classes.h"
 #include "store/text.h"
 
@@ -24,17 +24,33 @@ constexpr int kSortSlots = anm::kSlots;
 }  // namespace
 
 double FeeTable::at(int late, int category) const {
-    if (category < 0 || category > 3) return 0.0;
+    if (category < kFeeNone || category > kFeeOther) return 0.0;
     return fee[late ? 1 : 0][category];
 }
 
+namespace {
+
+// A class that pays the fee of each fee category: an elite class ("H21E")
+// pays the elite fee, a youth class ("H10") the youth fee and any other
+// ("H60") the other fee. An entry without a category pays as other.
+std::string_view ClassPayingAs(int category) {
+    switch (category) {
+        case kFeeElite: return "H21E";
+        case kFeeYouth: return "H10";
+        case kFeeOther:
+        case kFeeNone:
+        default: return "H60";
+    }
+}
+
+}  // namespace
+
 FeeTable BuildFeeTable(const AnmRec& a) {
     CompetitionFees fees{a.FeeElite(), a.FeeYouth(), a.FeeOther(), a.LateFactor()};
-    static constexpr std::string_view kDesignation[4] = {"H60", "H21E", "H10", "H60"};
     FeeTable t;
-    for (int row = 0; row < 2; ++row)
-        for (int cat = 0; cat < 4; ++cat)
-            t.fee[row][cat] = ClassFee(row == 0 ? ' ' : 'E', kDesignation[cat], kDesignation[cat], fees).fee;
+    for (int late = 0; late < 2; ++late)
+        for (int cat = kFeeNone; cat <= kFeeOther; ++cat)
+            t.fee[late][cat] = ClassFee(late ? 'E' : ' ', ClassPayingAs(cat), ClassPayingAs(cat), fees).fee;
     return t;
 }
 
@@ -155,7 +171,8 @@ void Counters::RecountFees(int sign) {
 
 bool Counters::RecountEntries(int sign) {
     if (!EnoughMemory(static_cast<int32_t>(anm::kEntriesSize))) {
-        ShowMessage(s_.ui(), 201, AnsiToOemText("Minnesbrist vid uppdatering av räknare"_ansi));
+        ShowMessage(s_.ui(), style::kInfo + style::kAsFilled,
+                    AnsiToOemText("Minnesbrist vid uppdatering av räknare"_ansi));
         return false;
     }
     struct SortPart {
@@ -165,8 +182,9 @@ bool Counters::RecountEntries(int sign) {
         int slot = 0;
     };
     std::vector<SortPart> parts(kSortSlots + 1);
-    ProgressOpen(4, "", false);
-    ProgressLine(2, AnsiToOemText("Vänta! Ordnar räknare.."_ansi));
+    ProgressStack& progress = ProgressOf(s_.ui());
+    progress.open(4, "", false);
+    progress.line(2, AnsiToOemText("Vänta! Ordnar räknare.."_ansi));
     FeeTable t = BuildFeeTable(comps_.current);
     int last = 0;
     for (int i = 1; i <= kSortSlots; ++i) {
@@ -175,7 +193,7 @@ bool Counters::RecountEntries(int sign) {
         EntrySlot slot = comps_.current.Entry(i);
         if (slot.MemberRecNo() <= 0) continue;
         last = i;
-        ProgressLine(3, "Antal:" + IntRight(i, 4) + "[" + IntRight(kSortSlots, 4) + "]");
+        progress.line(3, "Antal:" + IntRight(i, 4) + "[" + IntRight(kSortSlots, 4) + "]");
         bool found = false;
         addEntry(slot, t, sign, &found);
         if (found) {
@@ -185,11 +203,11 @@ bool Counters::RecountEntries(int sign) {
         }
     }
     if (sign == 1 && last > 0) {
-        ProgressLine(2, AnsiToOemText("Vänta! Sorterar i nummerklassordning!"_ansi));
+        progress.line(2, AnsiToOemText("Vänta! Sorterar i nummerklassordning!"_ansi));
         std::vector<Text> key(last + 1);
         for (int k = 1; k <= last; ++k) key[k] = NumberClassKey(parts[k].number, parts[k].cls, parts[k].time);
         for (int i = 1; i < last; ++i) {
-            ProgressLine(3, "Antal:" + IntRight(i, 4) + " [" + IntRight(last, 4) + "]");
+            progress.line(3, "Antal:" + IntRight(i, 4) + " [" + IntRight(last, 4) + "]");
             for (int j = i + 1; j <= last; ++j) {
                 if (key[i] >= key[j]) {
                     std::swap(key[i], key[j]);
@@ -200,7 +218,7 @@ bool Counters::RecountEntries(int sign) {
         const AnmRec before = comps_.current;
         for (int k = 1; k <= last; ++k) comps_.current.setEntry(k, before.Entry(parts[k].slot));
     }
-    ProgressClose();
+    progress.close();
     return true;
 }
 

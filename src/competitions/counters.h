@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "competitions/anmrec.h"
+#include "store/anmrec.h"
 #include "store/records.h"
 
 namespace tallux {

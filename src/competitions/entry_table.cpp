@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/messages.h"
-#include "app/ui.h"
+#include "ui/messages.h"
+#include "ui/ui.h"
 #include "competitions/picks.h"
 #include "members/filter.h"
 #include "members/member_pick.h"
@@ -337,7 +337,8 @@ void EntryTable::cellLeft(int row, int col) {
 
 bool EditEntries(EntryEditing& e) {
     if (!EnoughMemory(static_cast<int32_t>(kRowSize * kRows))) {
-        ShowMessage(e.ui, 201, AnsiToOemText("Minnet slut, vid inititering av datatabell"_ansi));
+        ShowMessage(e.ui, style::kInfo + style::kAsFilled,
+                    AnsiToOemText("Minnet slut, vid inititering av datatabell"_ansi));
         return false;
     }
     if (e.recount) e.recount(-1);

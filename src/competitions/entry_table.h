@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/table_model.h"
-#include "competitions/anmrec.h"
+#include "ui/table_model.h"
+#include "store/anmrec.h"
 #include "competitions/counters.h"
 #include "rules/classes.h"
 

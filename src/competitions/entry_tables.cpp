@@ -1,12 +1,12 @@
 #include "competitions/entry_tables.h"
 
-#include "app/session.h"
-#include "competitions/competition_store.h"
+#include "workspace/session.h"
+#include "workspace/competition_store.h"
 #include "competitions/counters.h"
 #include "competitions/entry_table.h"
 #include "competitions/team_table.h"
 #include "members/member_source.h"
-#include "members/member_store.h"
+#include "workspace/member_store.h"
 
 namespace tallux {
 

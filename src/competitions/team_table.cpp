@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "app/messages.h"
+#include "ui/messages.h"
 #include "competitions/entry_table.h"
 #include "store/real48.h"
 #include "store/text.h"
@@ -105,7 +105,8 @@ void TeamSumsToCompetition(AnmRec& a, const LagRec& l) {
 
 bool EditTeams(Ui& ui, AnmRec& competition, LagRec& team, EntryTablePort& port) {
     if (!EnoughMemory(static_cast<int32_t>(kRowSize * kRows + lag::kSize))) {
-        ShowMessage(ui, 201, AnsiToOemText("Minnet slut, vid inititering av datatabell"_ansi));
+        ShowMessage(ui, style::kInfo + style::kAsFilled,
+                    AnsiToOemText("Minnet slut, vid inititering av datatabell"_ansi));
         return false;
     }
     const LagRec copy = team;

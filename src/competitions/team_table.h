@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/table_model.h"
-#include "competitions/anmrec.h"
-#include "competitions/lagrec.h"
+#include "ui/table_model.h"
+#include "store/anmrec.h"
+#include "store/lagrec.h"
 
 namespace tallux {
 

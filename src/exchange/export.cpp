@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "competitions/competition_store.h"
-#include "members/member_store.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
+#include "workspace/competition_store.h"
+#include "workspace/member_store.h"
 #include "rules/badges.h"
 #include "store/clock.h"
 #include "store/text.h"
@@ -38,7 +38,7 @@ namespace {
 Text T(const Text& t) { return TrimRight(t); }
 
 void progress(IxportFile& f, int line, std::string_view ansi) {
-    if (f.hasProgress()) ProgressLine(line, AnsiToOemText(ansi.substr(0, 72)));
+    if (f.hasProgress()) f.progress().line(line, AnsiToOemText(ansi.substr(0, 72)));
 }
 
 // The fields of an export that the import would not read back as they stand:
@@ -69,7 +69,7 @@ public:
             t.log->line("Rätta fälten och exportera igen."_ansi);
             t.log->end();
         }
-        ShowAnsiMessage(t.ui, 0, IntRight(static_cast<int32_t>(found.size()), 0) +
+        ShowAnsiMessage(t.ui, style::kStatus, IntRight(static_cast<int32_t>(found.size()), 0) +
                                      Text(" fält läses inte tillbaka som de står. Rätta "_ansi) + found.front());
     }
     std::vector<Text> found;
@@ -184,7 +184,7 @@ int32_t ExportMembers(ExportTarget& t) {
                 const bool ok = f.WriteIxportLine(line);
                 f.LogExported(T(m.Förnamn()) + " " + T(m.Efternamn()), ok ? 1 : 0, total);
             }
-            if (f.hasProgress() && ProgressCancelled()) break;
+            if (f.hasProgress() && f.progress().cancelled()) break;
         }
     }
     return closeExport(f, bad, t);
@@ -288,7 +288,7 @@ int32_t ExportCompetitions(ExportTarget& t) {
                 if (written > 0) f.WriteIxportLine("*Tävling"_ansi);
                 ++k;
                 if (f.hasProgress())
-                    ProgressLine(2, Text("Antal:") + IntRight(k, 4) + " Totalt:" + IntRight(total, 4));
+                    f.progress().line(2, Text("Antal:") + IntRight(k, 4) + " Totalt:" + IntRight(total, 4));
                 Text lines[5];
                 lines[0] = T(a.CompName()) + "," + T(a.Organiser());
                 lines[1] = T(a.CompWeekday()) + "," + T(a.CompDate()) + "," + T(a.EntryDeadline()) + "," +
@@ -308,7 +308,7 @@ int32_t ExportCompetitions(ExportTarget& t) {
                 written = writeEntries(f, t.members, cs, &bad);
                 f.LogExported(T(a.CompName()) + " " + T(a.Organiser()), ok ? 1 : 0, total);
             }
-            if (f.hasProgress() && ProgressCancelled()) break;
+            if (f.hasProgress() && f.progress().cancelled()) break;
         }
     }
     return closeExport(f, bad, t);

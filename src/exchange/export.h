@@ -16,7 +16,6 @@ class Session;
 class MemberStore;
 class CompetitionStore;
 class Ui;
-struct AppContext;
 
 // What an export works on. path: the import/export path (ANSI); the dialog
 // starts there and it becomes the chosen file's directory.

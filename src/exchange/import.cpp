@@ -8,14 +8,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/app_termination.h"
-#include "app/context.h"
-#include "app/messages.h"
-#include "app/session.h"
-#include "app/settings.h"
-#include "competitions/competition_store.h"
+#include "workspace/termination.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
+#include "workspace/competition_store.h"
 #include "competitions/counters.h"
-#include "members/member_store.h"
+#include "workspace/member_store.h"
 #include "rules/badges.h"
 #include "store/text.h"
 
@@ -86,9 +84,7 @@ struct Importer::FileState {
 };
 
 Importer::Importer(Session& session, MemberStore& members, CompetitionStore& competitions, Ui& ui, LogListSink& log)
-    : s_(session), members_(members), comps_(competitions), ui_(ui), log_(log), file_(ui) {
-    if (!CurrentUi()) SetCurrentUi(&ui_);
-}
+    : s_(session), members_(members), comps_(competitions), ui_(ui), log_(log), file_(ui) {}
 
 Importer::~Importer() {
     finishCompetition();
@@ -99,14 +95,14 @@ void Importer::refuse(FileState& f, std::string_view msg, bool box) {
     ++problems_;
     const Text text = Text(msg) + " Rad:" + IntRight(f.lineNo, 5);
     log_.LogLine(text);
-    ShowAnsiMessage(ui_, box ? 201 : 0, text);
+    ShowAnsiMessage(ui_, box ? style::kInfo + style::kAsFilled : style::kStatus, text);
 }
 
 void Importer::stopWith(FileState& f, std::string_view msg, bool box, bool statusOnly) {
     ++problems_;
     f.stop = true;
     log_.LogLine(msg);
-    ShowAnsiMessage(ui_, box && !statusOnly ? 201 : 0, msg);
+    ShowAnsiMessage(ui_, box && !statusOnly ? style::kInfo + style::kAsFilled : style::kStatus, msg);
 }
 
 void Importer::finishCompetition() {
@@ -151,7 +147,7 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
     };
     if (!EnoughMemory(kLineBufferBytes)) {
         ++problems_;
-        ShowAnsiMessage(ui_, 0, "Minnet på heapen räcker inte för variabeldeklaration."_ansi);
+        ShowAnsiMessage(ui_, style::kStatus, "Minnet på heapen räcker inte för variabeldeklaration."_ansi);
         log_.LogLine("Minnet på heapen räcker inte för variabeldeklaration."_ansi);
         lastFile();
         return;
@@ -181,7 +177,7 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
         Text msg = utf8ToAnsi("Filen är sparad i UTF-8, inte i teckentabell 850. Rad:");
         msg += IntRight(u, 5);
         log_.LogLine(msg);
-        ShowAnsiMessage(ui_, 201, msg);
+        ShowAnsiMessage(ui_, style::kInfo + style::kAsFilled, msg);
         f.finished = true;
         anyLine = true;
     }
@@ -216,7 +212,7 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
                     if (f.section == kSectionUnknown) {
                         MessageText() = AnsiToOemText(Text("Okänd identifierare! Rad:"_ansi) + IntRight(f.lineNo, 5));
                         log_.LogLine(OemToAnsiText(MessageText()));
-                        ShowMessage(ui_, 201);
+                        ShowMessage(ui_, style::kInfo + style::kAsFilled);
                         ++problems_;
                     }
                     f.finished = true;
@@ -234,7 +230,7 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
             } else if (line[0] == ';') {
                 MessageText() = AnsiToOemText(line.substr(0, kMessageTextMax));
                 log_.LogLine(line);
-                ShowAnsiMessage(ui_, 0, line.substr(0, kMessageTextMax));
+                ShowAnsiMessage(ui_, style::kStatus, line.substr(0, kMessageTextMax));
             } else {
                 if (i == 0) recordStart = f.lineNo;
                 buffer[static_cast<std::size_t>(i)] = line;
@@ -253,7 +249,7 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
             log_.LogLine(Text("Rader utan rubrik hoppades över från rad "_ansi) + IntRight(recordStart, 5));
         }
         if (f.finished || f.stop) break;
-        if (!aborted_ && ProgressCancelled()) aborted_ = true;
+        if (!aborted_ && ProgressOf(ui_).cancelled()) aborted_ = true;
     }
     if (!anyLine) {
         ++problems_;
@@ -316,7 +312,7 @@ bool Importer::checkLine(FileState& f, Text& line) {
             Text msg = utf8ToAnsi("Filen innehåller otillåtna tecken (ingen textfil?) Rad:");
             msg += IntRight(f.lineNo, 5);
             log_.LogLine(msg);
-            ShowAnsiMessage(ui_, 201, msg);
+            ShowAnsiMessage(ui_, style::kInfo + style::kAsFilled, msg);
             f.finished = true;
             return false;
         }
@@ -326,7 +322,7 @@ bool Importer::checkLine(FileState& f, Text& line) {
 
 void Importer::startSection(FileState& f) {
     if (!s_.clubDbReady()) {
-        ShowMessage(ui_, 39);
+        ShowMessage(ui_, style::kNoDatabase);
         log_.LogLine(OemToAnsiText(MessageText()));
         ++problems_;
         f.section = kSectionRefused;
@@ -526,7 +522,7 @@ void Importer::recordTavling(FileState& f, const std::vector<Text>& L) {
     // competition is found again whatever follows the date in the field.
     const Text key = UpperText(IxportField(L[1], 2)).substr(0, anm::CompDate.width);
     int32_t recNo = 0;
-    const bool existing = !key.empty() && comps_.ReadCompetition(0, key, recNo).found;
+    const bool existing = !key.empty() && comps_.ReadCompetition(kReadFind, key, recNo).found;
     if (existing) Counters(s_, comps_, members_).RecountFees(-1);
     AnmRec& a = comps_.current;
     a.setCompDate(key);
@@ -840,11 +836,11 @@ bool FilePickPresenter::ok() {
 
 // ------------------------------------------------------------ the command
 
-void ImportFiles(AppContext& ctx, FilePickView& view, LogListSink& sink) {
-    FilePickPresenter pick("Import", ctx.settings.block().importExportPath());
+void ImportFiles(ImportTarget& t, FilePickView& view, LogListSink& sink) {
+    FilePickPresenter pick("Import", t.path);
     if (!view.run(pick)) return;
-    ctx.settings.block().setImportExportPath(pick.directory().substr(0, kIxportPathMax));
-    Importer importer(ctx.session, ctx.members, ctx.competitions, ctx.ui, sink);
+    t.path = pick.directory().substr(0, kIxportPathMax);
+    Importer importer(t.session, t.members, t.competitions, t.ui, sink);
     importer.ImportPaths(pick.chosen());
 }
 

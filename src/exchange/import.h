@@ -1,3 +1,6 @@
+// exchange/: the import and export files that carry a club's register,
+// members and competitions between installations.
+//
 // Klubb ▸ Importera ▸ Importera (command 161): reads exchange files and adds
 // their clubs, members, competitions, team lines and entries to the data
 // files through the registers' own add paths, writing a log list of what
@@ -18,9 +21,7 @@ namespace tallux {
 class Session;
 class MemberStore;
 class CompetitionStore;
-class Settings;
 class Ui;
-struct AppContext;
 
 // ------------------------------------------------------------ log list
 
@@ -170,8 +171,18 @@ public:
     virtual bool run(FilePickPresenter& p) = 0;
 };
 
-// The command: the pick dialog starting in the import/export path of the
-// settings, then every chosen file in order.
-void ImportFiles(AppContext& ctx, FilePickView& view, LogListSink& log);
+// What the import works on. path: the import/export path (ANSI); the pick
+// dialog starts there and it becomes the chosen directory.
+struct ImportTarget {
+    Session& session;
+    MemberStore& members;
+    CompetitionStore& competitions;
+    Ui& ui;
+    Text& path;
+};
+
+// The command: the pick dialog starting in the import/export path, then
+// every chosen file in order.
+void ImportFiles(ImportTarget& t, FilePickView& view, LogListSink& log);
 
 }  // namespace tallux

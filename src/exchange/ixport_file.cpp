@@ -9,8 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/app_termination.h"
-#include "app/messages.h"
+#include "workspace/termination.h"
+#include "ui/messages.h"
 #include "store/clock.h"
 #include "store/text.h"
 
@@ -304,8 +304,7 @@ void IxportFile::startTimerAndProgress(int progressLines, std::string_view ansiT
     TimerStart();
     timing_ = true;
     if (progressLines > 0 && file_) {
-        if (!CurrentUi()) SetCurrentUi(&ui_);
-        ProgressOpen(progressLines, ansiTitle.substr(0, 80), true);
+        ProgressOf(ui_).open(progressLines, ansiTitle.substr(0, 80), true);
         progress_ = true;
     }
     TerminationHandlers::instance().add(kGuardIxport, [this] { CloseIxportFile(); });
@@ -334,7 +333,8 @@ bool IxportFile::OpenIxportFile(char mode, int progressLines, Text& path) {
         if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
         path = dir;
         if (!openPath(mode, file))
-            ShowAnsiMessage(ui_, 0, Text("Kan ej öppna/skapa ixportfilen \""_ansi) + file.substr(0, 80) + "\"");
+            ShowAnsiMessage(ui_, style::kStatus,
+                            Text("Kan ej öppna/skapa ixportfilen \""_ansi) + file.substr(0, 80) + "\"");
     }
     startTimerAndProgress(progressLines, file);
     return file_ != nullptr;
@@ -346,9 +346,9 @@ bool IxportFile::OpenImportFile(std::string_view path, int progressLines) {
     lines_ = added_ = modified_ = 0;
     if (path.empty()) return false;
     if (openPath('O', Text(path)))
-        ShowAnsiMessage(ui_, 0, Text("IxportFile ") + Text(path) + Text(" öppen.."_ansi));
+        ShowAnsiMessage(ui_, style::kStatus, Text("IxportFile ") + Text(path) + Text(" öppen.."_ansi));
     else
-        ShowAnsiMessage(ui_, 0,
+        ShowAnsiMessage(ui_, style::kStatus,
                         Text("Kan ej öppna IxportFile: \""_ansi) + Text(path) + "\" " + IoResultText(ioResult_));
     startTimerAndProgress(progressLines, path);
     return file_ != nullptr;
@@ -416,10 +416,10 @@ void IxportFile::LogImported(std::string_view text, int a, int m) {
     added_ += a;
     modified_ += m;
     if (!progress_) return;
-    ProgressLine(2, Text("Add: ") + IntZeroPad(added_, 4) + " Mod: " + IntZeroPad(modified_, 4));
+    ProgressOf(ui_).line(2, Text("Add: ") + IntZeroPad(added_, 4) + " Mod: " + IntZeroPad(modified_, 4));
     Text t = AnsiToOemText(text);
     if (a != 1 && m != 1) t += "..felaktig!!";
-    ProgressLine(3, t);
+    ProgressOf(ui_).line(3, t);
 }
 
 void IxportFile::LogExported(std::string_view text, int w, int total) {
@@ -437,8 +437,8 @@ void IxportFile::LogExported(std::string_view text, int w, int total) {
     }
     added_ += w;
     if (!progress_) return;
-    ProgressLine(2, Text("Export: ") + IntRight(added_, 4) + " [" + IntRight(total, 4) + "]");
-    ProgressLine(3, AnsiToOemText(text));
+    ProgressOf(ui_).line(2, Text("Export: ") + IntRight(added_, 4) + " [" + IntRight(total, 4) + "]");
+    ProgressOf(ui_).line(3, AnsiToOemText(text));
 }
 
 void IxportFile::CloseIxportFile(int32_t& added, int32_t& modified, int32_t& lines) {
@@ -455,16 +455,17 @@ void IxportFile::CloseIxportFile(int32_t& added, int32_t& modified, int32_t& lin
         // A file that could not be written whole is reported, never passed
         // over in silence.
         if (e != 0)
-            ShowAnsiMessage(ui_, 201, Text("Filen \"") + chosen_.substr(0, 80) + "\" kunde inte skrivas klart: " +
-                                          IoResultText(ioResult_));
+            ShowAnsiMessage(
+                ui_, style::kInfo + style::kAsFilled,
+                Text("Filen \"") + chosen_.substr(0, 80) + "\" kunde inte skrivas klart: " + IoResultText(ioResult_));
     }
     if (progress_) {
-        ProgressClose();
+        ProgressOf(ui_).close();
         progress_ = false;
     }
     const Text elapsed = timing_ ? TimerStop(4) : Text("000");
     timing_ = false;
-    ShowAnsiMessage(ui_, 0, Text("Import/export av ") + IntRight(lines_, 4) + " rader " + elapsed);
+    ShowAnsiMessage(ui_, style::kStatus, Text("Import/export av ") + IntRight(lines_, 4) + " rader " + elapsed);
     added = added_;
     modified = modified_;
     lines = lines_;
@@ -481,7 +482,7 @@ void IxportFile::Abandon() {
         file_ = nullptr;
     }
     if (progress_) {
-        ProgressClose();
+        ProgressOf(ui_).close();
         progress_ = false;
     }
     if (timing_) TimerStop(4);

@@ -16,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ui.h"
+#include "ui/messages.h"
+#include "ui/ui.h"
 #include "store/ansi.h"
 
 namespace tallux {
@@ -149,6 +150,8 @@ public:
     // The last line read as it stood in the file (code page 850).
     const Text& lastRawLine() const { return raw_; }
     bool hasProgress() const { return progress_; }
+    // The progress window of the file's Ui.
+    ProgressStack& progress() { return ProgressOf(ui_); }
     int32_t lines() const { return lines_; }
     int32_t added() const { return added_; }
     int32_t modified() const { return modified_; }

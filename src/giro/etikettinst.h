@@ -1,3 +1,6 @@
+// giro/: giro forms and labels; so far the label setup block, which the
+// settings file carries.
+//
 // The label setup EtikettInst (1646 bytes, lengths in tenths of a
 // millimetre). All integers little-endian.
 //

@@ -1,7 +1,7 @@
 #include "members/club_register.h"
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "rules/badges.h"
 #include "store/real48.h"
 #include "store/text.h"
@@ -155,7 +155,7 @@ namespace {
 
 void ReportStoreFailure(ClubRegisterEnv& env) {
     Store& store = env.session.store();
-    if (!store.StoreOK()) ShowMessage(env.ui, 200, msgtext(static_cast<int16_t>(store.IsamError())));
+    if (!store.StoreOK()) ShowMessage(env.ui, style::kInfo, msgtext(static_cast<int16_t>(store.IsamError())));
 }
 
 // Cancel with no member file open: the club of the settings is selected again
@@ -177,7 +177,7 @@ void NewClub(ClubRegisterEnv& env) {
     if (!s.clubDbReady()) return;
     s.RefreshClubCounts();
     if (s.clubCount() >= blocks::kMaxClubs) {
-        ShowAnsiMessage(env.ui, 0, kMaxClubsText);
+        ShowAnsiMessage(env.ui, style::kStatus, kMaxClubsText);
         return;
     }
     // The open club is written back with its member file before the record

@@ -10,9 +10,9 @@
 #include <functional>
 #include <string_view>
 
-#include "app/entry_screen.h"
-#include "giro/address_dialog.h"
-#include "giro/girotext_dialog.h"
+#include "ui/entry_screen.h"
+#include "members/address_dialog.h"
+#include "members/girotext_dialog.h"
 #include "store/records.h"
 
 namespace tallux {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "members/sorting.h"
+#include "ui/sorting.h"
 #include "store/ansi.h"
 #include "store/records.h"
 

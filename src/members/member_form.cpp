@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "app/session.h"
+#include "workspace/session.h"
 #include "comm/modem.h"
-#include "competitions/picks.h"
-#include "members/member_store.h"
+#include "ui/picks.h"
+#include "workspace/member_store.h"
 #include "store/text.h"
 
 namespace tallux {

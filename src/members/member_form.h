@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/entry_screen.h"
+#include "ui/entry_screen.h"
 #include "store/records.h"
 
 namespace tallux {

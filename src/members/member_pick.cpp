@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "app/ui.h"
+#include "ui/ui.h"
 #include "members/filter.h"
 #include "members/sort_dialog.h"
-#include "members/sorting.h"
+#include "ui/sorting.h"
 #include "store/text.h"
 
 namespace tallux {

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "competitions/picks.h"
+#include "ui/picks.h"
 #include "members/member_source.h"
 #include "store/records.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "members/member_store.h"
-#include "members/sorting.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
+#include "workspace/member_store.h"
+#include "ui/sorting.h"
 #include "store/text.h"
 
 namespace tallux {
@@ -80,7 +80,8 @@ void MemberRegister::Fill() {
         return;
     }
     const int32_t total = session_.memberCount();
-    ProgressOpen(3, "Vänta... medlemmar"_ansi, false);
+    ProgressStack& progress = ProgressOf(ui_);
+    progress.open(3, "Vänta... medlemmar"_ansi, false);
     int32_t count = 0;
     int32_t recNo = 0;
     members_.ReadMember(kReadRewind, {}, recNo);
@@ -90,10 +91,10 @@ void MemberRegister::Fill() {
         if (!r.found) continue;
         ++count;
         if (count % kListProgressEvery == 1)
-            ProgressLine(2, Text("Antal ") + IntRight(count, 4) + " [" + IntRight(total, 4) + "]");
+            progress.line(2, Text("Antal ") + IntRight(count, 4) + " [" + IntRight(total, 4) + "]");
         insertLine(members_.current, recNo);
     }
-    ProgressClose();
+    progress.close();
     if (!lines_.empty()) selected_ = 0;
     changed();
 }

@@ -1,3 +1,6 @@
+// members/: the member register and member form, filter, sort dialog, member
+// pick, the club register with its address and giro text dialogs.
+//
 // The member register list DLG_REGLIST "medlemmar" (Register ▸ Medlemmar):
 // every member of the club as a line "Efternamn Förnamn" + TAB + class in
 // alphabetical order, and the buttons that add, change and delete a member

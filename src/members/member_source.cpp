@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "members/sorting.h"
+#include "ui/sorting.h"
 #include "store/text.h"
 
 namespace tallux {

@@ -4,7 +4,7 @@
 // (the priorities after it move up one).
 #pragma once
 
-#include "members/sorting.h"
+#include "ui/sorting.h"
 #include "store/records.h"
 
 namespace tallux {

@@ -1,6 +1,6 @@
 #include "print/printer_catalogue.h"
 
-#include "app/ui.h"
+#include "ui/ui.h"
 #include "print/utskrinst.h"
 
 namespace tallux {

@@ -1,3 +1,6 @@
+// print/: what printing needs below the registers: the print settings block
+// here and the printer catalogue (printer_catalogue.h).
+//
 // The print settings block UtskrInst (1596 bytes) and the printer part that
 // it shares with the label setup and the default-printer record (its first
 // 1492 bytes, up to and including Förhandstitt). All integers little-endian,

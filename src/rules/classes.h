@@ -1,3 +1,6 @@
+// rules/: the rules of the sport that need no files: classes and fees here,
+// badges (badges.h), a member's class against the member's age.
+//
 // Class designations: the age number in a designation, the fee category and
 // entry fee of a class, the birth year in a personal number and the check of
 // a member's class against the member's age.

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "competitions/anmrec.h"
-#include "competitions/lagrec.h"
-#include "giro/girorec.h"
+#include "store/anmrec.h"
+#include "store/lagrec.h"
+#include "store/girorec.h"
 #include "store/records.h"
 
 namespace tallux {

@@ -1,3 +1,6 @@
+// store/: the bottom layer. Records and their byte layouts, the keyed record
+// engine, texts and code pages, the message catalogue, the clock and dates.
+//
 // The member record MedlRec (one per member, in the club's member file) and
 // the club record InfoRec (one per club, in the club database). Both are
 // stored byte for byte, so their layouts below are file formats.

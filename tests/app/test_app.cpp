@@ -10,11 +10,11 @@
 
 #include "app/app.h"
 #include "app/app_settings.h"
-#include "app/app_termination.h"
+#include "workspace/termination.h"
 #include "app/instance_lock.h"
-#include "app/messages.h"
+#include "ui/messages.h"
 #include "app/settings.h"
-#include "app/version.h"
+#include "store/version.h"
 #include "print/printer_catalogue.h"
 #include "recording_view.h"
 #include "scripted_ui.h"
@@ -141,7 +141,6 @@ protected:
         app.setCloseRequest([this] { log.push_back("close window"); });
     }
     ~AppTest() override {
-        SetCurrentUi(nullptr);
         std::filesystem::current_path(cwd);
     }
     // A settings file that remembers club n.

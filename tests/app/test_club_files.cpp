@@ -5,10 +5,10 @@
 #include <iterator>
 
 #include "app/club_files.h"
-#include "app/messages.h"
-#include "app/session.h"
-#include "competitions/competition_store.h"
-#include "members/member_store.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
+#include "workspace/competition_store.h"
+#include "workspace/member_store.h"
 #include "scripted_ui.h"
 #include "store/record_keys.h"
 #include "store/text.h"
@@ -35,7 +35,6 @@ struct ClubFilesTest : ::testing::Test {
     std::unique_ptr<ClubFiles> files;
 
     void SetUp() override {
-        SetCurrentUi(&ui);
         store.InitIsam(0, 200);
         ASSERT_TRUE(store.StoreOK());
         s = std::make_unique<Session>(store, ui);
@@ -53,7 +52,6 @@ struct ClubFilesTest : ::testing::Test {
         comps.reset();
         members.reset();
         s.reset();
-        SetCurrentUi(nullptr);
     }
 
     int addClub(const std::string& ansiName) {
@@ -176,7 +174,7 @@ TEST_F(ClubFilesTest, DeletingAllMembersKeepsTheFeesAndClearsCountsAndSums) {
     // As stored: counts and sums 0, the fee per member kept.
     int32_t n = 1;
     s->CloseMemberFile();
-    ASSERT_TRUE(s->ReadClub(5, {}, n));
+    ASSERT_TRUE(s->ReadClub(kReadNumber, {}, n));
     for (int r = 0; r <= 5; ++r) {
         EXPECT_EQ(s->club.KategoriAntal(r), 0) << r;
         EXPECT_DOUBLE_EQ(s->club.KategoriSumma(r), 0.0) << r;

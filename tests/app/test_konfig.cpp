@@ -8,7 +8,7 @@
 
 #include "../print/fixed_printers.h"
 #include "app/konfig.h"
-#include "app/main_view.h"
+#include "ui/main_view.h"
 #include "app/settings.h"
 #include "scripted_ui.h"
 #include "testsupport.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/session.h"
+#include "workspace/session.h"
 #include "store/isam.h"
 #include "store/record_keys.h"
 #include "store/records.h"

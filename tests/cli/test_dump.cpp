@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "competitions/anmrec.h"
-#include "giro/girorec.h"
+#include "store/anmrec.h"
+#include "store/girorec.h"
 #include "store/isam.h"
 #include "store/record_keys.h"
 #include "store/records.h"

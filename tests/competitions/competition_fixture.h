@@ -6,10 +6,8 @@
 
 #include <memory>
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "competitions/competition_store.h"
-#include "members/member_store.h"
+#include "ui/messages.h"
+#include "workspace/workspace.h"
 #include "scripted_ui.h"
 #include "testsupport.h"
 
@@ -18,17 +16,14 @@ namespace tallux::test {
 struct CompetitionFixture : ::testing::Test {
     TempDir dir;
     ScriptedUi ui;
-    Store store;
-    std::unique_ptr<Session> s;
-    std::unique_ptr<MemberStore> members;
-    std::unique_ptr<CompetitionStore> comps;
+    Workspace workspace{ui};
+    Store& store = workspace.store;
+    Session* s = &workspace.session;
+    MemberStore* members = &workspace.members;
+    CompetitionStore* comps = &workspace.competitions;
 
     void SetUp() override {
-        SetCurrentUi(&ui);
-        store.InitIsam(0, 200);
-        ASSERT_TRUE(store.StoreOK());
-        s = std::make_unique<Session>(store, ui);
-        s->setDataDirectory(dir.str());
+        ASSERT_TRUE(workspace.open(dir.str()));
         store.CreateFileBlock(s->blockPath("MedlReda"), 7892, 0, blocks::NoKeys());
         ASSERT_TRUE(store.StoreOK());
         s->OpenClubDb();
@@ -42,14 +37,6 @@ struct CompetitionFixture : ::testing::Test {
         ASSERT_TRUE(s->membersOpen());
         ASSERT_TRUE(s->SelectYear(1));
         ASSERT_EQ(s->club.Tävlingsår(), 1);
-        members = std::make_unique<MemberStore>(*s);
-        comps = std::make_unique<CompetitionStore>(*s);
-    }
-    void TearDown() override {
-        comps.reset();
-        members.reset();
-        s.reset();
-        SetCurrentUi(nullptr);
     }
 
     // Adds a member and returns its record number.

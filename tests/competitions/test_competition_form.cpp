@@ -4,7 +4,7 @@
 #include "competitions/competition_form.h"
 #include "competitions/counters.h"
 #include "competitions/picks.h"
-#include "giro/address_dialog.h"
+#include "members/address_dialog.h"
 #include "rules/badges.h"
 #include "store/text.h"
 

@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "competitions/competition_store.h"
+#include "ui/messages.h"
+#include "workspace/workspace.h"
 #include "exchange/export.h"
 #include "exchange/import.h"
-#include "members/member_store.h"
 #include "scripted_ui.h"
 #include "store/clock.h"
 #include "store/text.h"
@@ -33,29 +31,19 @@ public:
 struct Installation {
     TempDir dir;
     ScriptedUi ui;
-    Store store;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<MemberStore> members;
-    std::unique_ptr<CompetitionStore> comps;
+    Workspace workspace{ui};
+    Store& store = workspace.store;
+    Session* session = &workspace.session;
+    MemberStore* members = &workspace.members;
+    CompetitionStore* comps = &workspace.competitions;
 
     explicit Installation(bool withClubDb = true) {
-        SetCurrentUi(&ui);
-        store.InitIsam(0, 200);
-        session = std::make_unique<Session>(store, ui);
-        session->setDataDirectory((dir.path() / "data").string());
+        workspace.open((dir.path() / "data").string());
         std::filesystem::create_directories(dir.path() / "data");
-        members = std::make_unique<MemberStore>(*session);
-        comps = std::make_unique<CompetitionStore>(*session);
         if (withClubDb) {
             store.CreateFileBlock(session->blockPath("MedlReda"), 7892, 0, blocks::NoKeys());
             session->OpenClubDb();
         }
-    }
-    ~Installation() {
-        comps.reset();
-        members.reset();
-        session.reset();
-        SetCurrentUi(nullptr);
     }
 
     // A new club, selected, with its member file; year slot y open.

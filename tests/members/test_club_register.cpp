@@ -5,8 +5,8 @@
 #include <iterator>
 #include <functional>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "members/club_register.h"
 #include "scripted_ui.h"
 #include "store/text.h"
@@ -54,7 +54,6 @@ struct ClubRegisterFixture : ::testing::Test {
     std::unique_ptr<ClubRegisterEnv> env;
 
     void SetUp() override {
-        SetCurrentUi(&ui);
         store.InitIsam(0, 200);
         ASSERT_TRUE(store.StoreOK());
         open();
@@ -66,7 +65,6 @@ struct ClubRegisterFixture : ::testing::Test {
     void TearDown() override {
         env.reset();
         session.reset();
-        SetCurrentUi(nullptr);
     }
     void open() {
         env.reset();
@@ -138,7 +136,7 @@ TEST_F(ClubRegisterFixture, NewClubIsStoredWithItsDetailsAndFoundAgain) {
     open();
     session->OpenClubDb();
     int32_t n = 1;
-    ASSERT_TRUE(session->ReadClub(5, {}, n));
+    ASSERT_TRUE(session->ReadClub(kReadNumber, {}, n));
     const InfoRec& c = session->club;
     EXPECT_EQ(c.KlubbNr(), "01");
     EXPECT_EQ(c.Klubbnamn(), "Östra Göinge Älgarna"_ansi);
@@ -221,7 +219,7 @@ TEST_F(ClubRegisterFixture, FeeChangeRecomputesTheRowAndTheTotal) {
     // Written back: read again from the club database.
     session->CloseMemberFile();
     int32_t n = 1;
-    ASSERT_TRUE(session->ReadClub(5, {}, n));
+    ASSERT_TRUE(session->ReadClub(kReadNumber, {}, n));
     EXPECT_DOUBLE_EQ(session->club.KategoriSumma(0), 750);
     EXPECT_DOUBLE_EQ(session->club.KategoriAvgift(1), 150);
 }
@@ -311,7 +309,7 @@ TEST_F(ClubRegisterFixture, NewClubKeepsTheOpenClubsRecord) {
     ASSERT_EQ(session->currentClub(), 2);
     session->CloseMemberFile();
     int32_t n = 1;
-    ASSERT_TRUE(session->ReadClub(5, {}, n));
+    ASSERT_TRUE(session->ReadClub(kReadNumber, {}, n));
     EXPECT_EQ(session->club.Klubbnamn(), "Första"_ansi);
     EXPECT_EQ(session->club.Klubbadress(1), "Ändrad i minnet"_ansi);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui.h"
+#include "ui/ui.h"
 #include "competitions/picks.h"
 #include "members/filter.h"
 #include "members/sort_dialog.h"

@@ -14,14 +14,14 @@
 
 #include <memory>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "competition_form_dialog.h"
 #include "competition_register_dialog.h"
-#include "competitions/competition_store.h"
+#include "workspace/competition_store.h"
 #include "competitions/counters.h"
 #include "entry_fields.h"
-#include "members/member_store.h"
+#include "workspace/member_store.h"
 #include "store/ansi.h"
 
 using namespace tallux;
@@ -106,7 +106,6 @@ class TestCompetitionDialogs : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
-        SetCurrentUi(&ui);
         store.InitIsam(0, 200);
         s = std::make_unique<Session>(store, ui);
         s->setDataDirectory(dir.path().toStdString());
@@ -129,7 +128,6 @@ private slots:
         comps.reset();
         members.reset();
         s.reset();
-        SetCurrentUi(nullptr);
     }
 
     void formWidgetsAreBoundToTheForm() {

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "app/entry_screen.h"
+#include "ui/entry_screen.h"
 #include "entry_fields.h"
 #include "entry_screen_dialog.h"
 

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/ui.h"
+#include "ui/ui.h"
 #include "competitions/entry_table.h"
 #include "competitions/picks.h"
 #include "competitions/team_table.h"

@@ -15,7 +15,7 @@
 #include "app/app.h"
 #include "app/app_settings.h"
 #include "app/settings.h"
-#include "app/version.h"
+#include "store/version.h"
 #include "help_window.h"
 #include "main_window.h"
 #include "print/printer_catalogue.h"

@@ -14,11 +14,11 @@
 
 #include <memory>
 
-#include "app/messages.h"
-#include "app/session.h"
+#include "ui/messages.h"
+#include "workspace/session.h"
 #include "member_form_dialog.h"
 #include "member_register_dialog.h"
-#include "members/member_store.h"
+#include "workspace/member_store.h"
 #include "store/isam.h"
 #include "store/text.h"
 
@@ -50,7 +50,6 @@ struct Club {
     std::unique_ptr<MemberStore> members;
 
     Club() {
-        SetCurrentUi(&ui);
         store.InitIsam(0, 200);
         session = std::make_unique<Session>(store, ui);
         session->setDataDirectory(dir.path().toStdString());
@@ -67,7 +66,6 @@ struct Club {
         members.reset();
         session.reset();
         store.ExitIsam();
-        SetCurrentUi(nullptr);
     }
     int32_t add(const char* efternamn, const char* förnamn, const char* klass, const char* adress = "",
                 const char* persnr = "") {

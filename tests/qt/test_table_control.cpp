@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/table_model.h"
+#include "ui/table_model.h"
 #include "table_control.h"
 
 using namespace tallux;

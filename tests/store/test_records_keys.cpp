@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "competitions/anmrec.h"
-#include "competitions/lagrec.h"
-#include "giro/girorec.h"
+#include "store/anmrec.h"
+#include "store/lagrec.h"
+#include "store/girorec.h"
 #include "store/record_keys.h"
 #include "store/records.h"
 #include "store/text.h"

@@ -7,9 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "members/member_store.h"
+#include "ui/messages.h"
+#include "workspace/workspace.h"
 #include "scripted_ui.h"
 #include "store/isam.h"
 #include "store/text.h"
@@ -20,16 +19,13 @@ namespace tallux::test {
 struct MemberFileFixture : ::testing::Test {
     TempDir dir;
     ScriptedUi ui;
-    Store store;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<MemberStore> members;
+    Workspace workspace{ui};
+    Store& store = workspace.store;
+    Session* session = &workspace.session;
+    MemberStore* members = &workspace.members;
 
     void SetUp() override {
-        SetCurrentUi(&ui);
-        store.InitIsam(0, 200);
-        ASSERT_TRUE(store.StoreOK());
-        session = std::make_unique<Session>(store, ui);
-        session->setDataDirectory(dir.str());
+        ASSERT_TRUE(workspace.open(dir.str()));
         store.CreateFileBlock(session->blockPath("MedlReda"), 7892, 0, blocks::NoKeys());
         ASSERT_TRUE(store.StoreOK());
         session->OpenClubDb();
@@ -40,13 +36,10 @@ struct MemberFileFixture : ::testing::Test {
         session->WriteClub(true, n);
         session->CreateMemberFile();
         ASSERT_TRUE(session->membersOpen());
-        members = std::make_unique<MemberStore>(*session);
     }
     void TearDown() override {
-        members.reset();
-        session.reset();
+        workspace.close();
         store.ExitIsam();
-        SetCurrentUi(nullptr);
     }
 
     // Adds a member through the save path; returns its record number.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_view.h"
+#include "ui/main_view.h"
 
 namespace tallux::test {
 

@@ -1,0 +1,16 @@
+# Reads src/layers.txt: TALLUX_LAYERS is the list of lines (each a
+# comma-separated group of folders on the same level, bottom first).
+function(tallux_read_layers file out)
+  file(STRINGS "${file}" raw)
+  set(layers "")
+  foreach(line IN LISTS raw)
+    string(REGEX REPLACE "#.*$" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    string(REGEX REPLACE "[ \t]+" "," line "${line}")
+    list(APPEND layers "${line}")
+  endforeach()
+  set(${out} "${layers}" PARENT_SCOPE)
+endfunction()

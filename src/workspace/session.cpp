@@ -1,0 +1,413 @@
+#include "workspace/session.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "workspace/termination.h"
+#include "ui/messages.h"
+#include "store/record_keys.h"
+#include "store/message_numbers.h"
+#include "store/text.h"
+
+namespace tallux {
+
+namespace blocks {
+
+KeyDescrs MemberKeys() {
+    KeyDescrs k{};
+    k[0] = {30, true};
+    return k;
+}
+
+KeyDescrs EntryKeys() {
+    KeyDescrs k{};
+    k[0] = {18, true};
+    return k;
+}
+
+KeyDescrs NoKeys() { return KeyDescrs{}; }
+
+std::string MemberName(int club) { return "Medl" + IntZeroPad(club, 2); }
+std::string EntryName(int year, int club) { return "Anm" + IntZeroPad(year, 2) + IntZeroPad(club, 2); }
+std::string TeamName(int year, int club) { return "Lag" + IntZeroPad(year, 2) + IntZeroPad(club, 2); }
+
+}  // namespace blocks
+
+namespace {
+constexpr const char* kGuardClubDb = "club database";
+constexpr const char* kGuardMembers = "member file";
+constexpr const char* kGuardYear = "year files";
+}  // namespace
+
+Session::Session(Store& store, Ui& ui) : store_(store), ui_(ui) { BlankClub(club); clubCopy = club; }
+
+Session::~Session() {
+    // A proper end closes the files; what is still open is closed here so no
+    // index is left marked open.
+    CloseMemberFile();
+    CloseYearFiles();
+    auto& th = TerminationHandlers::instance();
+    th.remove(kGuardYear);
+    th.remove(kGuardMembers);
+    th.remove(kGuardClubDb);
+}
+
+void Session::setDataDirectory(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    dataDir_ = std::move(dir);
+}
+
+std::string Session::blockPath(std::string_view name) const {
+    if (dataDir_.empty()) return std::string(name);
+    return dataDir_ + "/" + std::string(name);
+}
+
+void Session::armGuards() {
+    auto& th = TerminationHandlers::instance();
+    if (clubDbReady_ && !th.has(kGuardClubDb)) th.add(kGuardClubDb, [this] { CloseClubDb(); });
+    if (!clubDbReady_) th.remove(kGuardClubDb);
+    if (membersOpen_ && !th.has(kGuardMembers)) th.add(kGuardMembers, [this] { CloseMemberFile(); });
+    if (!membersOpen_) th.remove(kGuardMembers);
+    if (yearOpen_ && !th.has(kGuardYear)) th.add(kGuardYear, [this] { CloseYearFiles(); });
+    if (!yearOpen_) th.remove(kGuardYear);
+}
+
+int32_t Session::memberCount() { return membersOpen_ ? store_.UsedRecs(memberBlock_) : 0; }
+int32_t Session::competitionCount() { return yearOpen_ ? store_.UsedRecs(entryBlock_) : 0; }
+int32_t Session::teamCount() { return yearOpen_ ? store_.UsedRecs(teamBlock_) : 0; }
+
+void Session::fill(FileStates& s) {
+    s.clubDbReady = clubDbReady_;
+    s.membersOpen = membersOpen_;
+    s.yearOpen = yearOpen_;
+    s.currentClub = currentClub_;
+    s.clubFileLen = clubFileLen_;
+    s.clubCount = clubCount_;
+    s.members = memberCount();
+    s.competitions = competitionCount();
+    s.teams = teamCount();
+    s.clubName = club.Klubbnamn();
+    s.year = static_cast<int16_t>(club.Tävlingsår());
+}
+
+// ------------------------------------------------------------ club database
+
+void Session::OpenClubDb() {
+    if (dataDirSource_) setDataDirectory(dataDirSource_());
+    BlockHandle h = store_.OpenFileBlock(blockPath(blocks::kClubDb));
+    if (store_.StoreOK()) {
+        clubFileLen_ = store_.FileLen(h);
+        clubCount_ = store_.UsedRecs(h);
+        store_.CloseFileBlock(h);
+        clubDbReady_ = true;
+        ShowMessage(ui_, style::kFilesOpen);
+    } else {
+        clubFileLen_ = 0;
+        clubCount_ = 0;
+        clubDbReady_ = false;
+        ShowMessage(ui_, style::kNoDataFiles);
+    }
+    clubListPosition = 0;
+    BlankClub(club);
+    currentClub_ = 0;
+    armGuards();
+}
+
+void Session::CloseClubDb() {
+    if (clubDbReady_) {
+        ShowMessage(ui_, style::kFilesClosed);
+        clubDbReady_ = false;
+    }
+    armGuards();
+}
+
+void Session::RefreshClubCounts() {
+    BlockHandle h = store_.OpenFileBlock(blockPath(blocks::kClubDb));
+    if (store_.StoreOK()) {
+        clubFileLen_ = store_.FileLen(h);
+        clubCount_ = store_.UsedRecs(h);
+        store_.CloseFileBlock(h);
+    }
+}
+
+bool Session::ReadClub(int mode, std::string_view text, int32_t& recNo, bool* beyondOut) {
+    int32_t n = 0;
+    switch (mode) {
+        case kReadNumber: n = recNo; break;
+        case kReadNext: n = currentClub_ + 1; break;
+        case kReadFind:
+        case kReadSearch: {
+            Text t = TrimRight(text);
+            n = 0;
+            for (char c : t) {
+                if (c < '0' || c > '9') break;
+                n = n * 10 + (c - '0');
+                if (n > 1000000) break;
+            }
+            break;
+        }
+        default: n = 0; break;
+    }
+    BlockHandle h = store_.OpenFileBlock(blockPath(blocks::kClubDb));
+    bool opened = store_.StoreOK();
+    int32_t len = opened ? store_.FileLen(h) : 0;
+    bool beyond = n > len - 1;
+    bool found = !beyond && n > 0 && opened;
+    if (found) {
+        InfoRec rec{};
+        store_.GetRec(h, n, rec.data());
+        if (!store_.StoreOK()) {
+            found = false;
+        } else {
+            ClubFromOem(rec);
+            found = rec.DeletedMark() == 0;
+            if (found) {
+                club = rec;
+                clubCopy = rec;
+                currentClub_ = n;
+            }
+        }
+    }
+    if (opened) {
+        clubFileLen_ = store_.FileLen(h);
+        clubCount_ = store_.UsedRecs(h);
+        store_.CloseFileBlock(h);
+    }
+    if (beyondOut) *beyondOut = beyond;
+    recNo = found ? n : 0;
+    return found;
+}
+
+void Session::WriteClub(bool isNew, int32_t& recNo) {
+    BlockHandle h = store_.OpenFileBlock(blockPath(blocks::kClubDb));
+    if (!store_.StoreOK()) return;
+    ClubToOem(club);
+    bool ok = true;
+    if (isNew) {
+        club.setDeletedMark(0);
+        recNo = store_.AddRec(h, club.data());
+        ok = store_.StoreOK();
+        if (ok) club.setKlubbNr(IntZeroPad(recNo, 2));
+        clubListPosition = 0;
+    }
+    if (ok && recNo > 0) store_.PutRec(h, recNo, club.data());
+    ok = ok && store_.StoreOK();
+    ClubFromOem(club);
+    clubFileLen_ = store_.FileLen(h);
+    clubCount_ = store_.UsedRecs(h);
+    store_.CloseFileBlock(h);
+    if (ok) {
+        currentClub_ = recNo;
+        clubCopy = club;
+    }
+}
+
+bool Session::WriteCurrentClubBack() {
+    if (currentClub_ <= 0) return false;
+    BlockHandle h = store_.OpenFileBlock(blockPath(blocks::kClubDb));
+    if (!store_.StoreOK()) return false;
+    bool ok = false;
+    if (currentClub_ < store_.FileLen(h)) {
+        InfoRec rec = club;
+        ClubToOem(rec);
+        store_.PutRec(h, currentClub_, rec.data());
+        ok = store_.StoreOK();
+    }
+    clubFileLen_ = store_.FileLen(h);
+    clubCount_ = store_.UsedRecs(h);
+    store_.CloseFileBlock(h);
+    return ok;
+}
+
+void Session::CreateMemberFile() {
+    if (!clubDbReady_ || currentClub_ <= 0) return;
+    std::string name = blockPath(blocks::MemberName(currentClub_));
+    store_.CreateFileBlock(name, blocks::kMemberRecLen, 1, blocks::MemberKeys());
+    OpenMemberFile();
+}
+
+// ------------------------------------------------------------ member file
+
+BlockHandle Session::OpenWithRepair(const std::string& name, int32_t recordLength) {
+    BlockHandle h = store_.OpenFileBlock(name);
+    if (store_.StoreOK() || !isam_err::needsRebuild(store_.IsamError())) return h;
+    // The index was not closed properly: rebuild it from the data file.
+    const BlockKind* kindCheck = BlockKindForLength(recordLength);
+    if (!kindCheck || !kindCheck->keyOf) return h;
+    Text title = Text("Indexerar \"") + utf8ToAnsi(name) + "\"";
+    ProgressStack& progress = ProgressOf(ui_);
+    progress.open(3, title, false);
+    const BlockKind* kind = kindCheck;
+    Store::KeyFunction keyOf = [kind](const uint8_t* rec) { return kind->keyOf(rec); };
+    store_.ReorganiseFileBlock(name, recordLength, kind->numberOfKeys, kind->keyDescrs(), keyOf,
+                               [&](int32_t n) { progress.line(2, "Indexrecord: " + IntRight(n, 4)); });
+    progress.close();
+    return store_.OpenFileBlock(name);
+}
+
+void Session::CloseMemberFile() {
+    if (membersOpen_) {
+        WriteCurrentClubBack();
+        store_.CloseFileBlock(memberBlock_);
+        memberBlock_ = kNoBlock;
+        membersOpen_ = false;
+        CloseYearFiles();
+    }
+    armGuards();
+}
+
+void Session::OpenMemberFile() {
+    if (clubDbReady_ && currentClub_ > 0) {
+        memberBlock_ = OpenWithRepair(blockPath(blocks::MemberName(currentClub_)), blocks::kMemberRecLen);
+        membersOpen_ = store_.StoreOK();
+        if (!membersOpen_) memberBlock_ = kNoBlock;
+        remember(static_cast<int16_t>(membersOpen_ ? currentClub_ : 0));
+        armGuards();
+        if (membersOpen_) OpenYearFiles(false);
+    }
+    if (hooks_.memberFileOpened) hooks_.memberFileOpened();
+}
+
+void Session::SelectClub(int n) {
+    CloseMemberFile();
+    remember(static_cast<int16_t>(n));
+    if (!clubDbReady_) {
+        remember(0);
+        return;
+    }
+    if (n == 0) {
+        if (clubFileLen_ > 8) {
+            ShowMessage(ui_, style::kStatus, msgtext(msg::kTooManyCompetitions));
+            return;
+        }
+        BlankClub(club);
+        currentClub_ = 0;
+        return;
+    }
+    int32_t recNo = n;
+    if (!ReadClub(kReadNumber, {}, recNo)) currentClub_ = 0;
+    OpenMemberFile();
+}
+
+// ------------------------------------------------------------ year files
+
+void Session::OpenYearFiles(bool create) {
+    int y = club.Tävlingsår();
+    if (y <= 0 || y > blocks::kYears || currentClub_ <= 0) {
+        if (y > blocks::kYears) club.setTävlingsår(0);
+        return;
+    }
+    const std::string entry = blockPath(blocks::EntryName(y, currentClub_));
+    const std::string team = blockPath(blocks::TeamName(y, currentClub_));
+    entryBlock_ = OpenWithRepair(entry, blocks::kEntryRecLen);
+    bool entryOpen = store_.StoreOK();
+    // A data file that exists but cannot be opened is never replaced: that
+    // would destroy the year's competitions. Only a missing file is created.
+    if (!entryOpen && create && !FileExists(entry + ".Dat")) {
+        club.clearYearStatistics(y);
+        store_.CreateFileBlock(entry, blocks::kEntryRecLen, 1, blocks::EntryKeys());
+        if (store_.StoreOK()) {
+            entryBlock_ = store_.OpenFileBlock(entry);
+            entryOpen = store_.StoreOK();
+        }
+    }
+    bool teamOpen = false;
+    if (entryOpen) {
+        teamBlock_ = store_.OpenFileBlock(team);
+        teamOpen = store_.StoreOK();
+        if (!teamOpen && create && !FileExists(team + ".Dat")) {
+            store_.CreateFileBlock(team, blocks::kTeamRecLen, 0, blocks::NoKeys());
+            if (store_.StoreOK()) {
+                teamBlock_ = store_.OpenFileBlock(team);
+                teamOpen = store_.StoreOK();
+            }
+        }
+    }
+    yearOpen_ = entryOpen && teamOpen;
+    if (!yearOpen_) {
+        if (entryOpen) store_.CloseFileBlock(entryBlock_);
+        entryBlock_ = kNoBlock;
+        teamBlock_ = kNoBlock;
+    }
+    armGuards();
+    if (hooks_.yearFilesOpened) hooks_.yearFilesOpened();
+    if (!yearOpen_) club.setTävlingsår(0);
+}
+
+void Session::CloseYearFiles() {
+    if (yearOpen_) {
+        store_.CloseFileBlock(entryBlock_);
+        store_.CloseFileBlock(teamBlock_);
+        entryBlock_ = kNoBlock;
+        teamBlock_ = kNoBlock;
+        yearOpen_ = false;
+    }
+    armGuards();
+}
+
+bool Session::SelectYear(int y) {
+    if (y == club.Tävlingsår()) return false;
+    CloseYearFiles();
+    club.setTävlingsår(static_cast<int16_t>(y));
+    OpenYearFiles(true);
+    return true;
+}
+
+// ------------------------------------------------------------ FileStateOps
+
+void Session::openClubDb(FileStates& s) { OpenClubDb(); fill(s); }
+void Session::closeClubDb(FileStates& s) { CloseClubDb(); fill(s); }
+void Session::selectClub(FileStates& s, int n, bool) { SelectClub(n); fill(s); }
+void Session::closeMemberFile(FileStates& s) { CloseMemberFile(); fill(s); }
+void Session::selectYear(FileStates& s, int y) { SelectYear(y); fill(s); }
+
+void Session::resetCaches(FileStates& s) {
+    if (hooks_.resetCaches) hooks_.resetCaches();
+    clubCopy = club;
+    fill(s);
+}
+
+ClubItems Session::readClubItems(FileStates& s) {
+    ClubItems items{};
+    for (auto& it : items) it = {Text("vakant"), false};
+    if (!clubDbReady_) {
+        fill(s);
+        return items;
+    }
+    if (membersOpen_) WriteCurrentClubBack();
+    BlockHandle h = store_.OpenFileBlock(blockPath(blocks::kClubDb));
+    if (store_.StoreOK()) {
+        clubFileLen_ = store_.FileLen(h);
+        clubCount_ = store_.UsedRecs(h);
+        InfoRec rec{};
+        for (int i = 1; i <= blocks::kMaxClubs; ++i) {
+            if (i > clubFileLen_ - 1) break;
+            store_.GetRec(h, i, rec.data());
+            if (!store_.StoreOK()) continue;
+            if (rec.DeletedMark() != 0) {
+                items[i - 1] = {Text("raderad"), false};
+            } else {
+                ClubFromOem(rec);
+                items[i - 1] = {rec.Klubbnamn(), true};
+            }
+        }
+        if (currentClub_ > 0) {
+            if (currentClub_ < clubFileLen_) {
+                store_.GetRec(h, currentClub_, rec.data());
+                if (store_.StoreOK() && rec.DeletedMark() == 0) {
+                    ClubFromOem(rec);
+                    club = rec;
+                } else {
+                    currentClub_ = 0;
+                }
+            } else {
+                currentClub_ = 0;
+            }
+        }
+        store_.CloseFileBlock(h);
+    }
+    fill(s);
+    return items;
+}
+
+}  // namespace tallux

@@ -1,0 +1,20 @@
+#include "workspace/workspace.h"
+
+namespace tallux {
+
+Workspace::Workspace(Ui& u) : ui(u), session(store, u), members(session), competitions(session) {}
+
+Workspace::~Workspace() = default;
+
+bool Workspace::open(const std::string& dataDir, int fileHandles) {
+    store.InitIsam(0, fileHandles);
+    session.setDataDirectory(dataDir);
+    return started();
+}
+
+void Workspace::close() {
+    session.CloseMemberFile();
+    session.CloseClubDb();
+}
+
+}  // namespace tallux
