@@ -21,9 +21,17 @@ int controlNumber(const QObject* o) {
 }
 }  // namespace
 
+namespace {
+Help* gFormHelp = nullptr;
+}  // namespace
+
+void EntryScreenDialog::SetFormHelp(Help* help) { gFormHelp = help; }
+
 EntryScreenDialog::EntryScreenDialog(EntryScreen& presenter, QWidget* parent)
     : QDialog(parent), presenter_(presenter) {
     setWindowTitle(fromAnsi(presenter.caption()));
+    // The program's help window, for a form whose command gave it none.
+    if (!presenter.hasHelpWindow() && gFormHelp) presenter.setHelpWindow(gFormHelp, "TALLUX.hlp", 0);
     setModal(true);
     auto* lay = new QVBoxLayout(this);
     body_ = new QWidget(this);

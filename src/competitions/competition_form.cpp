@@ -91,6 +91,7 @@ CompetitionForm::CompetitionForm(Session& session, CompetitionStore& comps, Memb
                                  EntryDialogs* entries, PickPort* picks, AddressPort* addresses)
     : EntryScreen("tävlingsregister"_ansi), s_(session), comps_(comps), members_(members), entries_(entries),
       picks_(picks), addresses_(addresses) {
+    setHelpTopic("TAVLINGAR");
     // The name, the weekday and the organiser's postgiro begin their lines of
     // the exchange file.
     ExchangeText(addText(kName, 30, "tävlingens namn"_ansi), true);

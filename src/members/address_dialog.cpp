@@ -14,6 +14,7 @@ constexpr int32_t kPickMemory = 260;
 AddressDialog::AddressDialog(std::string_view caption, const uint8_t* block, std::vector<const uint8_t*> choices,
                              PickPort* picks, Dialer dial)
     : EntryScreen(caption.empty() ? std::string_view("adress") : caption), picks_(picks), dial_(std::move(dial)) {
+    setHelpTopic("ADRESS");
     // The first line begins its line of the exchange file.
     ExchangeText(addText(kName, kLineWidth, "Namn"), true);
     ExchangeText(addText(kStreet, kLineWidth, "Gatuadress/boxnummer/postlåda/gårdsnamn"_ansi));

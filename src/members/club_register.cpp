@@ -22,6 +22,7 @@ constexpr std::string_view kAddressHelp = "Tryck för att redigera klubbadressen
 
 ClubForm::ClubForm(InfoRec& club, ClubDialogs& dialogs, Dialer dial)
     : EntryScreen("klubbregister"), club_(club), copy_(club), dialogs_(dialogs), dial_(std::move(dial)) {
+    setHelpTopic("KLUBBREGISTER");
     // A club without a name would be a blank item in Klubb ▸ Välj.
     ExchangeText(addText(kName, 30, "Ange klubbens/föreningens namn"_ansi), true).required = true;
     ExchangeText(addText(kPostgiro, 14, "Ange den egna klubbens/föreningens postgiro"_ansi));

@@ -5,6 +5,7 @@
 namespace tallux {
 
 GirotextDialog::GirotextDialog(const InfoRec& club) : EntryScreen("girotext") {
+    setHelpTopic("GIROTEXT");
     addControl(kText, "Girotext, nio rader om högst 30 tecken"_ansi);
     for (int k = 1; k <= kLines; ++k) {
         text_ += club.Girotext(k);

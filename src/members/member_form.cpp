@@ -51,6 +51,7 @@ MemberForm::MemberForm(Session& session, MemberStore& members, MemberFormService
     ExchangeText(addText(kAv, 2, "avgiftskategori"_ansi));
     addControl(kDial, "Slå automatiskt telefonnumret på modemet för att tala i telefon"_ansi);
     if (services_.help) setHelpWindow(services_.help, services_.helpFile, services_.helpContext);
+    setHelpTopic("MEDLEMMAR");
 }
 
 void MemberForm::MemberToForm(const MedlRec& m) {

@@ -246,7 +246,11 @@ void EntryScreen::leave(int) {}
 void EntryScreen::changed(int) {}
 
 void EntryScreen::button(int ctl) {
-    if (ctl == kCtlHelp && help_) help_->showContext(helpFile_, helpContext_);
+    if (ctl != kCtlHelp || !help_) return;
+    if (!helpTopic_.empty())
+        help_->showKeyword(helpFile_, helpTopic_);
+    else
+        help_->showContext(helpFile_, helpContext_);
 }
 
 void EntryScreen::spin(int, int) {}

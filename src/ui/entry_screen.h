@@ -157,6 +157,11 @@ public:
 
     // The help window for button 998.
     void setHelpWindow(Help* help, std::string_view helpFile, int context);
+    bool hasHelpWindow() const { return help_ != nullptr; }
+    // The key word of the form's own help page; when set, button 998 opens
+    // the help file at it rather than at the context number.
+    void setHelpTopic(std::string_view keyword) { helpTopic_ = Text(keyword); }
+    const Text& helpTopic() const { return helpTopic_; }
 
     void attach(EntryScreenView* view) { view_ = view; }
     EntryScreenView* view() const { return view_; }
@@ -179,6 +184,7 @@ private:
     Help* help_ = nullptr;
     Text helpFile_;
     int helpContext_ = 0;
+    Text helpTopic_;
 };
 
 }  // namespace tallux
