@@ -551,7 +551,11 @@ void EditorField::edited() {
     const QString why = refusal(last_).isEmpty() ? refusal(now) : QString();
     if (int e = why.isEmpty() ? limitCheck(now) : kErrChar) {
         reverting_ = true;
-        int pos = std::min(textCursor().position(), static_cast<int>(last_.size()));
+        // The cursor goes back to where it was before the refused input, not
+        // on to the next line (a character refused at a full line's end
+        // would otherwise seem to wrap there).
+        const int inserted = std::max(0, static_cast<int>(now.size() - last_.size()));
+        int pos = std::clamp(textCursor().position() - inserted, 0, static_cast<int>(last_.size()));
         setPlainText(last_);
         QTextCursor c = textCursor();
         c.setPosition(std::min(pos, static_cast<int>(last_.size())));
