@@ -47,7 +47,7 @@ std::string extFor(const std::string& blockName, std::string_view ext) {
 void clearCategoryCounts(InfoRec& c) {
     for (int r = 0; r < info::kCategoryRows; ++r) {
         c.setKategoriAntal(r, 0);
-        c.setKategoriSumma(r, 0.0);
+        c.setKategoriSumma(r, Money{});
     }
 }
 

@@ -144,7 +144,7 @@ void CompetitionRegister::remove() {
         setHelp("Ingen vald"_ansi);
         return;
     }
-    if (comps_.current.SumTotal() > 0 &&
+    if (comps_.current.SumTotal() > Money{} &&
         !AskBeforeDestroyingAnsi(s_.ui(), "Tävlingen har anmälda medlemmar. Raderas"_ansi)) {
         setHelp("ej tom!"_ansi);
         return;
