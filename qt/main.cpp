@@ -39,6 +39,7 @@
 #include "multi_pick_dialog.h"
 #include "serial_port_qt.h"
 #include "printer_catalogue_qt.h"
+#include "print_commands.h"
 #include "qt_ui.h"
 
 namespace {
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
     EntryTables entryTables(entryWindows, picks);
     InstallCompetitionCommands(ctx, &entryTables, &picks);
     InstallExchangeCommands(ctx);
+    InstallPrintCommands(ctx, picks);
     InstallIofCommands(ctx, picks);
     // The print and label settings editors of the settings dialog.
     QtPrinterChoiceView printerChoice;

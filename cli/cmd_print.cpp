@@ -1,0 +1,212 @@
+// tallux-cli print REPORT --data DIR --club N [--year Y] [--competition
+// YY-MM-DD]... [--members all|active] [--setting K] (--pdf FILE | --printer
+// QUEUE): a report of a club as Utskrifter prints it, to a PDF file or a
+// CUPS queue, without a display. All the club's members are picked (or
+// those with a class), in the club's output order.
+#include <QApplication>
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <QString>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ui/messages.h"
+#include "workspace/session.h"
+#include "app/settings.h"
+#include "cli_ui.h"
+#include "command.h"
+#include "ui/picks.h"
+#include "members/member_pick.h"
+#include "members/member_source.h"
+#include "pictures_qt.h"
+#include "print/engine.h"
+#include "print/print_picture.h"
+#include "print/printer_catalogue.h"
+#include "print_host.h"
+#include "printer_catalogue_qt.h"
+#include "reports/member_lists.h"
+#include "store/ansi.h"
+
+namespace {
+
+using namespace tallux;
+
+struct Report {
+    const char* name;
+    int mode;
+};
+constexpr Report kReports[] = {
+    {"memberlist-all", reports::kMemberListAll},     // Medlemslista ▸ Alla uppgifter (4011)
+    {"memberlist-main", reports::kMemberListImportant},  // Medlemslista ▸ Viktiga uppgifter (4012)
+};
+
+int usage() {
+    std::fprintf(stderr,
+                 "Användning: tallux-cli print RAPPORT --data KATALOG --club N [--year Å] [--competition ÅÅ-MM-DD]... "
+                 "[--members all|active] [--setting K] (--pdf FIL | --printer KÖ)\n"
+                 "Rapporter:\n"
+                 "  memberlist-all    medlemslista, alla uppgifter\n"
+                 "  memberlist-main   medlemslista, viktiga uppgifter\n");
+    return 2;
+}
+
+// Every member of the list is marked; the filter and sort dialogs are not shown.
+class AllMembers : public PickPort {
+public:
+    bool runValuePick(ValuePick&) override { return true; }
+    bool runMultiPick(MultiPick& pick) override {
+        for (int i = 0; i < pick.lineCount(); ++i) pick.setMarked(i, true);
+        return true;
+    }
+    bool runFilter(FilterDialog&) override { return true; }
+    bool runSort(SortDialog&) override { return true; }
+};
+
+// Print setting k of the settings file, read and left as it is; false when
+// there is no settings file.
+bool readPrintSetting(int k, PrintSetting& out) {
+    const std::string path = SettingsDirectory(ProgramDirectory()) + "/RUZU.VOZ";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    if (static_cast<std::size_t>(in.tellg()) != kSettingsFileSize) return false;
+    in.seekg(static_cast<std::streamoff>(PrintBlockOffset(k)));
+    in.read(reinterpret_cast<char*>(out.bytes().data()), PrintSetting::kSize);
+    return static_cast<bool>(in);
+}
+
+bool validDate(const std::string& s) {
+    return s.size() == 8 && s[2] == '-' && s[5] == '-' &&
+           std::isdigit(static_cast<unsigned char>(s[0])) && std::isdigit(static_cast<unsigned char>(s[1])) &&
+           std::isdigit(static_cast<unsigned char>(s[3])) && std::isdigit(static_cast<unsigned char>(s[4])) &&
+           std::isdigit(static_cast<unsigned char>(s[6])) && std::isdigit(static_cast<unsigned char>(s[7]));
+}
+
+int run(const std::vector<std::string>& args) {
+    const std::vector<std::string> valued = {"--data", "--club", "--year", "--competition", "--members",
+                                             "--setting", "--pdf", "--printer"};
+    const auto pos = cli::positional(args, valued);
+    const std::string data = cli::option(args, "--data"), club = cli::option(args, "--club"),
+                      year = cli::option(args, "--year"), who = cli::option(args, "--members"),
+                      setting = cli::option(args, "--setting"), pdf = cli::option(args, "--pdf"),
+                      queue = cli::option(args, "--printer");
+    if (pos.size() != 1 || data.empty() || club.empty() || pdf.empty() == queue.empty()) return usage();
+    const Report* report = nullptr;
+    for (const Report& r : kReports)
+        if (pos[0] == r.name) report = &r;
+    if (!report) {
+        std::fprintf(stderr, "tallux-cli print: okänd rapport \"%s\"\n", pos[0].c_str());
+        return usage();
+    }
+    const int clubNo = std::atoi(club.c_str());
+    if (clubNo < 1 || clubNo > blocks::kMaxClubs) {
+        std::fprintf(stderr, "tallux-cli print: klubbnumret ska vara 1..8\n");
+        return 2;
+    }
+    if (!year.empty() && (std::atoi(year.c_str()) < 1 || std::atoi(year.c_str()) > blocks::kYears)) {
+        std::fprintf(stderr, "tallux-cli print: tävlingsåret ska vara 1..10\n");
+        return 2;
+    }
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--competition" && !validDate(args[i + 1])) {
+            std::fprintf(stderr, "tallux-cli print: tävlingsdatum skrivs ÅÅ-MM-DD (\"%s\")\n", args[i + 1].c_str());
+            return 2;
+        }
+    if (!who.empty() && who != "all" && who != "active") return usage();
+    const int settingNo = setting.empty() ? 0 : std::atoi(setting.c_str());
+    if (!setting.empty() && (settingNo < 1 || settingNo > kSettingCount)) {
+        std::fprintf(stderr, "tallux-cli print: utskriftsinställningen ska vara 1..10\n");
+        return 2;
+    }
+
+    // Printing needs a window system's fonts and printers, not a display.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char arg0[] = "tallux-cli";
+    static char* argv[] = {arg0, nullptr};
+    // Qt's own notes (a missing runtime directory and the like) are not the
+    // user's business; its critical messages still go to standard error.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(msg));
+    });
+    QApplication qapp(argc, argv);
+
+    cli::CliSession s(data, false);
+    s.ui.setShowProgress(false);
+    if (!s.started()) return 1;
+    s.session.OpenClubDb();
+    if (s.session.clubDbReady()) s.session.SelectClub(clubNo);
+    if (!s.session.membersOpen()) {
+        std::fprintf(stderr, "tallux-cli print: klubb %d finns inte i \"%s\"\n", clubNo, data.c_str());
+        return 1;
+    }
+
+    PrintSetting print;
+    if (settingNo) {
+        if (!readPrintSetting(settingNo, print)) {
+            std::fprintf(stderr, "tallux-cli print: inställningsfilen RUZU.VOZ finns inte\n");
+            return 1;
+        }
+    } else {
+        // The fixed-pitch preset, so the columns line up.
+        QtPrinterCatalogue printers;
+        PrintSetting::buildPreset(3, print, printers, s.ui);
+    }
+    UtskrInst settings = print.utskrInst();
+    PrinterBlock pb = settings.printer();
+    pb.setForhandstitt(false);
+    QtPrintHost host;
+    if (!pdf.empty()) {
+        host.setPdfOutput(QString::fromStdString(pdf));
+    } else {
+        if (QPrinterInfo::printerInfo(QString::fromStdString(queue)).isNull()) {
+            std::fprintf(stderr, "tallux-cli print: skrivaren \"%s\" finns inte\n", queue.c_str());
+            return 1;
+        }
+        pb.setDevice(utf8ToAnsi(queue));
+        pb.setDriver(kCupsDriver);
+        pb.setUtenhet(kCupsOutput);
+    }
+
+    // The club's own filter stays as it was.
+    const InfoRec kept = s.session.club;
+    MemberPickOptions options;
+    options.sortWanted = true;
+    if (who == "active") {
+        for (int row = 1; row <= 5; ++row) s.session.club.setKategoriFilter(row, 0);
+        s.session.club.setFilterAktiva(1);
+        s.session.club.setFilterFunktionärer(0);
+        s.session.club.setFilterFödelseår("");
+        options.filterOn = true;
+    }
+    StoreMemberSource members(s.store, s.session.memberBlock());
+    AllMembers picks;
+    MultiPick pick;
+    const bool picked = PickMembers(s.ui, picks, members, s.session.club, pick, "Välj medlem(mar)"_ansi, options);
+    s.session.club = kept;
+    std::vector<int32_t> recNos;
+    if (picked)
+        for (int i = 0; i < pick.MarkedCount(); ++i) recNos.push_back(pick.MarkedRecord(i));
+
+    QtBitmapDecoder decoder;
+    PrintEngine engine(s.ui, host, ProgramPictures(s.ui, &decoder));
+    engine.setFootText(print.fottext());
+    const int32_t count =
+        reports::PrintMemberList(engine, settings, s.session.club, true, members, recNos, report->mode);
+    if (count < 0 || s.ui.boxShown()) return 1;
+    const std::string where = pdf.empty() ? "skrivaren " + queue : host.pdfFiles().join(", ").toStdString();
+    std::printf("medlemsrapport: %d medlemmar, %s\n", count, where.c_str());
+    return 0;
+}
+
+cli::Registrar reg({"print",
+                    "print RAPPORT --data KATALOG --club N [--members all|active] [--setting K] "
+                    "(--pdf FIL | --printer KÖ)",
+                    "skriver en rapport (memberlist-all, memberlist-main) som PDF eller på en CUPS-skrivare", &run});
+
+}  // namespace

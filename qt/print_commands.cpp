@@ -1,0 +1,43 @@
+#include "print_commands.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "app/app.h"
+#include "app/context.h"
+#include "workspace/session.h"
+#include "app/settings.h"
+#include "members/member_pick.h"
+#include "members/member_source.h"
+#include "pictures_qt.h"
+#include "print/engine.h"
+#include "print/print_picture.h"
+#include "print_host.h"
+#include "reports/member_lists.h"
+
+namespace tallux {
+
+namespace {
+
+void memberList(AppContext& ctx, PickPort& picks, int mode) {
+    QWidget* owner = QApplication::activeWindow();
+    DesktopPrintHost host(owner);
+    QtBitmapDecoder decoder;
+    PrintEngine engine(ctx.ui, host, ProgramPictures(ctx.ui, &decoder));
+    PrintSetting& setting = ctx.settings.currentPrint();
+    engine.setFootText(setting.fottext());
+    StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
+    reports::MemberList(mode, engine, setting.utskrInst(), ctx.ui, picks, members, ctx.session.club,
+                        ctx.session.membersOpen(), reports::MemberListPickOptions());
+}
+
+}  // namespace
+
+void InstallPrintCommands(AppContext& ctx, PickPort& picks) {
+    AppContext* c = &ctx;
+    PickPort* p = &picks;
+    ctx.app.commands().add(4011, [c, p] { memberList(*c, *p, reports::kMemberListAll); });
+    ctx.app.commands().add(4012, [c, p] { memberList(*c, *p, reports::kMemberListImportant); });
+}
+
+}  // namespace tallux

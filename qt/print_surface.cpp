@@ -1,0 +1,368 @@
+#include "print_surface.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStorageInfo>
+#include <algorithm>
+#include <cmath>
+
+#include "driver_settings_qt.h"
+#include "font_qt.h"
+#include "pictures_qt.h"
+#include "print/devmode.h"
+#include "store/ansi.h"
+
+namespace tallux {
+
+namespace {
+
+QString qtext(std::string_view ansi) { return QString::fromStdString(ansiToUtf8(ansi)); }
+
+const QPen& thinPen() {
+    static const QPen pen(Qt::black, 1.0);
+    return pen;
+}
+
+}  // namespace
+
+QPageLayout PageLayoutOf(const UtskrInst& settings) {
+    const PrinterBlock pb = settings.printer();
+    QPageSize page(QPageSize::A4);
+    auto orientation = QPageLayout::Portrait;
+    DriverSettings s;
+    if (pb.harDevMode() && DecodeDriverSettings(pb.devMode(), PrinterBlock::kDevModeSize, s)) {
+        if ((s.fields & DriverSettings::kDmOrientation) && s.orientation == DriverSettings::kLandscape)
+            orientation = QPageLayout::Landscape;
+        if (s.paperWidth > 0 && s.paperLength > 0) {
+            page = QPageSize(QSizeF(s.paperWidth / 10.0, s.paperLength / 10.0), QPageSize::Millimeter, {},
+                             QPageSize::FuzzyMatch);
+        } else if (const PaperCode* c = PaperByCode(s.paperCode)) {
+            page = QPageSize(QSizeF(c->widthTenthsMm / 10.0, c->lengthTenthsMm / 10.0), QPageSize::Millimeter, {},
+                             QPageSize::FuzzyMatch);
+        }
+    }
+    return QPageLayout(page, orientation, QMarginsF(0, 0, 0, 0));
+}
+
+QString PdfJobFile(const QString& path, int job) {
+    if (job <= 1) return path;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+    return info.dir().filePath(info.completeBaseName() + "_" + QString::number(job) + suffix);
+}
+
+// ------------------------------------------------------------ fonts
+
+namespace {
+
+// The paper in device units, from its size in millimetres (595 points of
+// A4 would give 2479 where the paper holds 2480).
+QSize devicePage(const QPageLayout& layout) {
+    const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
+    QSize s(static_cast<int>(std::lround(mm.width() / 25.4 * kPrintDpi)),
+            static_cast<int>(std::lround(mm.height() / 25.4 * kPrintDpi)));
+    if (layout.orientation() == QPageLayout::Landscape) s.transpose();
+    return s;
+}
+
+}  // namespace
+
+QtSurfaceBase::QtSurfaceBase(const QPageLayout& layout) : layout_(layout), size_(devicePage(layout)) {}
+
+int QtSurfaceBase::createFont(const FontRequest& request) {
+    fonts_.push_back(QFontFor(request));
+    metrics_.emplace_back(fonts_.back());
+    return static_cast<int>(fonts_.size());
+}
+
+void QtSurfaceBase::selectFont(int font) { current_ = font; }
+
+const QFont* QtSurfaceBase::font() const {
+    if (current_ < 1 || current_ > static_cast<int>(fonts_.size())) return nullptr;
+    return &fonts_[static_cast<std::size_t>(current_ - 1)];
+}
+
+bool QtSurfaceBase::metrics(FontMetrics& out) {
+    if (!font()) return false;
+    const QFontMetricsF& fm = metrics_[static_cast<std::size_t>(current_ - 1)];
+    out.ascent = static_cast<int>(std::lround(fm.ascent()));
+    out.descent = static_cast<int>(std::lround(fm.descent()));
+    out.height = out.ascent + out.descent;
+    out.externalLeading = std::max(0, static_cast<int>(std::lround(fm.leading())));
+    out.avgCharWidth = static_cast<int>(std::lround(fm.averageCharWidth()));
+    return out.height > 0;
+}
+
+int QtSurfaceBase::textWidth(std::string_view ansi) {
+    if (!font()) return 0;
+    return static_cast<int>(std::lround(metrics_[static_cast<std::size_t>(current_ - 1)].horizontalAdvance(qtext(ansi))));
+}
+
+// ------------------------------------------------------------ paged devices
+
+PagedSurface::~PagedSurface() {
+    if (painter_.isActive()) painter_.end();
+}
+
+QPainter* PagedSurface::page() {
+    if (!painter_.isActive() || !device_) return nullptr;
+    if (!pageOpen_) {
+        if (frames_ > 0) device_->newPage();
+        pageOpen_ = true;
+    }
+    return &painter_;
+}
+
+void PagedSurface::text(int x, int y, std::string_view ansi) {
+    const QFont* f = font();
+    QPainter* p = page();
+    if (!f || !p || ansi.empty()) return;
+    p->setFont(*f);
+    p->setPen(thinPen());
+    const QFontMetricsF& fm = metrics_[static_cast<std::size_t>(current_ - 1)];
+    p->drawText(QPointF(origin_.x() + x, origin_.y() + y + fm.ascent()), qtext(ansi));
+}
+
+void PagedSurface::line(int x1, int y1, int x2, int y2) {
+    if (QPainter* p = page()) {
+        p->setPen(thinPen());
+        p->drawLine(origin_ + QPoint(x1, y1), origin_ + QPoint(x2, y2));
+    }
+}
+
+void PagedSurface::rectangle(int left, int top, int right, int bottom) {
+    if (QPainter* p = page()) {
+        p->setPen(thinPen());
+        p->setBrush(Qt::white);
+        p->drawRect(QRect(origin_ + QPoint(left, top), QSize(right - left - 1, bottom - top - 1)));
+        p->setBrush(Qt::NoBrush);
+    }
+}
+
+void PagedSurface::picture(int x, int y, int w, int h, const Bitmap& bitmap) {
+    if (QPainter* p = page()) p->drawImage(QRect(origin_ + QPoint(x, y), QSize(w, h)), ImageFromBitmap(bitmap));
+}
+
+PrintError PagedSurface::startDoc(std::string_view name) {
+    if (painter_.isActive()) return PrintError::General;
+    ++job_;
+    device_ = beginJob(job_, qtext(name));
+    if (!device_ || !painter_.begin(device_)) {
+        device_ = nullptr;
+        return failure();
+    }
+    painter_.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    frames_ = 0;
+    pageOpen_ = false;
+    return PrintError::None;
+}
+
+PrintError PagedSurface::newFrame() {
+    if (!page()) return PrintError::General;  // a page nothing was drawn on is ejected too
+    pageOpen_ = false;
+    ++frames_;
+    return PrintError::None;
+}
+
+PrintError PagedSurface::endDoc() {
+    if (!painter_.isActive()) return PrintError::General;
+    const bool ended = painter_.end();
+    device_ = nullptr;
+    const PrintError e = finishJob();
+    return e == PrintError::None && !ended ? failure() : e;
+}
+
+void PagedSurface::abortDoc() {
+    dropJob();
+    if (painter_.isActive()) painter_.end();
+    device_ = nullptr;
+    afterDrop();
+}
+
+// ------------------------------------------------------------ PDF file
+
+PdfSurface::PdfSurface(QString path, const QPageLayout& layout) : PagedSurface(layout), path_(std::move(path)) {}
+
+PdfSurface::~PdfSurface() = default;
+
+QPagedPaintDevice* PdfSurface::beginJob(int job, const QString& name) {
+    const QString file = PdfJobFile(path_, job);
+    writer_ = std::make_unique<QPdfWriter>(file);
+    writer_->setResolution(kPrintDpi);
+    writer_->setPageLayout(layout_);
+    writer_->setTitle(name);
+    writer_->setCreator("TALLUX");
+    files_ << file;
+    return writer_.get();
+}
+
+PrintError PdfSurface::finishJob() {
+    writer_.reset();
+    return QFileInfo(files_.last()).size() > 0 ? PrintError::None : failure();
+}
+
+void PdfSurface::afterDrop() {
+    writer_.reset();
+    if (!files_.isEmpty()) QFile::remove(files_.takeLast());
+}
+
+PrintError PdfSurface::failure() const {
+    const QStorageInfo disk(QFileInfo(path_).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() < 1024 * 1024) return PrintError::OutOfDisk;
+    return PrintError::General;
+}
+
+// ------------------------------------------------------------ CUPS printer
+
+PrinterSurface::PrinterSurface(const QString& queue, const UtskrInst& settings)
+    : PagedSurface(PageLayoutOf(settings)), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    printer_->setPrinterName(queue);
+    printer_->setPageLayout(layout_);
+    // The printer's own settings as its setup dialog left them.
+    const PrinterBlock pb = settings.printer();
+    if (pb.harDevMode()) ApplyDriverSettings(*printer_, pb.devMode(), PrinterBlock::kDevModeSize);
+    // The report places its own margins on the whole paper, at 300 units an inch.
+    printer_->setFullPage(true);
+    printer_->setResolution(kPrintDpi);
+    layout_ = QPageLayout(printer_->pageLayout().pageSize(), printer_->pageLayout().orientation(),
+                          QMarginsF(0, 0, 0, 0));
+    size_ = devicePage(layout_);
+}
+
+PrinterSurface::~PrinterSurface() = default;
+
+bool PrinterSurface::ok() const { return printer_->isValid() && !QPrinterInfo::printerInfo(printer_->printerName()).isNull(); }
+
+QPagedPaintDevice* PrinterSurface::beginJob(int, const QString& name) {
+    printer_->setDocName(name);
+    return printer_.get();
+}
+
+PrintError PrinterSurface::finishJob() {
+    switch (printer_->printerState()) {
+        case QPrinter::Error: return PrintError::General;
+        case QPrinter::Aborted: return PrintError::UserAborted;
+        default: return PrintError::None;
+    }
+}
+
+void PrinterSurface::dropJob() { printer_->abort(); }
+
+// ------------------------------------------------------------ preview
+
+PreviewSurface::PreviewSurface(const QPageLayout& layout, const QString& name)
+    : QtSurfaceBase(layout), doc_(std::make_shared<PreviewDocument>()) {
+    doc_->name = name;
+    doc_->layout = layout;
+    doc_->size = size_;
+}
+
+std::vector<PreviewDocument::Op>& PreviewSurface::current() {
+    if (!open_) {
+        doc_->pages.emplace_back();
+        open_ = true;
+    }
+    return doc_->pages.back();
+}
+
+void PreviewSurface::text(int x, int y, std::string_view ansi) {
+    if (!font() || ansi.empty()) return;
+    PreviewDocument::Op op{PreviewDocument::Op::Text, {}, {}, {}, qtext(ansi), current_, {}};
+    op.at = QPointF(origin_.x() + x, origin_.y() + y + metrics_[static_cast<std::size_t>(current_ - 1)].ascent());
+    current().push_back(std::move(op));
+}
+
+void PreviewSurface::line(int x1, int y1, int x2, int y2) {
+    PreviewDocument::Op op{PreviewDocument::Op::Line, {}, {}, {}, {}, 0, {}};
+    op.line = QLine(origin_ + QPoint(x1, y1), origin_ + QPoint(x2, y2));
+    current().push_back(std::move(op));
+}
+
+void PreviewSurface::rectangle(int left, int top, int right, int bottom) {
+    PreviewDocument::Op op{PreviewDocument::Op::Rect, {}, {}, {}, {}, 0, {}};
+    op.rect = QRect(origin_ + QPoint(left, top), QSize(right - left - 1, bottom - top - 1));
+    current().push_back(std::move(op));
+}
+
+void PreviewSurface::picture(int x, int y, int w, int h, const Bitmap& bitmap) {
+    PreviewDocument::Op op{PreviewDocument::Op::Picture, {}, {}, {}, {}, 0, ImageFromBitmap(bitmap)};
+    op.rect = QRect(origin_ + QPoint(x, y), QSize(w, h));
+    current().push_back(std::move(op));
+}
+
+PrintError PreviewSurface::newFrame() {
+    current();
+    open_ = false;
+    return PrintError::None;
+}
+
+std::shared_ptr<PreviewDocument> PreviewSurface::document() {
+    doc_->fonts = fonts_;
+    return doc_;
+}
+
+void PaintPreviewPage(QPainter& p, const PreviewDocument& doc, int page) {
+    if (page < 0 || page >= doc.pageCount()) return;
+    p.setPen(thinPen());
+    for (const auto& op : doc.pages[static_cast<std::size_t>(page)]) {
+        switch (op.kind) {
+            case PreviewDocument::Op::Text:
+                if (op.font >= 1 && op.font <= static_cast<int>(doc.fonts.size()))
+                    p.setFont(doc.fonts[static_cast<std::size_t>(op.font - 1)]);
+                p.drawText(op.at, op.text);
+                break;
+            case PreviewDocument::Op::Line:
+                p.drawLine(op.line);
+                break;
+            case PreviewDocument::Op::Rect:
+                p.setBrush(Qt::white);
+                p.drawRect(op.rect);
+                p.setBrush(Qt::NoBrush);
+                break;
+            case PreviewDocument::Op::Picture:
+                p.drawImage(op.rect, op.image);
+                break;
+        }
+    }
+}
+
+namespace {
+
+bool paintAll(const PreviewDocument& doc, QPagedPaintDevice& device, double scale) {
+    QPainter p;
+    if (!p.begin(&device)) return false;
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    p.scale(scale, scale);
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        if (i > 0 && !device.newPage()) return false;
+        PaintPreviewPage(p, doc, i);
+    }
+    return p.end();
+}
+
+}  // namespace
+
+bool WritePreviewPdf(const PreviewDocument& doc, const QString& path) {
+    {
+        QPdfWriter w(path);
+        w.setResolution(kPrintDpi);
+        w.setPageLayout(doc.layout);
+        w.setTitle(doc.name);
+        w.setCreator("TALLUX");
+        if (!paintAll(doc, w, 1.0)) return false;
+    }
+    return QFileInfo(path).size() > 0;
+}
+
+bool PrintPreview(const PreviewDocument& doc, QPrinter& printer) {
+    printer.setFullPage(true);
+    printer.setDocName(doc.name);
+    if (!paintAll(doc, printer, printer.resolution() / static_cast<double>(kPrintDpi))) return false;
+    return printer.printerState() != QPrinter::Error;
+}
+
+}  // namespace tallux

@@ -1,0 +1,226 @@
+// The desktop's printing: report fonts as QFonts, the PDF and preview
+// surfaces, the preview window and the progress window's Cancel.
+#include <QFontInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../support/scripted_ui.cpp"
+#include "font_qt.h"
+#include "preview_window.h"
+#include "print/engine.h"
+#include "print_host.h"
+#include "print_surface.h"
+#include "store/ansi.h"
+
+using namespace tallux;
+
+namespace {
+
+UtskrInst courier(bool preview = false) {
+    UtskrInst u;
+    PrinterBlock p = u.printer();
+    FontDesc fonts[3] = {p.storFont(), p.mellanFont(), p.litenFont()};
+    const int16_t heights[3] = {60, 56, 44};
+    for (int i = 0; i < 3; ++i) {
+        fonts[i].setHeight(heights[i]);
+        fonts[i].setWeight(700);
+        fonts[i].setFaceName("Courier New");
+    }
+    p.setKolumner(1);
+    p.setForhandstitt(preview);
+    return u;
+}
+
+int pdfPages(const QString& path) {
+    QProcess p;
+    p.start("pdfinfo", {path});
+    p.waitForFinished(30000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const int at = out.indexOf("Pages:");
+    return at < 0 ? -1 : out.mid(at + 6).section('\n', 0, 0).trimmed().toInt();
+}
+
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", path, "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Writes lines until the report has the given number of pages.
+void writePages(PrintEngine& pr, int pages) {
+    pr.prfont('B');
+    pr.prlines("", 1);
+    pr.prline("Provsida åäö ÅÄÖ"_ansi);
+    pr.prfontpop();
+    while (pr.page() < pages) {
+        pr.prlines("prov", 1);
+        pr.prline("rad");
+    }
+}
+
+}  // namespace
+
+class TestPrintQt : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowsFacesResolveToTheirMetricTwins() {
+        const std::pair<const char*, const char*> faces[] = {
+            {"Courier New", "Liberation Mono"},
+            {"Arial", "Liberation Sans"},
+            {"Times New Roman", "Liberation Serif"},
+            {"Swis721 BT", "Liberation Sans"},
+            {"Dutch801 BT", "Liberation Serif"},
+        };
+        for (const auto& [face, twin] : faces) {
+            FontRequest r;
+            r.height = 56;
+            r.weight = 700;
+            r.face = face;
+            const QFont f = QFontFor(r);
+            QCOMPARE(QFontInfo(f).family(), QString(twin));
+            QVERIFY2(QFontInfo(f).bold(), face);
+            // The stored height is the character cell: ascent plus descent.
+            const QFontMetricsF fm(f);
+            QVERIFY2(std::abs(fm.ascent() + fm.descent() - 56) <= 1.0, face);
+        }
+        FontRequest em;
+        em.height = -40;
+        em.italic = true;
+        em.underline = true;
+        em.face = "Arial";
+        const QFont f = QFontFor(em);
+        QCOMPARE(f.pixelSize(), 40);
+        QVERIFY(f.italic());
+        QVERIFY(f.underline());
+        // A face without a name takes the family of its pitch.
+        FontRequest fixed;
+        fixed.height = 44;
+        fixed.pitchAndFamily = kPitchFixed | kFamilyModern;
+        QVERIFY(QFontInfo(QFontFor(fixed)).fixedPitch());
+    }
+
+    void aFontComesBackAsTheRequestItWasMadeFrom() {
+        FontRequest r;
+        r.height = 52;
+        r.weight = 700;
+        r.italic = true;
+        r.face = "Liberation Mono";
+        r.pitchAndFamily = kPitchFixed | kFamilyModern;
+        const FontRequest back = FontRequestFor(QFontFor(r));
+        QVERIFY(std::abs(back.height - 52) <= 1);
+        QCOMPARE(back.weight, 700);
+        QVERIFY(back.italic);
+        QCOMPARE(QString::fromStdString(back.face), QString("Liberation Mono"));
+        QCOMPARE(back.pitchAndFamily & 0x03, int(kPitchFixed));
+        // Through the stored 50 bytes and back.
+        UtskrInst u;
+        StoreQFont(QFontFor(r), u.printer().storFont());
+        QCOMPARE(u.printer().storFont().weight(), int16_t(700));
+        QVERIFY(u.printer().storFont().italic());
+        QCOMPARE(QFontInfo(QFontOf(u.printer().storFont())).family(), QString("Liberation Mono"));
+        // A width asks for narrower characters of the same height.
+        r.width = 20;
+        const QFont narrow = QFontFor(r);
+        QVERIFY(std::abs(QFontMetricsF(narrow).averageCharWidth() - 20) <= 1.5);
+    }
+
+    void aLongReportWritesOnePdfFileAPrintJob() {
+        QCOMPARE(PdfJobFile("/tmp/a/lista.pdf", 1), QString("/tmp/a/lista.pdf"));
+        QCOMPARE(PdfJobFile("/tmp/a/lista.pdf", 3), QString("/tmp/a/lista_3.pdf"));
+        QTemporaryDir dir;
+        test::ScriptedUi ui;
+        QtPrintHost host;
+        host.setPdfOutput(dir.filePath("prov.pdf"));
+        PrintEngine pr(ui, host);
+        pr.setFootText("Fot");
+        QVERIFY(pr.prinit("prov", courier()));
+        writePages(pr, 30);
+        pr.prexit(false);
+        QCOMPARE(host.pdfFiles(), QStringList({dir.filePath("prov.pdf"), dir.filePath("prov_2.pdf")}));
+        QCOMPARE(pdfPages(dir.filePath("prov.pdf")), 25);
+        QCOMPARE(pdfPages(dir.filePath("prov_2.pdf")), 5);
+        const QString last = pdfText(dir.filePath("prov_2.pdf"));
+        // pdftotext lays the blanks out by position: count them loosely.
+        QVERIFY2(last.contains(QRegularExpression("forts\\.\\. \"prov\" sida: +30")), qPrintable(last.left(300)));
+        QVERIFY(pdfText(dir.filePath("prov.pdf")).contains(QString::fromUtf8("Provsida åäö ÅÄÖ")));
+        QVERIFY(ui.boxes.empty());
+    }
+
+    void thePreviewHoldsThePagesThePrinterGets() {
+        QTemporaryDir dir;
+        test::ScriptedUi ui;
+        QtPrintHost host;
+        std::shared_ptr<PreviewDocument> doc;
+        host.showPreview = [&](std::shared_ptr<PreviewDocument> d) { doc = std::move(d); };
+        PrintEngine pr(ui, host);
+        QVERIFY(pr.prinit("prov", courier(true)));
+        writePages(pr, 3);
+        pr.prexit(false);
+        QVERIFY(doc);
+        QCOMPARE(doc->pageCount(), 3);
+        QCOMPARE(doc->name, QString("TALLUX:prov"));
+        QCOMPARE(doc->size, QSize(2480, 3508));
+
+        PreviewWindow w(doc);
+        w.show();
+        QCOMPARE(w.pageText(), QString("Sida 1 av 3"));
+        QTest::keyClick(&w, Qt::Key_PageDown);
+        QCOMPARE(w.pageText(), QString("Sida 2 av 3"));
+        w.showPage(9);
+        QCOMPARE(w.page(), 2);
+        w.setZoom(4);  // 100 %
+        const double full = w.scale();
+        w.setZoom(2);  // 50 %
+        QVERIFY(std::abs(w.scale() * 2 - full) < 1e-9);
+        QVERIFY(w.saveTo(dir.filePath("ur-forhandstitt.pdf")));
+        QCOMPARE(pdfPages(dir.filePath("ur-forhandstitt.pdf")), 3);
+        QVERIFY(pdfText(dir.filePath("ur-forhandstitt.pdf")).contains(QRegularExpression("forts\\.\\. \"prov\" sida: +3")));
+    }
+
+    void cancelInTheProgressWindowStopsThePrint() {
+        QTemporaryDir dir;
+        test::ScriptedUi ui;
+        QWidget parent;
+        parent.show();
+        DesktopPrintHost host(&parent);
+        host.setPdfOutput(dir.filePath("avbruten.pdf"));
+        PrintEngine pr(ui, host);
+        QVERIFY(pr.prinit("avbryt", courier()));
+        QVERIFY(!parent.isEnabled());
+        PrinterDialog* d = host.dialog();
+        QVERIFY(d && d->isVisible());
+        QCOMPARE(d->windowTitle(), QString("Utskrift"));
+        QVERIFY(!(d->windowFlags() & Qt::WindowCloseButtonHint));
+        QCOMPARE(d->findChild<QLabel*>("c502")->text(), QString("TALLUX:avbryt"));
+        pr.prprogress(1, 10);
+        QCOMPARE(d->findChild<QLabel*>("c503")->text(), QString("   1 [  10]"));
+        QTest::mouseClick(d->findChild<QPushButton*>("c2"), Qt::LeftButton);
+        QVERIFY(pr.praborted());
+        QVERIFY(parent.isEnabled());
+        QVERIFY(!host.dialog());
+        pr.prexit(false);
+        QCOMPARE(QString::fromStdString(ui.lastStatus()), QString("Applikationen har avbrutit utskriften"));
+        QVERIFY(!QFile::exists(dir.filePath("avbruten.pdf")));
+    }
+
+    void aPrinterThatIsNotInstalledGivesTheMessage() {
+        test::ScriptedUi ui;
+        QtPrintHost host;
+        PrintEngine pr(ui, host);
+        UtskrInst u = courier();
+        u.printer().setDevice("ingen-sadan-skrivare");
+        u.printer().setUtenhet("CUPS");
+        QVERIFY(!pr.prinit("x", u));
+        pr.prexit(false);
+        QCOMPARE(ui.boxes.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(ui.boxes[0].text), QString("Kan ej skapa device context"));
+    }
+};
+
+QTEST_MAIN(TestPrintQt)
+#include "test_print_qt.moc"
