@@ -22,6 +22,7 @@ BoxAnswer CliUi::messageBox(BoxKind kind, std::string_view caption, std::string_
     text += ansi;
     switch (kind) {
         case BoxKind::YesNo:
+        case BoxKind::YesNoDestroys:
             line(text + (yes_ ? " [ja] (--yes)" : " [nej] (svara ja med --yes)"));
             if (!yes_) refused_ = true;
             return yes_ ? BoxAnswer::Yes : BoxAnswer::No;

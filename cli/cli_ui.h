@@ -12,11 +12,21 @@
 #include "ui/progress_throttle.h"
 #include "ui/ui.h"
 #include "workspace/workspace.h"
+#include "exchange/import.h"
+#include "store/ansi.h"
 
 namespace tallux::cli {
 
 // --quiet, given to any command: no progress lines (messages still go out).
 bool& quiet();
+
+// A log list (import, export) on standard output.
+class StdoutLog final : public LogListSink {
+public:
+    void begin(std::string_view) override {}
+    void line(std::string_view ansi) override { std::printf("%s\n", ansiToUtf8(ansi).c_str()); }
+    void end() override { std::fflush(stdout); }
+};
 
 class CliUi : public Ui {
 public:

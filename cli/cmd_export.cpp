@@ -76,7 +76,8 @@ int run(const std::vector<std::string>& args) {
             } else if (ready) {
                 FixedFileDialog dialog(utf8ToAnsi(out));
                 Text path = utf8ToAnsi(out);
-                ExportTarget t{session, cs.members, cs.competitions, cs.ui, dialog, path};
+                cli::StdoutLog log;
+                ExportTarget t{session, cs.members, cs.competitions, cs.ui, dialog, path, &log};
                 int32_t lines = what == "club" ? ExportClub(t) : what == "members" ? ExportMembers(t)
                                                                                    : ExportCompetitions(t);
                 status = lines > 0 ? 0 : 1;

@@ -18,13 +18,6 @@ namespace {
 
 using namespace tallux;
 
-class StdoutLog : public LogListSink {
-public:
-    void begin(std::string_view) override {}
-    void line(std::string_view ansi) override { std::printf("%s\n", ansiToUtf8(ansi).c_str()); }
-    void end() override { std::fflush(stdout); }
-};
-
 int run(const std::vector<std::string>& args) {
     const std::string data = cli::option(args, "--data");
     const auto files = cli::positional(args, {"--data", "--club"});
@@ -58,7 +51,7 @@ int run(const std::vector<std::string>& args) {
                 return 1;
             }
         }
-        StdoutLog log;
+        cli::StdoutLog log;
         std::vector<Text> paths;
         for (const auto& f : files) paths.push_back(utf8ToAnsi(f));
         bool ok;

@@ -25,6 +25,7 @@
 #include "app/session_commands.h"
 #include "workspace/workspace.h"
 #include "app/settings.h"
+#include "entry_screen_dialog.h"
 #include "help_window.h"
 #include "main_window.h"
 #include "file_dialog_qt.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
     MainWindow window;
     ui.setMainWindow(&window);
     HelpWindow help;
+    qt::EntryScreenDialog::SetFormHelp(&help);
     QtPrinterCatalogue printers;
     Settings settings(ui, printers);
     SettingsFilePort settingsPort(settings);

@@ -74,11 +74,12 @@ BoxAnswer QtUi::messageBox(BoxKind kind, std::string_view caption, std::string_v
     box.setText(boxText(ansi));
     box.setTextFormat(Qt::PlainText);
     switch (kind) {
-        case BoxKind::YesNo: {
+        case BoxKind::YesNo:
+        case BoxKind::YesNoDestroys: {
             box.setIcon(QMessageBox::Question);
             auto* yes = box.addButton("&Ja", QMessageBox::YesRole);
             auto* no = box.addButton("&Nej", QMessageBox::NoRole);
-            box.setDefaultButton(yes);
+            box.setDefaultButton(kind == BoxKind::YesNoDestroys ? no : yes);
             box.setEscapeButton(no);
             box.exec();
             return box.clickedButton() == yes ? BoxAnswer::Yes : BoxAnswer::No;

@@ -231,6 +231,8 @@ void App::writeSettingRows() {
 }
 
 void App::refreshMainWindow() {
+    // The command just run may have opened or closed files itself.
+    if (files_) files_->sync(states_);
     // 1. The club items of Välj and Radera.
     if (states_.clubDbReady && files_) {
         clubItems_ = files_->readClubItems(states_);

@@ -167,7 +167,7 @@ bool ClubFiles::DeleteClub(int c) {
         keepSelection();
         return false;
     }
-    if (!ShowMessage(ui, style::kYesNo, Text("MRDataBas: ") + rec.Klubbnamn() + " raderas ")) {
+    if (!AskBeforeDestroying(ui, Text("MRDataBas: ") + rec.Klubbnamn() + " raderas ")) {
         keepSelection();
         return false;
     }
@@ -223,7 +223,7 @@ bool ClubFiles::DeleteAllMembers() {
     Ui& ui = s_.ui();
     Store& st = s_.store();
     if (!s_.membersOpen() || s_.memberCount() <= 0) return false;
-    if (!ShowAnsiMessage(ui, style::kYesNo, "Alla medlemsdata, inkl. anmälda medlemmar, kommer att raderas Ok!"_ansi))
+    if (!AskBeforeDestroyingAnsi(ui, "Alla medlemsdata, inkl. anmälda medlemmar, kommer att raderas Ok!"_ansi))
         return false;
     ProgressStack& pr = ProgressOf(ui);
     pr.open(3, "", false);
@@ -270,7 +270,7 @@ bool ClubFiles::DeleteAllMembers() {
 bool ClubFiles::CreateClubDatabase() {
     Ui& ui = s_.ui();
     Store& st = s_.store();
-    if (s_.clubCount() != 0 && !ShowMessage(ui, style::kYesNo, msgtext(msg::kFilesWillBeDestroyed))) return false;
+    if (s_.clubCount() != 0 && !AskBeforeDestroying(ui, msgtext(msg::kFilesWillBeDestroyed))) return false;
     s_.CloseMemberFile();
     s_.CloseClubDb();
     const std::string name = blocks::kClubDb;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "workspace/termination.h"
 #include "ui/messages.h"
@@ -21,6 +23,12 @@ namespace {
 
 constexpr const char* kGuardLog = "logglista";
 constexpr int32_t kLineBufferBytes = 14 * 256;
+
+// The bytes of a file as on disk (ANSI path); empty when it cannot be read.
+std::string wholeFile(std::string_view ansiPath) {
+    std::ifstream in(ansiToUtf8(ansiPath), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // Upper-cased, then capitalised word by word, then cut.
 Text Caps(std::string_view t, std::size_t width) { return CapitalizeWords(UpperText(t)).substr(0, width); }
@@ -72,6 +80,7 @@ struct Importer::FileState {
     bool stop = false;      // a refused record ends the file
     bool finished = false;  // an unknown or refused section ends the file
     int32_t lineNo = 0;     // lines read so far
+    int32_t eofMarkLine = 0;  // the line where the closing end-of-file marks begin, 0 = none
 };
 
 Importer::Importer(Session& session, MemberStore& members, CompetitionStore& competitions, Ui& ui, LogListSink& log)
@@ -174,6 +183,20 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
     FileState f;
     const auto& sections = IxportSections();
     bool anyLine = false;
+    // A file saved in UTF-8 by another program would garble every letter
+    // beyond ASCII: it is refused whole, before any of it is taken. A code
+    // page 850 file whose bytes happen to form UTF-8 on some line is not.
+    const std::string bytes = wholeFile(path);
+    f.eofMarkLine = DosEofMarkLine(bytes);
+    if (const int u = Utf8FileLine(bytes)) {
+        ++problems_;
+        Text msg = utf8ToAnsi("Filen är sparad i UTF-8, inte i teckentabell 850. Rad:");
+        msg += IntRight(u, 5);
+        log_.LogLine(msg);
+        ShowAnsiMessage(ui_, style::kInfo + style::kAsFilled, msg);
+        f.finished = true;
+        anyLine = true;
+    }
     while (!file_.IxportEof() && !aborted_ && !f.stop && !f.finished) {
         int i = 0;
         f.recordSection = f.section;
@@ -193,6 +216,7 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
             }
             if (line.empty()) continue;
             if (!checkLine(f, line)) break;
+            if (line.empty()) continue;  // the end-of-file mark alone
             if (line[0] == '*') {
                 f.section = FindIxportSection(line);
                 if (f.section >= 0) {
@@ -299,12 +323,17 @@ void Importer::beginBatches() {}
 bool Importer::endBatches() { return true; }
 
 // A line with control characters is no text line: the file is binary or
-// damaged. A line that reads as UTF-8 was saved by another program in the
-// wrong code page; importing it would garble every letter outside ASCII.
-bool Importer::checkLine(FileState& f, const Text&) {
+// damaged. The DOS end-of-file mark is the one control character taken, where
+// old editors put it: at the very end of the file; it and what follows it on
+// its line are dropped.
+bool Importer::checkLine(FileState& f, Text& line) {
     const Text& oem = file_.lastRawLine();
     for (std::size_t i = 0; i < oem.size(); ++i) {
         const auto c = static_cast<unsigned char>(oem[i]);
+        if (c == static_cast<unsigned char>(kDosEofMark) && f.eofMarkLine > 0 && f.lineNo >= f.eofMarkLine) {
+            line.resize(std::min(line.size(), i));
+            return true;
+        }
         if ((c < 0x20 && c != '\t') || c == 0x7F) {
             ++problems_;
             Text msg = utf8ToAnsi("Filen innehåller otillåtna tecken (ingen textfil?) Rad:");
@@ -313,18 +342,6 @@ bool Importer::checkLine(FileState& f, const Text&) {
             ShowAnsiMessage(ui_, style::kInfo + style::kAsFilled, msg);
             f.finished = true;
             return false;
-        }
-        if ((c == 0xC2 || c == 0xC3) && i + 1 < oem.size()) {
-            const auto d = static_cast<unsigned char>(oem[i + 1]);
-            if (d >= 0x80 && d <= 0xBF) {
-                ++problems_;
-                Text msg = utf8ToAnsi("Filen är sparad i UTF-8, inte i teckentabell 850. Rad:");
-                msg += IntRight(f.lineNo, 5);
-                log_.LogLine(msg);
-                ShowAnsiMessage(ui_, style::kInfo + style::kAsFilled, msg);
-                f.finished = true;
-                return false;
-            }
         }
     }
     return true;

@@ -88,7 +88,7 @@ private:
     void finishFile(FileState& f);
     void startSection(FileState& f);
     void handleRecord(FileState& f, int section, const std::vector<Text>& lines);
-    bool checkLine(FileState& f, const Text& line);
+    bool checkLine(FileState& f, Text& line);
     void refuse(FileState& f, std::string_view ansiMessage, bool box);
     void stopWith(FileState& f, std::string_view ansiMessage, bool box, bool statusOnly = false);
     void finishCompetition();

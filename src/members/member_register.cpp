@@ -195,7 +195,7 @@ void MemberRegister::deleteMember() {
         return;
     }
     if (members_.current.AnmMark() > 0 &&
-        !ShowAnsiMessage(ui_, style::kYesNo, "Medlemmen är markerad anmäld till tävling. Raderas"_ansi)) {
+        !AskBeforeDestroyingAnsi(ui_, "Medlemmen är markerad anmäld till tävling. Raderas"_ansi)) {
         setStatus("ej tom!");
         return;
     }

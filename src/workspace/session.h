@@ -71,6 +71,7 @@ public:
     void selectYear(FileStates& s, int y) override;
     ClubItems readClubItems(FileStates& s) override;
     void resetCaches(FileStates& s) override;
+    void sync(FileStates& s) override { fill(s); }
 
     // The same without a caller's FileStates.
     void OpenClubDb();

@@ -113,7 +113,7 @@ TEST_F(ClubFilesTest, DeletingAnotherClubRemovesAllItsYearFilesAndKeepsTheSelect
 
     EXPECT_TRUE(files->DeleteClub(1));
     ASSERT_FALSE(ui.boxes.empty());
-    EXPECT_EQ(ui.boxes.front().kind, BoxKind::YesNo);
+    EXPECT_EQ(ui.boxes.front().kind, BoxKind::YesNoDestroys);
     EXPECT_EQ(ui.boxes.front().text, "MRDataBas: OK Tälje raderas "_ansi);
     for (const char* f : {"Medl01.Dat", "Medl01.Ix", "Anm0101.Dat", "Anm0101.Ix", "Lag0101.Dat", "Anm0301.Dat",
                           "Lag0301.Dat"})

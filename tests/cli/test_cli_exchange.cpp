@@ -82,6 +82,13 @@ TEST(CliExchange, ImportPrintsTheLogAndExportWritesTheFileTheImportRead) {
     EXPECT_EQ(test::readLines(out).size(), 6u);
     EXPECT_EQ(runCli("check --quiet --data " + data, err).status, 0) << test::readBytes(err);
 
+    // A file that could not be written is no export: exit 1, no item counted as written.
+    CliRun full = runCli("export members --data " + data + " --club 1 --out /dev/full", err);
+    EXPECT_EQ(full.status, 1);
+    const std::string said = full.out + test::readBytes(err);
+    EXPECT_NE(said.find("kunde inte skrivas klart"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Export:    3"), std::string::npos) << said;
+
     EXPECT_EQ(runCli("export club --data " + data + " --club 7 --out " + out, err).status, 1);
     EXPECT_EQ(runCli("export nothing --data " + data + " --club 1 --out " + out, err).status, 2);
 }

@@ -308,7 +308,10 @@ TEST_F(ImportTest, BadFilesGiveTheirMessageAndKeepWhatWasImported) {
         {"range", good + crlf({"*Tävling", "T,A", "L,24-02-02", "0,0,0,,0,0", ",,,0,0,0,0", ",,,,", "*MedlAnm",
                                "Anna,Berg,D21,300", "*MedlAnm", "Anna,Berg,D21,99999,0,0,0,0,70000"}),
          "Talet 300 i fält 4 ryms inte i fältet (0..255), posten togs inte med. Rad:   10", 1},
-        {"utf8", good + "3,Str\xC3\xB6m,\xC3\x85sa\r\n", "Filen är sparad i UTF-8, inte i teckentabell 850. Rad:    3", 1},
+        // A file in UTF-8 is refused whole, before any of it is taken.
+        {"utf8", good + "3,Str\xC3\xB6m,\xC3\x85sa\r\n", "Filen är sparad i UTF-8, inte i teckentabell 850. Rad:    3", 0},
+        // An end-of-file mark with more lines after it is no end of file.
+        {"eofmark", good + "\x1A\r\n" + crlf({"2,Ek,Bo,"}), "otillåtna tecken (ingen textfil?) Rad:    3", 1},
         {"empty", "", "Filen är tom.", 0},
         {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16) + good, "otillåtna tecken", 0},
     };
@@ -388,4 +391,59 @@ TEST_F(ImportTest, ACompetitionWrittenOnceStoresTheBytesOfOneWrittenAfterEveryLi
         ++compared;
     }
     EXPECT_EQ(compared, 4);  // MedlReda, Medl01, Anm0101, Lag0101
+}
+
+// Files that old programs wrote and that are valid: the DOS end-of-file mark
+// after the last line, and code page 850 lines whose bytes happen to form
+// UTF-8 ("Test├ä" is C3 84).
+TEST_F(ImportTest, ValidFilesOfOldProgramsAreTakenWhole) {
+    inst.addClub("Klubb", 1);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t members;
+    };
+    const std::string head = "*Personer\r\n1,Berg,Anna,\r\n";
+    std::vector<Case> cases = {
+        {"mark after the last line", head + "\x1A", 1},
+        {"marks after the last line", head + "\x1A\x1A\r\n\x1A", 1},
+        {"mark ending the last line", "*Personer\r\n1,Ek,Bo,\x1A", 1},
+        {"850 that forms UTF-8", "*Personer\r\n1,Test\xC3\x84,Cilla,\r\n2,M\x94rk,Dan,\r\n", 2},
+    };
+    size_t before = inst.allMembers().size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = inst.import({inst.writeRaw("old.txt", c.bytes)});
+        EXPECT_TRUE(r.complete) << ::testing::PrintToString(r.log);
+        EXPECT_FALSE(r.has("otillåtna"));
+        EXPECT_FALSE(r.has("UTF-8"));
+        size_t now = inst.allMembers().size();
+        EXPECT_EQ(now - before, c.members);
+        before = now;
+    }
+    bool bo = false, mork = false;
+    for (const auto& m : inst.allMembers()) {
+        if (TrimRight(m.Förnamn()) == "Bo") bo = true;  // the mark is not part of the last field
+        if (TrimRight(m.Efternamn()) == "Mörk"_ansi) mork = true;
+    }
+    EXPECT_TRUE(bo);
+    EXPECT_TRUE(mork);
+}
+
+TEST(Utf8FileLine, AFileIsUtf8OnlyWhenItAllDecodesAndNoLineReadsAsCodePage850) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int line;
+    };
+    const std::vector<Case> cases = {
+        {"ascii only", "*Personer\r\n1,Berg,Anna,\r\n", 0},
+        {"utf-8 letters", "*Personer\r\n1,Str\xC3\xB6m,\xC3\x85sa,\r\n2,\xC3\x96berg,\xC3\x85ke\r\n", 2},
+        {"850 letter elsewhere", "1,Test\xC3\x84,\r\n2,M\x94rk,\r\n", 0},
+        {"a lone 850 byte on a later line", "1,\xC3\xA4,\r\n2,\x8E" "ke,\r\n", 0},
+        {"cut sequence", "1,Str\xC3", 0},
+        {"overlong form", "1,\xC0\xAF,\r\n", 0},
+        {"utf-8 then mark", "1,\xC3\xA5\r\n\x1A", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8FileLine(c.bytes), c.line) << c.name;
 }

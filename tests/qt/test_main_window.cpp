@@ -9,11 +9,20 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QHelpEvent>
 #include <QtTest>
 
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/app_store.h"
+#include "app/club_files.h"
+#include "app/context.h"
+#include "app/session_commands.h"
+#include "club_form_dialog.h"
+#include "members/club_register.h"
+#include "ui/messages.h"
+#include "workspace/workspace.h"
 #include "app/app_settings.h"
 #include "app/settings.h"
 #include "store/version.h"
@@ -52,7 +61,7 @@ class TestMainWindow : public QObject {
         Settings settings{ui, printers};
         SettingsFilePort port{settings, dir.path().toStdString()};
         App app{ui, window, help, port};
-        Program() {
+        explicit Program(bool startNow = true) {
             ui.setMainWindow(&window);
             app.setCloseRequest([this] { window.close(); });
             window.onCommand = [this](int id) { app.command(id); };
@@ -62,7 +71,26 @@ class TestMainWindow : public QObject {
                 app.shutdown();
             };
             window.show();
-            app.start({});
+            if (startNow) app.start({});
+        }
+    };
+    // The program with its open data directory and the file commands, as the
+    // desktop wires them.
+    struct FullProgram : Program {
+        Workspace workspace{ui};
+        EngineStorePort storePort{workspace.store, ui};
+        AppContext ctx{app, workspace, settings};
+        FullProgram() : Program(false) {
+            app.setStore(&storePort);
+            workspace.session.setDataDirectorySource([this] { return settings.dataDirectory(); });
+            workspace.session.setRememberClub([this](int16_t n) { settings.setCurrentClub(n); });
+            app.setFileStateOps(&workspace.session);
+            InstallFileStateCommands(ctx);
+            InstallClubFileCommands(ctx);
+            // Ny and Importera open dialogs of their own; here it is enough
+            // that they are there to be enabled.
+            app.commands().add(cmd::kNewClub, [] {});
+            app.commands().add(cmd::kImport, [] {});
         }
     };
     QString cwd_;
@@ -127,12 +155,10 @@ private slots:
         QCOMPARE(p.help.currentPage(), QString("qrc:/help/om.html"));
         p.app.command(905);
         QCOMPARE(p.help.currentPage(), QString("qrc:/help/hjalp_om_hjalp.html"));
-        // F1 on a focused button.
-        QApplication::setActiveWindow(&p.window);
-        QVERIFY(QTest::qWaitForWindowActive(&p.window));
-        p.window.button(2501)->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.window.button(2501)));
-        QTest::keyClick(p.window.button(2501), Qt::Key_F1);
+        // "What's this" (Shift+F1, then a click) on a button gives its help;
+        // F1 itself opens the contents, as the Hjälp menu shows.
+        QHelpEvent help(QEvent::WhatsThis, QPoint(2, 2), p.window.button(2501)->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(p.window.button(2501), &help);
         QCOMPARE(p.help.currentPage(), QString("qrc:/help/databibliotek.html"));
         p.app.contextHelp(2502);
         QCOMPARE(p.help.currentPage(), QString("qrc:/help/installningar.html"));
@@ -151,6 +177,91 @@ private slots:
             QVERIFY(QFile::exists(HelpWindow::PageForContext("TALLUX.hlp", c).mid(3)));
         p.window.close();
         QVERIFY(!p.help.isVisible());
+    }
+
+    // Skapa nya in an empty folder: the window follows the new club database
+    // at once (Ny and Importera enabled, row 6 "<klubb ej vald>").
+    void createNewRefreshesTheWindow() {
+        auto p = std::make_unique<FullProgram>();  // an empty directory
+        QVERIFY(QTest::qWaitForWindowExposed(&p->window));
+        QCOMPARE(p->app.start({}), 0);
+        QCOMPARE(text(&p->window, "c2206"), QString("<filer saknas>"));
+        QVERIFY(!p->window.action(cmd::kNewClub)->isEnabled());
+        QVERIFY(!p->window.action(cmd::kImport)->isEnabled());
+        p->window.action(cmd::kCreateClubDb)->trigger();
+        QCOMPARE(text(&p->window, "c2999"), QString::fromUtf8("Filerna öppna...."));
+        QCOMPARE(text(&p->window, "c2206"), QString("<klubb ej vald>"));
+        QVERIFY(p->window.action(cmd::kNewClub)->isEnabled());
+        QVERIFY(p->window.action(cmd::kImport)->isEnabled());
+        QVERIFY(QFile::exists(QDir(p->dir.path()).filePath("MedlReda.Dat")));
+        p->window.close();
+    }
+
+    // A question whose Ja destroys data answers Nej to Enter; others Ja.
+    void enterKeepsTheDataOfADestructiveQuestion() {
+        Program p;
+        for (auto [kind, answer] : {std::pair{BoxKind::YesNoDestroys, BoxAnswer::No}, {BoxKind::YesNo, BoxAnswer::Yes}}) {
+            QTimer::singleShot(0, [] {
+                QTRY_VERIFY(QApplication::activeModalWidget());
+                QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
+            });
+            QCOMPARE(p.ui.messageBox(kind, "??", "MRDataBas: OK Tälje raderas "_ansi), answer);
+        }
+    }
+
+    // The Hjälp button of a modal form opens the form's own page over it, where
+    // it can be used while the form is open; F1 on the main window opens the
+    // contents, and the contents list a page for each register and command.
+    void formHelpOpensItsPageOverTheForm() {
+        Program p;
+        qt::EntryScreenDialog::SetFormHelp(&p.help);
+        InfoRec club{};
+        BlankClub(club);
+        struct NoDialogs : ClubDialogs {
+            bool runClubForm(ClubForm&) override { return false; }
+            bool runAddress(AddressDialog&) override { return false; }
+            bool runGirotext(GirotextDialog&) override { return false; }
+        } dialogs;
+        ClubForm form(club, dialogs);
+        qt::ClubFormDialog d(form, &p.window);
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            struct Close {
+                QDialog& d;
+                ~Close() { d.reject(); }
+            } close{d};
+            QTRY_VERIFY(d.isVisible());
+            QTest::mouseClick(d.helpButton(), Qt::LeftButton);
+            QWidget* h = p.help.formHelp();
+            QVERIFY(h && h->isVisible());
+            QCOMPARE(p.help.currentPage(), QString("qrc:/help/klubbregister.html"));
+            QVERIFY(!p.help.isVisible());         // not the window behind the form
+            QCOMPARE(h->parentWidget(), static_cast<QWidget*>(&d));  // a window of the form: not blocked by it
+            QTRY_VERIFY(h->isActiveWindow());
+            QVERIFY(QApplication::activeModalWidget() == &d);
+            checked = true;
+        });
+        d.exec();
+        QVERIFY(checked);
+        QVERIFY(!p.help.formHelp() || !p.help.formHelp()->isVisible());  // it went with the form
+
+        QApplication::setActiveWindow(&p.window);
+        QVERIFY(QTest::qWaitForWindowActive(&p.window));
+        QTest::keyClick(&p.window, Qt::Key_F1);
+        QCOMPARE(p.help.currentPage(), QString("qrc:/help/index.html"));
+        qt::EntryScreenDialog::SetFormHelp(nullptr);
+
+        QFile index(":/help/index.html");
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        const QString contents = QString::fromUtf8(index.readAll());
+        for (const char* page : {"medlemmar", "tavlingar", "anmalan", "laganmalan", "marken", "import", "export",
+                                 "klubbregister", "filvard", "installningar", "databibliotek", "utskrifter"}) {
+            const QString file = QString("%1.html").arg(page);
+            QVERIFY2(contents.contains("href=\"" + file + "\""), page);
+            QVERIFY2(QFile::exists(":/help/" + file), page);
+        }
+        for (const char* k : {"MEDLEMMAR", "TAVLINGAR", "KLUBBREGISTER", "GIROTEXT", "ADRESS", "ANMALAN", "LAGANMALAN"})
+            QVERIFY2(QFile::exists(HelpWindow::PageForKeyword("TALLUX.hlp", k).mid(3).section('#', 0, 0)), k);
     }
 
     void progressWindowsNestAndCancel() {
