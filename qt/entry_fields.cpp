@@ -226,28 +226,19 @@ AmountField::AmountField(int ctl, QWidget* parent) : LineField(ctl, parent) {
     setAlignment(Qt::AlignRight);
 }
 
-void AmountField::load(const EntryScreen& s) { setText(fromAnsi(AmountRight(s.amount(ctl()), 0))); }
+void AmountField::load(const EntryScreen& s) { setText(fromAnsi(s.amount(ctl()).text())); }
 
 void AmountField::store(EntryScreen& s) const {
-    double v = 0;
-    if (value(v)) s.setAmount(ctl(), v);
+    if (std::optional<Money> v = value()) s.setAmount(ctl(), *v);
 }
 
-int AmountField::check() const {
-    double v = 0;
-    return value(v) ? 0 : kErrNumber;
-}
+int AmountField::check() const { return value() ? 0 : kErrNumber; }
 
-bool AmountField::value(double& v) const {
-    QString t = text().trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty()) {
-        v = 0;
-        return true;
-    }
-    bool ok = false;
-    v = t.toDouble(&ok);
-    return ok && v >= 0 && v < 1e9;
+std::optional<Money> AmountField::value() const {
+    // Kronor below 10^9, never negative; öre after a comma or a point.
+    std::optional<Money> v = ParseAmount(toAnsi(text().trimmed()), false);
+    if (!v || *v >= Money::Kronor(1'000'000'000)) return std::nullopt;
+    return v;
 }
 
 void AmountField::insertChecked(const QString& s) {
@@ -275,12 +266,12 @@ void AmountField::insertChecked(const QString& s) {
 }
 
 bool AmountField::leaving() {
-    double v = 0;
-    if (!value(v)) {
+    std::optional<Money> v = value();
+    if (!v) {
         refuse(kErrNumber);
         return false;
     }
-    setText(fromAnsi(AmountRight(v, 0)));
+    setText(fromAnsi(v->text()));
     return true;
 }
 

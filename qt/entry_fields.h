@@ -6,6 +6,8 @@
 // Texts cross into the system as Windows-1252 ("ANSI") bytes.
 #pragma once
 
+#include <optional>
+
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -127,7 +129,8 @@ public:
     void load(const EntryScreen& s) override;
     void store(EntryScreen& s) const override;
     int check() const override;
-    bool value(double& v) const;
+    // The amount typed; none when the text is not one.
+    std::optional<Money> value() const;
 
 protected:
     void insertChecked(const QString& s) override;

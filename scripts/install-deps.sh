@@ -8,6 +8,7 @@ PACKAGES=(
   xvfb xauth x11-apps imagemagick poppler-utils
   fonts-liberation fonts-liberation2 fonts-dejavu-core
   cups cups-client cups-bsd printer-driver-cups-pdf socat
+  locales
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -47,7 +47,7 @@ std::string extFor(const std::string& blockName, std::string_view ext) {
 void clearCategoryCounts(InfoRec& c) {
     for (int r = 0; r < info::kCategoryRows; ++r) {
         c.setKategoriAntal(r, 0);
-        c.setKategoriSumma(r, 0.0);
+        c.setKategoriSumma(r, Money{});
     }
 }
 
@@ -251,7 +251,8 @@ bool ClubFiles::DeleteAllMembers() {
         }
         if (ok) {
             st.DeleteFileBlock(s_.blockPath(kAsideName));
-            if (!st.StoreOK()) ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
+            if (!st.StoreOK())
+                ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
         } else {
             ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
             putBack(name);
@@ -437,8 +438,8 @@ bool ClubFiles::CopyClubFiles() {
             }
             if (ok) {
                 ShowMessage(ui, style::kInfo,
-                            msgtext(msg::kCopyProgram) + " nr." + IntZeroPad(cc, 2) + msgtext(msg::kCopiedTo) + AnsiToOemText(answer) +
-                                msgtext(msg::kCopySucceeded));
+                            msgtext(msg::kCopyProgram) + " nr." + IntZeroPad(cc, 2) + msgtext(msg::kCopiedTo) +
+                                AnsiToOemText(answer) + msgtext(msg::kCopySucceeded));
             } else {
                 ShowMessage(ui, style::kInfo, msgtext(msg::kCopyFailed) + IntZeroPad(ioError, 3));
             }
@@ -609,7 +610,8 @@ bool ClubFiles::RebuildClubFiles() {
     // only copy, so nothing is rebuilt until they have been looked after.
     for (std::size_t i = 0; i <= static_cast<std::size_t>(blocks::kYears); ++i) {
         if (fileThere(withExt(s_.blockPath(holdingName(i)), "Dat"))) {
-            ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + holdingName(i) + msgtext(msg::kIndexBuildFailed));
+            ShowMessage(ui, style::kInfo,
+                        msgtext(msg::kCannotRename) + holdingName(i) + msgtext(msg::kIndexBuildFailed));
             reopen(cc);
             pr.close();
             return false;
@@ -664,7 +666,8 @@ bool ClubFiles::RebuildClubFiles() {
         for (const auto& name : rs.held) {
             const std::size_t slot = name.rfind("Medl", 0) == 0 ? 0 : std::stoul(name.substr(3, 2));
             st.DeleteFileBlock(s_.blockPath(holdingName(slot)));
-            if (!st.StoreOK()) ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
+            if (!st.StoreOK())
+                ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
         }
     }
     rebuild_ = nullptr;
@@ -679,7 +682,8 @@ bool ClubFiles::RebuildClubFiles() {
 void InstallClubFileCommands(AppContext& ctx) {
     auto files = std::make_shared<ClubFiles>(ctx.workspace);
     CommandRegistry& reg = ctx.app.commands();
-    for (int c = 1; c <= blocks::kMaxClubs; ++c) reg.add(cmd::kDeleteClub1 + c - 1, [files, c] { files->DeleteClub(c); });
+    for (int c = 1; c <= blocks::kMaxClubs; ++c)
+        reg.add(cmd::kDeleteClub1 + c - 1, [files, c] { files->DeleteClub(c); });
     reg.add(cmd::kCopyFiles, [files] { files->CopyClubFiles(); });
     reg.add(cmd::kRebuildFiles, [files] { files->RebuildClubFiles(); });
     reg.add(cmd::kCreateClubDb, [files] { files->CreateClubDatabase(); });

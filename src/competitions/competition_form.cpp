@@ -1,6 +1,6 @@
 #include "competitions/competition_form.h"
 
-#include <cstdlib>
+#include <optional>
 
 #include "ui/picture.h"
 #include "workspace/session.h"
@@ -11,7 +11,6 @@
 #include "workspace/member_store.h"
 #include "rules/badges.h"
 #include "store/clock.h"
-#include "store/real48.h"
 #include "store/text.h"
 
 namespace tallux {
@@ -20,29 +19,12 @@ using namespace inputa;
 
 namespace {
 
-void encodeReal(double v, uint8_t* six) { WriteReal48(six, v); }
-constexpr RealCodec kReal{&ReadReal48, &encodeReal};
 constexpr int kFeeCtls[] = {kFeeElite, kFeeYouth, kFeeOther, kLateFactor, kStartListFee,
                             kResultListFee, kExtra1, kExtra2, kExtra3};
 
 Text weekdayText(int index) { return WeekdayName(static_cast<int16_t>(index)).substr(0, 7); }
 
-Text amountText(double v) { return AmountRight(v, 0); }
-
-bool parseAmount(std::string_view t, double& v) {
-    Text s = TrimRight(t);
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == Text::npos) {
-        v = 0;
-        return true;
-    }
-    s = s.substr(b);
-    for (char& c : s)
-        if (c == ',') c = '.';
-    char* end = nullptr;
-    v = std::strtod(s.c_str(), &end);
-    return end && *end == '\0';
-}
+Text amountText(Money v) { return AmountRight(v, 0); }
 
 }  // namespace
 
@@ -79,16 +61,16 @@ CompetitionForm::CompetitionForm(Session& session, CompetitionStore& comps, Memb
     addText(kBankgiro, 14, "arrangerande förenings ev. bankgironummer"_ansi);
     addFlag(kUsesPostgiro, "arrangerande förening använder postgiro"_ansi);
     addFlag(kUsesBankgiro, "arrangerande förening använder bankgiro"_ansi);
-    addAmount(kFeeElite, kReal, "anmälningsavgift elit"_ansi);
-    addAmount(kFeeYouth, kReal, "anmälningsavgift ungdom"_ansi);
-    addAmount(kFeeOther, kReal, "anmälningsavgift övriga"_ansi);
+    addAmount(kFeeElite, "anmälningsavgift elit"_ansi);
+    addAmount(kFeeYouth, "anmälningsavgift ungdom"_ansi);
+    addAmount(kFeeOther, "anmälningsavgift övriga"_ansi);
     addText(kLateFactor, 4, "efteranmälningsfaktor \"*1.5\", \"+50\""_ansi);
-    addAmount(kStartListFee, kReal, "avgift för startlista/klubbstartlista"_ansi);
-    addAmount(kResultListFee, kReal, "avgift för resultatlista/klubbresultat"_ansi);
+    addAmount(kStartListFee, "avgift för startlista/klubbstartlista"_ansi);
+    addAmount(kResultListFee, "avgift för resultatlista/klubbresultat"_ansi);
     const auto extra = "Extra avgifter motsvarande anmälda personers xavgifter"_ansi;
-    addAmount(kExtra1, kReal, extra);
-    addAmount(kExtra2, kReal, extra);
-    addAmount(kExtra3, kReal, extra);
+    addAmount(kExtra1, extra);
+    addAmount(kExtra2, extra);
+    addAmount(kExtra3, extra);
     addControl(kAddress, "adress för tävlingsanmälan"_ansi);
     addControl(kEntries, "anmälningsregister för individuella deltagare"_ansi);
     addControl(kTeams, "anmälningsregister för lag"_ansi);
@@ -329,12 +311,12 @@ bool CompetitionForm::valuePick(int ctl) {
     Text current = isAmount ? amountText(amount(ctl)) : text(ctl);
     Text chosen = PickValue(*picks_, current, recent);
     if (chosen.empty()) return false;
-    double v = 0;
-    if (isAmount && !parseAmount(chosen, v)) return false;
+    const std::optional<Money> v = isAmount ? ParseAmount(chosen) : std::optional<Money>();
+    if (isAmount && !v) return false;
     // A fee picked while its field is not being edited still keeps the counters in step.
     const bool bracket = bracketsFees(ctl) && !feesOut_;
     if (bracket) takeFeesOut();
-    if (isAmount) setAmount(ctl, v);
+    if (isAmount) setAmount(ctl, *v);
     else setText(ctl, chosen);
     if (int i = weekdaySlot(ctl); i >= 0) weekday_[i] = WeekdayNumber(text(ctl));
     if (bracket) putFeesBack();

@@ -1,6 +1,5 @@
 #include "competitions/counters.h"
 
-#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -15,17 +14,13 @@ namespace tallux {
 
 namespace {
 
-// Amounts are whole öre: each sum is kept on the öre so that adding and
-// taking out the same entries gives back exactly the same total.
-double addAmount(double total, double delta) { return std::round((total + delta) * 100.0) / 100.0; }
-
 constexpr int kSortSlots = anm::kSlots;
 
 }  // namespace
 
-double FeeTable::at(int late, int category) const {
-    if (category < kFeeNone || category > kFeeOther) return 0.0;
-    return fee[late ? 1 : 0][category];
+Money FeeTable::at(int late, int category) const {
+    if (category < kFeeNone || category > kFeeOther) return Money{};
+    return fee[late ? kLate : kOrdinary][category];
 }
 
 namespace {
@@ -48,14 +43,14 @@ std::string_view ClassPayingAs(int category) {
 FeeTable BuildFeeTable(const AnmRec& a) {
     CompetitionFees fees{a.FeeElite(), a.FeeYouth(), a.FeeOther(), a.LateFactor()};
     FeeTable t;
-    for (int late = 0; late < 2; ++late)
+    for (int row : {FeeTable::kOrdinary, FeeTable::kLate})
         for (int cat = kFeeNone; cat <= kFeeOther; ++cat)
-            t.fee[late][cat] = ClassFee(late ? 'E' : ' ', ClassPayingAs(cat), ClassPayingAs(cat), fees).fee;
+            t.fee[row][cat] = ClassFee(row == FeeTable::kLate ? 'E' : ' ', ClassPayingAs(cat), ClassPayingAs(cat), fees).fee;
     return t;
 }
 
-double ExtraFees(const AnmRec& a, const EntrySlot& s) {
-    double x = 0.0;
+Money ExtraFees(const AnmRec& a, const EntrySlot& s) {
+    Money x;
     if (s.Extra1() == 1) x += a.ExtraFee1();
     if (s.Extra2() == 1) x += a.ExtraFee2();
     if (s.Extra3() == 1) x += a.ExtraFee3();
@@ -68,49 +63,51 @@ int StatisticsRow(const InfoRec& club, std::string_view av) {
 }
 
 void AddEntryToCompetition(AnmRec& a, const EntrySlot& s, const FeeTable& t, int sign) {
-    const double f = sign * t.at(s.Late(), s.FeeCat());
-    const double x = sign * ExtraFees(a, s);
-    a.setSumTotal(addAmount(addAmount(a.SumTotal(), f), x));
+    // Amounts are whole öre, so adding and taking out the same entries gives
+    // back exactly the same totals.
+    const Money f = t.at(s.Late(), s.FeeCat()) * sign;
+    const Money x = ExtraFees(a, s) * sign;
+    a.setSumTotal(a.SumTotal() + f + x);
     const int cat = s.FeeCat();
     if (s.Late() == 0) {
         a.setCntOrd(a.CntOrd() + sign);
-        a.setSumOrd(addAmount(a.SumOrd(), f));
+        a.setSumOrd(a.SumOrd() + f);
         if (cat == kFeeElite) {
             a.setCntOrdElite(a.CntOrdElite() + sign);
-            a.setSumOrdElite(addAmount(a.SumOrdElite(), f));
+            a.setSumOrdElite(a.SumOrdElite() + f);
         } else if (cat == kFeeYouth) {
             a.setCntOrdYouth(a.CntOrdYouth() + sign);
-            a.setSumOrdYouth(addAmount(a.SumOrdYouth(), f));
+            a.setSumOrdYouth(a.SumOrdYouth() + f);
         } else if (cat == kFeeOther) {
             a.setCntOrdOther(a.CntOrdOther() + sign);
-            a.setSumOrdOther(addAmount(a.SumOrdOther(), f));
+            a.setSumOrdOther(a.SumOrdOther() + f);
         }
     } else if (s.Late() == 1) {
         a.setCntLate(a.CntLate() + sign);
-        a.setSumLate(addAmount(a.SumLate(), f));
+        a.setSumLate(a.SumLate() + f);
         if (cat == kFeeElite) {
             a.setCntLateElite(a.CntLateElite() + sign);
-            a.setSumLateElite(addAmount(a.SumLateElite(), f));
+            a.setSumLateElite(a.SumLateElite() + f);
         } else if (cat == kFeeYouth) {
             a.setCntLateYouth(a.CntLateYouth() + sign);
-            a.setSumLateYouth(addAmount(a.SumLateYouth(), f));
+            a.setSumLateYouth(a.SumLateYouth() + f);
         } else if (cat == kFeeOther) {
             a.setCntLateOther(a.CntLateOther() + sign);
-            a.setSumLateOther(addAmount(a.SumLateOther(), f));
+            a.setSumLateOther(a.SumLateOther() + f);
         }
     }
 }
 
 void AddEntryToStatistics(InfoRec& club, int year, int row, const EntrySlot& s, const FeeTable& t, int sign) {
-    const double f = sign * t.at(s.Late(), s.FeeCat());
-    const int rows[2] = {row, 0};
+    const Money f = t.at(s.Late(), s.FeeCat()) * sign;
+    const int rows[2] = {row, feerow::kTotals};
     for (int r : rows) {
         if (s.Late() == 0) {
             club.setStatAntalOrdinarie(year, r, club.StatAntalOrdinarie(year, r) + sign);
-            club.setStatAvgiftOrdinarie(year, r, addAmount(club.StatAvgiftOrdinarie(year, r), f));
+            club.setStatAvgiftOrdinarie(year, r, club.StatAvgiftOrdinarie(year, r) + f);
         } else if (s.Late() == 1) {
             club.setStatAntalEfteranm(year, r, club.StatAntalEfteranm(year, r) + sign);
-            club.setStatAvgiftEfteranm(year, r, addAmount(club.StatAvgiftEfteranm(year, r), f));
+            club.setStatAvgiftEfteranm(year, r, club.StatAvgiftEfteranm(year, r) + f);
         }
     }
 }
@@ -171,7 +168,8 @@ void Counters::RecountFees(int sign) {
 
 bool Counters::RecountEntries(int sign) {
     if (!EnoughMemory(static_cast<int32_t>(anm::kEntriesSize))) {
-        ShowMessage(s_.ui(), style::kInfo + style::kAsFilled, AnsiToOemText("Minnesbrist vid uppdatering av räknare"_ansi));
+        ShowMessage(s_.ui(), style::kInfo + style::kAsFilled,
+                    AnsiToOemText("Minnesbrist vid uppdatering av räknare"_ansi));
         return false;
     }
     struct SortPart {

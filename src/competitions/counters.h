@@ -18,16 +18,18 @@ class Session;
 class CompetitionStore;
 class MemberStore;
 
-// The fee of an entry by its Late flag (row 0 ordinary, 1 late) and its fee
-// category (column 0..3).
+// The fee of an entry by its Late flag (row kOrdinary or kLate) and its fee
+// category (column 0..3, kFeeNone to kFeeOther).
 struct FeeTable {
-    double fee[2][4] = {};
-    double at(int late, int category) const;
+    static constexpr int kOrdinary = 0;
+    static constexpr int kLate = 1;
+    Money fee[2][4] = {};
+    Money at(int late, int category) const;
 };
 
 FeeTable BuildFeeTable(const AnmRec& a);
 // The extra fees the competition charges for the entry.
-double ExtraFees(const AnmRec& a, const EntrySlot& s);
+Money ExtraFees(const AnmRec& a, const EntrySlot& s);
 // The club statistics row of a member's fee-category code: the first row
 // 1..5 with that code, row 5 when none has it.
 int StatisticsRow(const InfoRec& club, std::string_view av);

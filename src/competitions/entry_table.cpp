@@ -331,7 +331,8 @@ void EntryTable::cellLeft(int row, int col) {
 
 bool EditEntries(EntryEditing& e) {
     if (!EnoughMemory(static_cast<int32_t>(kRowSize * kRows))) {
-        ShowMessage(e.ui, style::kInfo + style::kAsFilled, AnsiToOemText("Minnet slut, vid inititering av datatabell"_ansi));
+        ShowMessage(e.ui, style::kInfo + style::kAsFilled,
+                    AnsiToOemText("Minnet slut, vid inititering av datatabell"_ansi));
         return false;
     }
     if (e.recount) e.recount(-1);

@@ -5,7 +5,6 @@
 
 #include "ui/messages.h"
 #include "competitions/entry_table.h"
-#include "store/real48.h"
 #include "store/text.h"
 
 namespace tallux {
@@ -14,15 +13,11 @@ using namespace teamtable;
 
 namespace {
 
-RealCodec real48Codec() {
-    return {[](const uint8_t* p) { return ReadReal48(p); }, [](double v, uint8_t* p) { WriteReal48(p, v); }};
-}
-
 std::vector<TableColumn> teamColumns() {
     return {
         NumberColumn("antal", "antal lag", 0),
         TextColumn("lagklass/namn mm", "klassbeteckning", 2, 30),
-        AmountColumn("avg.", "startavgift", 33, real48Codec()),
+        AmountColumn("avg.", "startavgift", 33),
         NumberColumn("plac", "0=inga, -1=fels, -2=utg, -3=ejs, -4=inställt, -5=fullföljt"_ansi, 39),
         NumberColumn("nstart", "antal startande", 41),
         TimeColumn("ltid", "löptid (mmm:ss)"_ansi, 43, 6),
@@ -76,7 +71,7 @@ void TeamTable::StoreTeamRows() {
 }
 
 bool TeamTable::rowInUse(int row) const {
-    return cellNumber(row, kTeams) != 0 || !TrimRight(cellText(row, kClass)).empty() || cellAmount(row, kFee) != 0 ||
+    return cellNumber(row, kTeams) != 0 || !TrimRight(cellText(row, kClass)).empty() || !cellAmount(row, kFee).isZero() ||
            cellNumber(row, kPlacing) != 0 || cellNumber(row, kStarters) != 0;
 }
 
@@ -93,7 +88,8 @@ void TeamSumsToCompetition(AnmRec& a, const LagRec& l) {
 
 bool EditTeams(Ui& ui, AnmRec& competition, LagRec& team, EntryTablePort& port) {
     if (!EnoughMemory(static_cast<int32_t>(kRowSize * kRows + lag::kSize))) {
-        ShowMessage(ui, style::kInfo + style::kAsFilled, AnsiToOemText("Minnet slut, vid inititering av datatabell"_ansi));
+        ShowMessage(ui, style::kInfo + style::kAsFilled,
+                    AnsiToOemText("Minnet slut, vid inititering av datatabell"_ansi));
         return false;
     }
     const LagRec copy = team;

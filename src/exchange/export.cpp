@@ -10,7 +10,7 @@
 
 namespace tallux {
 
-Text ExchangeAmount(double v) { return AmountRight(v, 0); }
+Text ExchangeAmount(Money v) { return AmountRight(v, 0); }
 Text ExchangeInteger(int32_t v) { return IntZeroPad(v, 0); }
 
 Text ExchangeGiroKind(int32_t k) {

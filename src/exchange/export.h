@@ -35,7 +35,7 @@ int32_t ExportCompetitions(ExportTarget& t);
 int WriteCompetitionEntries(IxportFile& file, MemberStore& members, CompetitionStore& competitions);
 
 // The number forms of the exchange file.
-Text ExchangeAmount(double v);                    // "100.00"
+Text ExchangeAmount(Money v);                     // "100.00"
 Text ExchangeInteger(int32_t v);                  // "12", "-3"
 Text ExchangeGiroKind(int32_t kind);              // "PG", "BG", "BN", ""
 // The two comment lines that begin every file (clubExport: "; " form).

@@ -89,38 +89,39 @@ IxportNumber ParseIxportInteger(std::string_view f) {
     return r;
 }
 
-double ParseIxportAmount(std::string_view f, bool* validOut) {
+Money ParseIxportAmount(std::string_view f, bool* validOut) {
     if (validOut) *validOut = false;
     std::size_t i = 0;
     while (i < f.size() && f[i] == ' ') ++i;
     bool neg = false;
     if (i < f.size() && (f[i] == '+' || f[i] == '-')) neg = f[i++] == '-';
-    // Whole part and decimals as integers, so "12.35" is exactly 12.35 after
-    // the division (no locale, no exponent).
-    long double whole = 0, frac = 0, scale = 1;
-    bool digits = false, point = false;
+    // Kronor and öre as integers, the decimals after the second rounding
+    // the amount to the nearest öre (no locale, no exponent).
+    int64_t kronor = 0, ore = 0;
+    int decimals = 0;
+    bool digits = false, point = false, roundUp = false;
     for (; i < f.size(); ++i) {
         const char c = f[i];
         if (c == '.' && !point) {
             point = true;
             continue;
         }
-        if (c < '0' || c > '9') return 0.0;
+        if (c < '0' || c > '9') return Money{};
         digits = true;
         if (point) {
-            if (scale < 1e12L) {
-                frac = frac * 10 + (c - '0');
-                scale *= 10;
-            }
+            if (decimals < 2) ore = ore * 10 + (c - '0');
+            else if (decimals == 2) roundUp = c >= '5';
+            if (decimals < 3) ++decimals;
         } else {
-            whole = whole * 10 + (c - '0');
-            if (whole > 1e15L) return 0.0;  // beyond what an amount field holds
+            kronor = kronor * 10 + (c - '0');
+            if (kronor > 1'000'000'000'000'000) return Money{};  // beyond what an amount field holds
         }
     }
-    if (!digits) return 0.0;
+    if (!digits) return Money{};
     if (validOut) *validOut = true;
-    const double v = static_cast<double>(whole + frac / scale);
-    return neg ? -v : v;
+    if (decimals == 1) ore *= 10;
+    const int64_t total = kronor * 100 + ore + (roundUp ? 1 : 0);
+    return Money::Ore(neg ? -total : total);
 }
 
 // ------------------------------------------------------------ file dialog
@@ -252,7 +253,8 @@ bool IxportFile::OpenIxportFile(char mode, int progressLines, Text& path) {
         if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
         path = dir;
         if (!openPath(mode, file))
-            ShowAnsiMessage(ui_, style::kStatus, Text("Kan ej öppna/skapa ixportfilen \""_ansi) + file.substr(0, 80) + "\"");
+            ShowAnsiMessage(ui_, style::kStatus,
+                            Text("Kan ej öppna/skapa ixportfilen \""_ansi) + file.substr(0, 80) + "\"");
     }
     startTimerAndProgress(progressLines, file);
     return file_ != nullptr;
@@ -357,8 +359,9 @@ void IxportFile::CloseIxportFile(int32_t& added, int32_t& modified, int32_t& lin
         // A file that could not be written whole is reported, never passed
         // over in silence.
         if (e != 0)
-            ShowAnsiMessage(ui_, style::kInfo + style::kAsFilled, Text("Filen \"") + chosen_.substr(0, 80) + "\" kunde inte skrivas klart: " +
-                                          IoResultText(ioResult_));
+            ShowAnsiMessage(
+                ui_, style::kInfo + style::kAsFilled,
+                Text("Filen \"") + chosen_.substr(0, 80) + "\" kunde inte skrivas klart: " + IoResultText(ioResult_));
     }
     if (progress_) {
         ProgressOf(ui_).close();

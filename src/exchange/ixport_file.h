@@ -19,6 +19,7 @@
 #include "ui/messages.h"
 #include "ui/ui.h"
 #include "store/ansi.h"
+#include "store/money.h"
 
 namespace tallux {
 
@@ -54,7 +55,8 @@ struct IxportNumber {
     bool overflow = false;  // digits beyond the 64-bit range
 };
 IxportNumber ParseIxportInteger(std::string_view field);
-double ParseIxportAmount(std::string_view field, bool* valid = nullptr);
+// An amount with "." as the decimal point, rounded to the nearest öre.
+Money ParseIxportAmount(std::string_view field, bool* valid = nullptr);
 
 // ------------------------------------------------------------ file dialog
 

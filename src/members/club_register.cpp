@@ -3,16 +3,11 @@
 #include "ui/messages.h"
 #include "workspace/session.h"
 #include "rules/badges.h"
-#include "store/real48.h"
 #include "store/text.h"
 
 namespace tallux {
 
 namespace {
-
-double DecodeAmount(const uint8_t* six) { return ReadReal48(six); }
-void EncodeAmount(double v, uint8_t* six) { WriteReal48(six, v); }
-const RealCodec kReal{&DecodeAmount, &EncodeAmount};
 
 constexpr std::string_view kCodeHelp = "Två positioner för medlemskategorikod"_ansi;
 constexpr std::string_view kFeeHelp = "Avgift för medlemskategorin"_ansi;
@@ -28,13 +23,13 @@ ClubForm::ClubForm(InfoRec& club, ClubDialogs& dialogs, Dialer dial)
     for (int ctl = kPostgiroKind; ctl <= kNewBankgiroKind; ++ctl) addFlag(ctl, "Ange använd typ av giro"_ansi);
     addControl(kGiroText, "Tryck för att redigera girotexten"_ansi);
     for (int i = 0; i < kCategories; ++i) addText(kCode1 + i, 2, kCodeHelp);
-    for (int i = 0; i < kCategories; ++i) addAmount(kFee1 + i, kReal, kFeeHelp);
-    addAmount(kFeeElite, kReal);
-    addAmount(kFeeYouth, kReal);
-    addAmount(kFeeOther, kReal);
+    for (int i = 0; i < kCategories; ++i) addAmount(kFee1 + i, kFeeHelp);
+    addAmount(kFeeElite);
+    addAmount(kFeeYouth);
+    addAmount(kFeeOther);
     addFlag(kLicensed);
-    addAmount(kListFee, kReal, "Avgift för klubb/startlista"_ansi);
-    addAmount(kResultFee, kReal, "Avgift för resultatlista"_ansi);
+    addAmount(kListFee, "Avgift för klubb/startlista"_ansi);
+    addAmount(kResultFee, "Avgift för resultatlista"_ansi);
     addText(kBadgeTable, 35, "Märkestabell enligt SOFT."_ansi).enabled = false;
     for (int i = 0; i < kAddressBlocks; ++i) addControl(kAddress1 + i, kAddressHelp);
     for (int i = 0; i < kAddressBlocks; ++i) addText(kAddressText1 + i, 22).enabled = false;

@@ -1,7 +1,5 @@
 #include "rules/classes.h"
 
-#include <charconv>
-#include <cmath>
 #include <initializer_list>
 
 namespace tallux {
@@ -20,9 +18,14 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A decimal number as the user types it in a fee field: leading blanks, an
 // optional sign, digits with an optional fraction, trailing blanks. Anything
-// else does not read as a number and counts as 0.
-double readDecimal(std::string_view s, bool& ok) {
-    ok = false;
+// else does not read as a number and counts as 0. The value is exact:
+// units / scale.
+struct Decimal {
+    int64_t units = 0;
+    int64_t scale = 1;
+};
+
+Decimal readDecimal(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && s[i] == ' ') ++i;
     std::size_t end = s.size();
@@ -35,21 +38,36 @@ double readDecimal(std::string_view s, bool& ok) {
     }
     std::size_t k = 0;
     while (k < t.size() && isDigit(t[k])) ++k;
-    if (k == 0) return 0.0;
+    if (k == 0) return {};
     if (k < t.size()) {
-        if (t[k] != '.') return 0.0;
+        if (t[k] != '.') return {};
         std::size_t f = k + 1;
         while (f < t.size() && isDigit(t[f])) ++f;
-        if (f == k + 1 || f != t.size()) return 0.0;
+        if (f == k + 1 || f != t.size()) return {};
     }
-    double v = 0.0;
-    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
-    if (ec != std::errc() || p != t.data() + t.size()) return 0.0;
-    ok = true;
-    return negative ? -v : v;
+    // A whole part of more than 15 digits is beyond every limit the rules
+    // test against; decimals after the 15th change nothing they compute.
+    constexpr int64_t kHuge = 1'000'000'000'000'000;
+    Decimal d;
+    bool fraction = false;
+    int decimals = 0;
+    for (char c : t) {
+        if (c == '.') {
+            fraction = true;
+            continue;
+        }
+        if (fraction) {
+            if (decimals == 15 || d.units >= kHuge) break;
+            ++decimals;
+            d.scale *= 10;
+        } else if (d.units >= kHuge) {
+            continue;
+        }
+        d.units = d.units * 10 + (c - '0');
+    }
+    if (negative) d.units = -d.units;
+    return d;
 }
-
-double roundToOre(double x) { return std::round(x * 100.0) / 100.0; }
 
 constexpr std::string_view kDefaultClass = "Default klass angiven";
 constexpr std::string_view kNoAgeGroup = "Fel klassbetecking! Ingen åldersgrupp angiven"_ansi;
@@ -91,17 +109,16 @@ int16_t AgeNumber(std::string_view designation) {
     return static_cast<int16_t>(n);
 }
 
-double LateFee(double fee, std::string_view lateFactor) {
-    bool ok = false;
+Money LateFee(Money fee, std::string_view lateFactor) {
     auto star = lateFactor.find('*');
     if (star != std::string_view::npos) {
-        double x = readDecimal(lateFactor.substr(star + 1), ok);
-        if (x <= 0.0 || x >= 10.0) x = 2.0;
-        return roundToOre(fee * x);
+        Decimal x = readDecimal(lateFactor.substr(star + 1));
+        if (x.units <= 0 || x.units >= 10 * x.scale) x = {2, 1};
+        return fee.scaled(x.units, x.scale);
     }
-    double x = readDecimal(lateFactor, ok);
-    if (x <= 0.0 || x >= 1000.0) x = 0.0;
-    return roundToOre(fee + x);
+    Decimal x = readDecimal(lateFactor);
+    if (x.units <= 0 || x.units >= 1000 * x.scale) x = {0, 1};
+    return fee.plusFraction(x.units, x.scale);
 }
 
 ClassFeeResult ClassFee(char lateMark, std::string_view designation, std::string_view alternative,

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "store/ansi.h"
+#include "store/money.h"
 
 namespace tallux {
 
@@ -37,14 +38,14 @@ int16_t AgeNumber(std::string_view designation);
 // What a competition charges: the three entry fees and the late-entry factor
 // text (at most 4 characters, such as "*1.5" or "+50").
 struct CompetitionFees {
-    double elite = 0.0;
-    double youth = 0.0;
-    double other = 0.0;
+    Money elite;
+    Money youth;
+    Money other;
     Text lateFactor;
 };
 
 struct ClassFeeResult {
-    double fee = 0.0;
+    Money fee;
     uint8_t category = kFeeYouth;  // 1..3
 };
 
@@ -57,8 +58,8 @@ ClassFeeResult ClassFee(char lateMark, std::string_view designation, std::string
 // A late fee: `fee` with the surcharge that the late-entry factor text gives.
 // "*x" multiplies by x (x outside 0 < x < 10 becomes 2), otherwise the text is
 // an amount added (outside 0 < x < 1000 it adds nothing). The result is
-// rounded to whole öre.
-double LateFee(double fee, std::string_view lateFactor);
+// rounded to whole öre, halves away from zero.
+Money LateFee(Money fee, std::string_view lateFactor);
 
 // The reference year of the class check: the calendar year minus 1900.
 int16_t ReferenceYear(int calendarYear);

@@ -46,7 +46,7 @@ void TeamRecordFromOem(LagRec& l) { ConvertToAnsi(kLagLayout, l.data()); }
 
 void TeamTotals(LagRec& l) {
     int32_t teams = 0;
-    double fees = 0.0;
+    Money fees;
     for (int i = 1; i <= lag::kSlots; ++i) {
         const TeamSlot s = l.Slot(i);
         teams += s.Teams();

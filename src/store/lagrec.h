@@ -28,7 +28,7 @@ const Layout& TeamSlotLayout();
 struct TeamSlot : RecordImage<team::kSize> {
     TALLUX_INT_FIELD(team, Teams)
     TALLUX_TEXT_FIELD(team, TeamClass)
-    TALLUX_REAL_FIELD(team, Fee)
+    TALLUX_MONEY_FIELD(team, Fee)
     TALLUX_INT_FIELD(team, Placing)
     TALLUX_INT_FIELD(team, Starters)
     TALLUX_INT_FIELD(team, WinnerTime)
@@ -55,7 +55,7 @@ const Layout& LagRecLayout();
 struct LagRec : RecordImage<lag::kSize> {
     TALLUX_INT_FIELD(lag, DeletedMark)
     TALLUX_INT_FIELD(lag, TeamTotal)
-    TALLUX_REAL_FIELD(lag, FeeTotal)
+    TALLUX_MONEY_FIELD(lag, FeeTotal)
 
     // Team line i (1..10); another number reads as an empty line and is not written.
     TeamSlot Slot(int i) const;

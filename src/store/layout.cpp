@@ -49,6 +49,14 @@ void SetReal(uint8_t* rec, const Field& f, double v) {
     if (f.kind == FieldKind::Real) WriteReal48(rec + f.offset, v);
 }
 
+Money GetMoney(const uint8_t* rec, const Field& f) {
+    return f.kind == FieldKind::Real ? Money::FromReal48(rec + f.offset) : Money{};
+}
+
+void SetMoney(uint8_t* rec, const Field& f, Money v) {
+    if (f.kind == FieldKind::Real) v.toReal48(rec + f.offset);
+}
+
 Text GetText(const uint8_t* rec, const Field& f) {
     const uint8_t* p = rec + f.offset;
     if (f.kind == FieldKind::String) {

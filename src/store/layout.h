@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "store/ansi.h"
+#include "store/money.h"
 
 namespace tallux {
 
@@ -102,6 +103,10 @@ int32_t GetInt(const uint8_t* rec, const Field& f);
 void SetInt(uint8_t* rec, const Field& f, int32_t v);  // cut to the field's width
 double GetReal(const uint8_t* rec, const Field& f);
 void SetReal(uint8_t* rec, const Field& f, double v);
+// A real field that holds an amount of money: converted to the nearest öre
+// on reading, back to the real on writing.
+Money GetMoney(const uint8_t* rec, const Field& f);
+void SetMoney(uint8_t* rec, const Field& f, Money v);
 // string[N]: the text as stored, at most N bytes (a length byte above N
 // reads as N). Writing cuts to N and zeroes the bytes after the text.
 // ZText: the bytes before the first zero (at most width − 1 are written, so

@@ -1,5 +1,6 @@
 // The parts of the layout tables that work on texts: code-page conversion
 // and the decoded view for people.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -66,10 +67,12 @@ bool allZero(const uint8_t* p, std::size_t n) {
     return true;
 }
 
+// Up to 11 significant digits, the shortest of the fixed and the exponent
+// form, as the C library writes them in its own "C" locale.
 std::string realText(double v) {
     char b[40];
-    std::snprintf(b, sizeof b, "%.11g", v);
-    return b;
+    auto [end, ec] = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 11);
+    return ec == std::errc() ? std::string(b, end) : std::string();
 }
 
 void decode(const Layout& l, const uint8_t* rec, bool storedForm, const std::string& prefix,

@@ -88,12 +88,12 @@ void SetAddressLine(uint8_t* block, int line, std::string_view v) {
     void InfoRec::set##NAME(int row, int32_t v) {                                            \
         if (validRow(row)) SetInt(data(), FIELD.at(rowBase(row)), v);                        \
     }
-#define TALLUX_ROW_REAL(NAME, FIELD)                                                         \
-    double InfoRec::NAME(int row) const {                                                    \
-        return validRow(row) ? GetReal(data(), FIELD.at(rowBase(row))) : 0.0;                \
+#define TALLUX_ROW_MONEY(NAME, FIELD)                                                        \
+    Money InfoRec::NAME(int row) const {                                                     \
+        return validRow(row) ? GetMoney(data(), FIELD.at(rowBase(row))) : Money{};           \
     }                                                                                        \
-    void InfoRec::set##NAME(int row, double v) {                                             \
-        if (validRow(row)) SetReal(data(), FIELD.at(rowBase(row)), v);                       \
+    void InfoRec::set##NAME(int row, Money v) {                                              \
+        if (validRow(row)) SetMoney(data(), FIELD.at(rowBase(row)), v);                      \
     }
 #define TALLUX_ACC_INT(NAME, FIELD)                                                          \
     int32_t InfoRec::NAME(int year, int row) const {                                         \
@@ -102,12 +102,12 @@ void SetAddressLine(uint8_t* block, int line, std::string_view v) {
     void InfoRec::set##NAME(int year, int row, int32_t v) {                                  \
         if (validYear(year) && validRow(row)) SetInt(data(), FIELD.at(accBase(year, row)), v); \
     }
-#define TALLUX_ACC_REAL(NAME, FIELD)                                                         \
-    double InfoRec::NAME(int year, int row) const {                                          \
-        return validYear(year) && validRow(row) ? GetReal(data(), FIELD.at(accBase(year, row))) : 0.0; \
+#define TALLUX_ACC_MONEY(NAME, FIELD)                                                        \
+    Money InfoRec::NAME(int year, int row) const {                                           \
+        return validYear(year) && validRow(row) ? GetMoney(data(), FIELD.at(accBase(year, row))) : Money{}; \
     }                                                                                        \
-    void InfoRec::set##NAME(int year, int row, double v) {                                   \
-        if (validYear(year) && validRow(row)) SetReal(data(), FIELD.at(accBase(year, row)), v); \
+    void InfoRec::set##NAME(int year, int row, Money v) {                                    \
+        if (validYear(year) && validRow(row)) SetMoney(data(), FIELD.at(accBase(year, row)), v); \
     }
 
 Text InfoRec::KategoriKod(int row) const { return validRow(row) ? GetText(data(), feerow::Kod.at(rowBase(row))) : Text{}; }
@@ -115,18 +115,18 @@ void InfoRec::setKategoriKod(int row, std::string_view v) {
     if (validRow(row)) SetText(data(), feerow::Kod.at(rowBase(row)), v);
 }
 TALLUX_ROW_INT(KategoriAntal, feerow::Antal)
-TALLUX_ROW_REAL(KategoriAvgift, feerow::Avgift)
-TALLUX_ROW_REAL(KategoriSumma, feerow::Summa)
+TALLUX_ROW_MONEY(KategoriAvgift, feerow::Avgift)
+TALLUX_ROW_MONEY(KategoriSumma, feerow::Summa)
 TALLUX_ROW_INT(KategoriFilter, feerow::Filter)
 TALLUX_ACC_INT(StatAntalOrdinarie, yearacc::AntalOrdinarie)
 TALLUX_ACC_INT(StatAntalEfteranm, yearacc::AntalEfteranm)
-TALLUX_ACC_REAL(StatAvgiftOrdinarie, yearacc::AvgiftOrdinarie)
-TALLUX_ACC_REAL(StatAvgiftEfteranm, yearacc::AvgiftEfteranm)
+TALLUX_ACC_MONEY(StatAvgiftOrdinarie, yearacc::AvgiftOrdinarie)
+TALLUX_ACC_MONEY(StatAvgiftEfteranm, yearacc::AvgiftEfteranm)
 
 #undef TALLUX_ROW_INT
-#undef TALLUX_ROW_REAL
+#undef TALLUX_ROW_MONEY
 #undef TALLUX_ACC_INT
-#undef TALLUX_ACC_REAL
+#undef TALLUX_ACC_MONEY
 
 void InfoRec::clearYearStatistics(int year) {
     if (validYear(year)) std::memset(data() + accBase(year, 0), 0, yearacc::kYearSize);
@@ -164,19 +164,19 @@ void BlankMember(MedlRec& m) {
 
 void BlankClub(InfoRec& c) {
     c.bytes.fill(0);
-    c.setKategoriKod(5, "ZZ");
-    c.setAnmAvgiftElit(100.0);
-    c.setAnmAvgiftUngdom(30.0);
-    c.setAnmAvgiftÖvriga(65.0);
-    c.setStartlisteavgift(10.0);
-    c.setResultatlisteavgift(20.0);
+    c.setKategoriKod(feerow::kLast, "ZZ");
+    c.setAnmAvgiftElit(100_kr);
+    c.setAnmAvgiftUngdom(30_kr);
+    c.setAnmAvgiftÖvriga(65_kr);
+    c.setStartlisteavgift(10_kr);
+    c.setResultatlisteavgift(20_kr);
     for (int k = 1; k <= info::kSortKeys; ++k) c.setSortering(k, k);
     c.setTävlingsår(1);
     c.setMärkestabell(12);
 }
 
 int FindCategoryRow(const InfoRec& c, std::string_view av) {
-    for (int r = 1; r <= 5; ++r)
+    for (int r = feerow::kFirst; r <= feerow::kLast; ++r)
         if (c.KategoriKod(r) == av) return r;
     return 0;
 }
@@ -185,11 +185,11 @@ namespace {
 
 // Row r's count changes by delta; its sum and the totals row follow.
 void countRow(InfoRec& c, int r, int delta) {
-    const double oldRowSum = c.KategoriSumma(r);
+    const Money oldRowSum = c.KategoriSumma(r);
     c.setKategoriAntal(r, c.KategoriAntal(r) + delta);
     c.setKategoriSumma(r, c.KategoriAvgift(r) * c.KategoriAntal(r));
-    c.setKategoriAntal(0, c.KategoriAntal(0) + delta);
-    c.setKategoriSumma(0, c.KategoriSumma(0) - oldRowSum + c.KategoriSumma(r));
+    c.setKategoriAntal(feerow::kTotals, c.KategoriAntal(feerow::kTotals) + delta);
+    c.setKategoriSumma(feerow::kTotals, c.KategoriSumma(feerow::kTotals) - oldRowSum + c.KategoriSumma(r));
 }
 
 }  // namespace
@@ -197,31 +197,31 @@ void countRow(InfoRec& c, int r, int delta) {
 int CountMemberIn(InfoRec& c, std::string_view av) {
     int r = FindCategoryRow(c, av);
     if (r == 0) {
-        for (int i = 1; i <= 5 && r == 0; ++i) {
+        for (int i = feerow::kFirst; i <= feerow::kLast && r == 0; ++i) {
             if (c.KategoriKod(i).empty()) {
                 r = i;
                 c.setKategoriKod(i, av);
             }
         }
     }
-    if (r == 0) r = 5;
+    if (r == 0) r = feerow::kLast;
     countRow(c, r, +1);
     return r;
 }
 
 int CountMemberOut(InfoRec& c, std::string_view av) {
     int r = FindCategoryRow(c, av);
-    if (r == 0) r = 5;
+    if (r == 0) r = feerow::kLast;
     countRow(c, r, -1);
     return r;
 }
 
-void SetCategoryFee(InfoRec& c, int row, double fee) {
-    if (row < 1 || row > 5) return;
-    const double oldRowSum = c.KategoriSumma(row);
+void SetCategoryFee(InfoRec& c, int row, Money fee) {
+    if (row < feerow::kFirst || row > feerow::kLast) return;
+    const Money oldRowSum = c.KategoriSumma(row);
     c.setKategoriAvgift(row, fee);
     c.setKategoriSumma(row, fee * c.KategoriAntal(row));
-    c.setKategoriSumma(0, c.KategoriSumma(0) - oldRowSum + c.KategoriSumma(row));
+    c.setKategoriSumma(feerow::kTotals, c.KategoriSumma(feerow::kTotals) - oldRowSum + c.KategoriSumma(row));
 }
 
 }  // namespace tallux

@@ -89,6 +89,9 @@ void SetAddressLine(uint8_t* block, int line, std::string_view v);
 // Fee-category row (18 bytes), row i (0..5) at 134 + 18 × i. Row 0 holds the
 // totals, rows 1..5 the categories.
 namespace feerow {
+inline constexpr int kTotals = 0;
+inline constexpr int kFirst = 1;
+inline constexpr int kLast = 5;
 inline constexpr uint32_t kSize = 18;
 inline constexpr Field Kod = StringField("Kod", 0, 2, true);
 inline constexpr Field Antal = Int16Field("Antal", 3);
@@ -168,23 +171,23 @@ struct InfoRec : RecordImage<info::kSize> {
     TALLUX_INT_FIELD(info, FilterFunktionärer)
     TALLUX_TEXT_FIELD(info, FilterFödelseår)
     TALLUX_INT_FIELD(info, Tävlingsår)
-    TALLUX_REAL_FIELD(info, AnmAvgiftElit)
-    TALLUX_REAL_FIELD(info, AnmAvgiftUngdom)
-    TALLUX_REAL_FIELD(info, AnmAvgiftÖvriga)
+    TALLUX_MONEY_FIELD(info, AnmAvgiftElit)
+    TALLUX_MONEY_FIELD(info, AnmAvgiftUngdom)
+    TALLUX_MONEY_FIELD(info, AnmAvgiftÖvriga)
     TALLUX_INT_FIELD(info, Licenserade)
     TALLUX_INT_FIELD(info, Märkestabell)
-    TALLUX_REAL_FIELD(info, Startlisteavgift)
-    TALLUX_REAL_FIELD(info, Resultatlisteavgift)
+    TALLUX_MONEY_FIELD(info, Startlisteavgift)
+    TALLUX_MONEY_FIELD(info, Resultatlisteavgift)
 
     // Fee-category table, row 0..5 (other rows read 0 / empty and are not written).
     Text KategoriKod(int row) const;
     void setKategoriKod(int row, std::string_view v);
     int32_t KategoriAntal(int row) const;
     void setKategoriAntal(int row, int32_t v);
-    double KategoriAvgift(int row) const;
-    void setKategoriAvgift(int row, double v);
-    double KategoriSumma(int row) const;
-    void setKategoriSumma(int row, double v);
+    Money KategoriAvgift(int row) const;
+    void setKategoriAvgift(int row, Money v);
+    Money KategoriSumma(int row) const;
+    void setKategoriSumma(int row, Money v);
     int32_t KategoriFilter(int row) const;
     void setKategoriFilter(int row, int32_t v);
 
@@ -193,10 +196,10 @@ struct InfoRec : RecordImage<info::kSize> {
     void setStatAntalOrdinarie(int year, int row, int32_t v);
     int32_t StatAntalEfteranm(int year, int row) const;
     void setStatAntalEfteranm(int year, int row, int32_t v);
-    double StatAvgiftOrdinarie(int year, int row) const;
-    void setStatAvgiftOrdinarie(int year, int row, double v);
-    double StatAvgiftEfteranm(int year, int row) const;
-    void setStatAvgiftEfteranm(int year, int row, double v);
+    Money StatAvgiftOrdinarie(int year, int row) const;
+    void setStatAvgiftOrdinarie(int year, int row, Money v);
+    Money StatAvgiftEfteranm(int year, int row) const;
+    void setStatAvgiftEfteranm(int year, int row, Money v);
     // Zeroes the six accumulators of a year slot (when its files are created).
     void clearYearStatistics(int year);
     // The 96 bytes of a year slot (0 for a slot outside 1..10).
@@ -250,6 +253,6 @@ int FindCategoryRow(const InfoRec& c, std::string_view av);
 int CountMemberIn(InfoRec& c, std::string_view av);
 int CountMemberOut(InfoRec& c, std::string_view av);
 // A new fee for row 1..5: the row's sum follows, and row 0's sum with it.
-void SetCategoryFee(InfoRec& c, int row, double fee);
+void SetCategoryFee(InfoRec& c, int row, Money fee);
 
 }  // namespace tallux

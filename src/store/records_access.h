@@ -28,9 +28,10 @@ struct RecordImage {
 #define TALLUX_INT_FIELD(NS, F)                                            \
     int32_t F() const { return ::tallux::GetInt(data(), NS::F); }          \
     void set##F(int32_t v) { ::tallux::SetInt(data(), NS::F, v); }
-#define TALLUX_REAL_FIELD(NS, F)                                           \
-    double F() const { return ::tallux::GetReal(data(), NS::F); }          \
-    void set##F(double v) { ::tallux::SetReal(data(), NS::F, v); }
+// A real field holding an amount of money.
+#define TALLUX_MONEY_FIELD(NS, F)                                          \
+    ::tallux::Money F() const { return ::tallux::GetMoney(data(), NS::F); } \
+    void set##F(::tallux::Money v) { ::tallux::SetMoney(data(), NS::F, v); }
 #define TALLUX_TEXT_FIELD(NS, F)                                           \
     ::tallux::Text F() const { return ::tallux::GetText(data(), NS::F); }  \
     void set##F(std::string_view v) { ::tallux::SetText(data(), NS::F, v); }

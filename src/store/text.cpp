@@ -1,8 +1,8 @@
 // Filling, aligning, numbers, case, HTML and tagged text.
 #include "store/text.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace tallux {
@@ -82,22 +82,26 @@ Text RemoveSpaces(std::string_view s) {
 Text IntZeroPad(int32_t v, int w) { return padNumber(v, w, '0'); }
 Text IntRight(int32_t v, int w) { return padNumber(v, w, ' '); }
 
-Text AmountRight(double x, int w) {
-    char buf[64];
-    if (!std::isfinite(x) || std::fabs(x) >= 1e15) {
-        std::snprintf(buf, sizeof buf, "%.2f", std::isfinite(x) ? x : 0.0);
-    } else {
-        // Round the decimal value half away from zero: 2.675 is 2.68 even
-        // though its binary value lies a hair below.
-        const double micro = std::round(x * 1e6);
-        const long long cents = std::llround(micro / 1e4);
-        const long long mag = cents < 0 ? -cents : cents;
-        std::snprintf(buf, sizeof buf, "%s%lld.%02lld", cents < 0 ? "-" : "", mag / 100, mag % 100);
-    }
-    Text body(buf);
+namespace {
+Text rightAligned(Text body, int w) {
     const int width = w > static_cast<int>(kMaxNumberText) ? static_cast<int>(kMaxNumberText) : w;
     if (static_cast<int>(body.size()) < width) body.insert(0, static_cast<std::size_t>(width) - body.size(), ' ');
     return cut(std::move(body), kMaxNumberText);
+}
+}  // namespace
+
+Text AmountRight(Money m, int w) { return rightAligned(m.text(), w); }
+
+Text AmountRight(double x, int w) {
+    if (std::isfinite(x) && std::fabs(x) < 1e15) {
+        // Round the decimal value half away from zero: 2.675 is 2.68 even
+        // though its binary value lies a hair below.
+        const double micro = std::round(x * 1e6);
+        return AmountRight(Money::Ore(std::llround(micro / 1e4)), w);
+    }
+    char buf[400];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::isfinite(x) ? x : 0.0, std::chars_format::fixed, 2);
+    return rightAligned(Text(buf, ec == std::errc() ? static_cast<std::size_t>(end - buf) : 0), w);
 }
 
 unsigned char UpCaseChar(unsigned char c) {

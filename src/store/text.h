@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "store/ansi.h"
+#include "store/money.h"
 
 namespace tallux {
 
@@ -22,6 +23,10 @@ Text RemoveSpaces(std::string_view s);
 
 Text IntZeroPad(int32_t v, int w);
 Text IntRight(int32_t v, int w);
+// An amount with two decimals and a full stop ("150.00", "-0.50"), blanks in
+// front to width w. The floating-point form is for ratios (the percentage
+// behind the winner); money is a Money.
+Text AmountRight(Money m, int w);
 Text AmountRight(double x, int w);
 
 // Case mapping on ANSI (Windows-1252) codes.

@@ -77,10 +77,8 @@ EntryField& EntryScreen::addPicture(int ctl, std::string_view picture, int capac
     return add(std::move(f));
 }
 
-EntryField& EntryScreen::addAmount(int ctl, RealCodec codec, std::string_view help) {
-    EntryField f = makeField(ctl, EntryFieldKind::Amount, 6, 12, help);
-    f.codec = codec;
-    return add(std::move(f));
+EntryField& EntryScreen::addAmount(int ctl, std::string_view help) {
+    return add(makeField(ctl, EntryFieldKind::Amount, 6, 12, help));
 }
 
 EntryField& EntryScreen::addFlag(int ctl, std::string_view help) {
@@ -168,16 +166,16 @@ void EntryScreen::setNumber(int ctl, int32_t v) {
     }
 }
 
-double EntryScreen::amount(int ctl) const {
+Money EntryScreen::amount(int ctl) const {
     const auto* f = field(ctl);
-    if (!f || f->kind != EntryFieldKind::Amount || !f->codec.decode) return 0.0;
-    return f->codec.decode(&transfer_[f->offset]);
+    if (!f || f->kind != EntryFieldKind::Amount) return Money{};
+    return Money::FromReal48(&transfer_[f->offset]);
 }
 
-void EntryScreen::setAmount(int ctl, double v) {
+void EntryScreen::setAmount(int ctl, Money v) {
     const auto* f = field(ctl);
-    if (!f || f->kind != EntryFieldKind::Amount || !f->codec.encode) return;
-    f->codec.encode(v, &transfer_[f->offset]);
+    if (!f || f->kind != EntryFieldKind::Amount) return;
+    v.toReal48(&transfer_[f->offset]);
 }
 
 bool EntryScreen::flag(int ctl) const { return number(ctl) != 0; }

@@ -14,6 +14,7 @@
 
 #include "ui/main_view.h"
 #include "store/ansi.h"
+#include "store/money.h"
 
 namespace tallux {
 
@@ -39,12 +40,6 @@ inline constexpr int kErrMissing = 307;    // not in the register
 // shows the text the field reported with it.
 Text ValidationText(int error, std::string_view reported = {});
 
-// Encoder and decoder of the 6-byte real that amounts are kept in.
-struct RealCodec {
-    double (*decode)(const uint8_t* six) = nullptr;
-    void (*encode)(double value, uint8_t* six) = nullptr;
-};
-
 enum class EntryFieldKind { Text, Int16, Int32, Picture, Amount, Flag, Control };
 
 struct EntryField {
@@ -58,7 +53,6 @@ struct EntryField {
     bool required = false;     // must not be left empty
     bool noBlanks = false;     // refuses blanks
     bool enabled = true;       // a disabled field only shows its text
-    RealCodec codec;           // amount fields
     Text help;                 // status text when it gets the focus (ANSI)
 };
 
@@ -96,7 +90,8 @@ public:
     EntryField& addNumber16(int ctl, std::string_view help = {}, int32_t min = INT16_MIN, int32_t max = INT16_MAX);
     EntryField& addNumber32(int ctl, std::string_view help = {}, int32_t min = INT32_MIN, int32_t max = INT32_MAX);
     EntryField& addPicture(int ctl, std::string_view picture, int capacity, std::string_view help = {});
-    EntryField& addAmount(int ctl, RealCodec codec, std::string_view help = {});
+    // An amount takes the 6 bytes of the stored real, as in the record.
+    EntryField& addAmount(int ctl, std::string_view help = {});
     EntryField& addFlag(int ctl, std::string_view help = {});
     // A control without transfer data (a button, a list): help text only.
     EntryField& addControl(int ctl, std::string_view help = {});
@@ -114,8 +109,8 @@ public:
     void setText(int ctl, std::string_view ansi);  // cut to the capacity
     int32_t number(int ctl) const;
     void setNumber(int ctl, int32_t v);  // kept to the field's width
-    double amount(int ctl) const;
-    void setAmount(int ctl, double v);
+    Money amount(int ctl) const;
+    void setAmount(int ctl, Money v);
     bool flag(int ctl) const;
     void setFlag(int ctl, bool on);
 

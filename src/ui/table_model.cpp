@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -33,33 +31,10 @@ unsigned char upper(unsigned char c) {
     return c;
 }
 
+// An amount cell takes amounts below 10^12 kronor.
+constexpr int64_t kAmountLimit = 1'000'000'000'000;
+
 }  // namespace
-
-bool ParseAmount(std::string_view ansi, double& value) {
-    std::string s(trimmed(ansi));
-    if (s.empty()) {
-        value = 0.0;
-        return true;
-    }
-    std::replace(s.begin(), s.end(), ',', '.');
-    std::size_t i = 0;
-    if (s[0] == '-' || s[0] == '+') i = 1;
-    bool digits = false, point = false;
-    for (std::size_t k = i; k < s.size(); ++k) {
-        if (s[k] >= '0' && s[k] <= '9') digits = true;
-        else if (s[k] == '.' && !point) point = true;
-        else return false;
-    }
-    if (!digits) return false;
-    value = std::strtod(s.c_str(), nullptr);
-    return std::isfinite(value) && std::fabs(value) < 1e12;
-}
-
-Text FormatAmount(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", value);
-    return buf;
-}
 
 namespace {
 TableColumn makeColumn(std::string_view header, std::string_view help, CellKind kind, CellStore store,
@@ -87,10 +62,8 @@ TableColumn NumberColumn(std::string_view header, std::string_view help, std::si
     return makeColumn(header, help, CellKind::Integer, store == CellStore::Int32 ? store : CellStore::Int16, offset, 0);
 }
 
-TableColumn AmountColumn(std::string_view header, std::string_view help, std::size_t offset, RealCodec codec) {
-    TableColumn c = makeColumn(header, help, CellKind::Amount, CellStore::Real, offset, 0);
-    c.codec = codec;
-    return c;
+TableColumn AmountColumn(std::string_view header, std::string_view help, std::size_t offset) {
+    return makeColumn(header, help, CellKind::Amount, CellStore::Real, offset, 0);
 }
 
 TableColumn StepColumn(std::string_view header, std::string_view help, std::size_t offset, int width,
@@ -168,7 +141,7 @@ Text TableModel::cellText(int row, int col) const {
     case CellStore::Int32:
         return rowInUse(row) ? std::to_string(cellNumber(row, col)) : Text();
     case CellStore::Real:
-        return rowInUse(row) ? FormatAmount(cellAmount(row, col)) : Text();
+        return rowInUse(row) ? cellAmount(row, col).text() : Text();
     }
     return {};
 }
@@ -206,9 +179,10 @@ int TableModel::setCellText(int row, int col, std::string_view ansi) {
         return 0;
     }
     if (c.kind == CellKind::Amount || c.store == CellStore::Real) {
-        double v = 0;
-        if (!ParseAmount(ansi, v)) return kErrNumber;
-        setCellAmount(row, col, v);
+        // Below 10^12 kronor, as the cell is wide.
+        const std::optional<Money> v = ParseAmount(ansi);
+        if (!v || *v >= Money::Kronor(kAmountLimit) || *v <= -Money::Kronor(kAmountLimit)) return kErrNumber;
+        setCellAmount(row, col, *v);
         return 0;
     }
     if (c.kind == CellKind::Time) {
@@ -246,18 +220,15 @@ void TableModel::setCellNumber(int row, int col, int32_t v) {
     for (int i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
-double TableModel::cellAmount(int row, int col) const {
+Money TableModel::cellAmount(int row, int col) const {
     const uint8_t* p = cellAddress(row, col);
-    const auto* c = p ? &column(col) : nullptr;
-    if (!c || c->store != CellStore::Real || !c->codec.decode) return 0.0;
-    return c->codec.decode(p);
+    if (!p || column(col).store != CellStore::Real) return Money{};
+    return Money::FromReal48(p);
 }
 
-void TableModel::setCellAmount(int row, int col, double v) {
+void TableModel::setCellAmount(int row, int col, Money v) {
     uint8_t* p = cellAddress(row, col);
-    if (!p) return;
-    const auto& c = column(col);
-    if (c.store == CellStore::Real && c.codec.encode) c.codec.encode(v, p);
+    if (p && column(col).store == CellStore::Real) v.toReal48(p);
 }
 
 bool TableModel::goToCell(int row, int col) {

@@ -25,7 +25,7 @@ enum class CellStore {
     Char,    // one character, blank when empty
     Int16,   // little-endian
     Int32,
-    Real,    // the 6-byte real, through the column's codec
+    Real,    // an amount in the 6-byte real of the records
 };
 
 struct TableColumn {
@@ -36,7 +36,6 @@ struct TableColumn {
     std::size_t offset = 0;   // in the row
     int width = 0;            // characters of a String cell
     std::vector<Text> cycle;  // values a Step cell runs through, in order
-    RealCodec codec;          // Real cells
     bool readOnly = false;
 };
 
@@ -89,8 +88,8 @@ public:
     int setCellText(int row, int col, std::string_view ansi);
     int32_t cellNumber(int row, int col) const;
     void setCellNumber(int row, int col, int32_t v);
-    double cellAmount(int row, int col) const;
-    void setCellAmount(int row, int col, double v);
+    Money cellAmount(int row, int col) const;
+    void setCellAmount(int row, int col, Money v);
     // Whether a character may be typed into a cell of the column.
     bool acceptsChar(int col, unsigned char ch) const;
 
@@ -135,13 +134,9 @@ TableColumn TextColumn(std::string_view header, std::string_view help, std::size
 TableColumn TimeColumn(std::string_view header, std::string_view help, std::size_t offset, int width);
 TableColumn NumberColumn(std::string_view header, std::string_view help, std::size_t offset,
                          CellStore store = CellStore::Int16);
-TableColumn AmountColumn(std::string_view header, std::string_view help, std::size_t offset, RealCodec codec);
+TableColumn AmountColumn(std::string_view header, std::string_view help, std::size_t offset);
 TableColumn StepColumn(std::string_view header, std::string_view help, std::size_t offset, int width,
                        std::vector<Text> cycle);
 
-// Parses the text of an amount cell: digits with an optional sign and a
-// decimal comma or point. False when the text is not an amount.
-bool ParseAmount(std::string_view ansi, double& value);
-Text FormatAmount(double value);
 
 }  // namespace tallux

@@ -158,11 +158,11 @@ TEST_F(ClubFilesTest, AnsweringNoDeletesNothingAndReopensTheClub) {
 TEST_F(ClubFilesTest, DeletingAllMembersKeepsTheFeesAndClearsCountsAndSums) {
     addClub("OK Tälje"_ansi.data());
     s->club.setKategoriKod(1, "A");
-    SetCategoryFee(s->club, 1, 150.0);
+    SetCategoryFee(s->club, 1, 150.0_kr);
     addMember("Berg", "0001", "A");
     addMember("Ek", "0002", "A");
     ASSERT_EQ(s->club.KategoriAntal(1), 2);
-    ASSERT_DOUBLE_EQ(s->club.KategoriSumma(1), 300.0);
+    ASSERT_EQ(s->club.KategoriSumma(1), 300.0_kr);
 
     EXPECT_TRUE(files->DeleteAllMembers());
     EXPECT_EQ(ui.boxes.back().text, "Alla medlemsdata, inkl. anmälda medlemmar, kommer att raderas Ok!"_ansi);
@@ -177,9 +177,9 @@ TEST_F(ClubFilesTest, DeletingAllMembersKeepsTheFeesAndClearsCountsAndSums) {
     ASSERT_TRUE(s->ReadClub(kReadNumber, {}, n));
     for (int r = 0; r <= 5; ++r) {
         EXPECT_EQ(s->club.KategoriAntal(r), 0) << r;
-        EXPECT_DOUBLE_EQ(s->club.KategoriSumma(r), 0.0) << r;
+        EXPECT_EQ(s->club.KategoriSumma(r), 0.0_kr) << r;
     }
-    EXPECT_DOUBLE_EQ(s->club.KategoriAvgift(1), 150.0);
+    EXPECT_EQ(s->club.KategoriAvgift(1), 150.0_kr);
     EXPECT_EQ(s->club.KategoriKod(1), "A");
 }
 

@@ -91,8 +91,8 @@ TEST(Dump, CompetitionFileNamesTheUsedSlots) {
     AnmRec a;
     a.setCompDate("99-06-12");
     a.setOrganiser(utf8ToAnsi("OK Älgen"));
-    a.setFeeElite(100.0);
-    a.setFeeYouth(0.01);
+    a.setFeeElite(100.0_kr);
+    a.setFeeYouth(0.01_kr);
     a.setLateFactor("*1.5");
     EntrySlot s;
     s.setMemberRecNo(3);

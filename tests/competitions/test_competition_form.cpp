@@ -61,7 +61,7 @@ TEST_F(FormTest, TheRecordFillsTheFieldsAndComesBackFromThem) {
     EXPECT_EQ(f.text(kBadgeTable), "1.3 Kretstävling"_ansi);
     EXPECT_FALSE(f.flag(kUsesPostgiro));
     EXPECT_TRUE(f.flag(kUsesBankgiro));
-    EXPECT_DOUBLE_EQ(f.amount(kFeeElite), 100);
+    EXPECT_EQ(f.amount(kFeeElite), 100_kr);
     EXPECT_EQ(f.helpText(kLateFactor), "efteranmälningsfaktor \"*1.5\", \"+50\""_ansi);
 
     // The weekday spins wrap at both ends and show the name cut to 7.
@@ -146,13 +146,13 @@ TEST_F(FormTest, TheTeamTableSetsTheTeamTotals) {
     RecordingEntryDialogs tables;
     tables.onTeams = [&](CompetitionForm& f) {
         f.competitions().team.setTeamTotal(3);
-        f.competitions().team.setFeeTotal(450);
+        f.competitions().team.setFeeTotal(450_kr);
     };
     CompetitionForm f(*s, *comps, *members, &tables);
     f.button(kTeams);
     EXPECT_EQ(comps->current.CntOrd(), 3);
-    EXPECT_DOUBLE_EQ(comps->current.SumOrd(), 450);
-    EXPECT_DOUBLE_EQ(comps->current.SumTotal(), 450);
+    EXPECT_EQ(comps->current.SumOrd(), 450_kr);
+    EXPECT_EQ(comps->current.SumTotal(), 450_kr);
     EXPECT_FALSE(f.enabled(kEntries));
     EXPECT_TRUE(f.shown(kEnteredPicture));
 }
@@ -160,23 +160,23 @@ TEST_F(FormTest, TheTeamTableSetsTheTeamTotals) {
 TEST_F(FormTest, FeeAndLateFactorEditsKeepTheCountersInStep) {
     int32_t m = addMember("Ek", "0001", "A");
     comps->NewCompetition();
-    comps->current.setFeeYouth(50);
+    comps->current.setFeeYouth(50_kr);
     comps->current.setEntry(1, entry(m, 1, 2));
     Counters(*s, *comps, *members).RecountEntries(+1);
-    ASSERT_DOUBLE_EQ(comps->current.SumLate(), 75);
+    ASSERT_EQ(comps->current.SumLate(), 75_kr);
     CompetitionForm f(*s, *comps, *members);
     f.focus(kFeeYouth);
     EXPECT_TRUE(f.feesOut());
-    EXPECT_DOUBLE_EQ(comps->current.SumLate(), 0);
-    f.setAmount(kFeeYouth, 40);
+    EXPECT_EQ(comps->current.SumLate(), 0_kr);
+    f.setAmount(kFeeYouth, 40_kr);
     f.leave(kFeeYouth);
-    EXPECT_DOUBLE_EQ(comps->current.SumLate(), 60);
+    EXPECT_EQ(comps->current.SumLate(), 60_kr);
     // The late-entry factor moves the late fees the same way.
     f.focus(kLateFactor);
     f.setText(kLateFactor, "+10");
     f.leave(kLateFactor);
-    EXPECT_DOUBLE_EQ(comps->current.SumLateYouth(), 50);
-    EXPECT_DOUBLE_EQ(s->club.StatAvgiftEfteranm(1, 0), 50);
+    EXPECT_EQ(comps->current.SumLateYouth(), 50_kr);
+    EXPECT_EQ(s->club.StatAvgiftEfteranm(1, 0), 50_kr);
     // The list fees do not touch the counters.
     f.focus(kStartListFee);
     EXPECT_FALSE(f.feesOut());
@@ -184,7 +184,7 @@ TEST_F(FormTest, FeeAndLateFactorEditsKeepTheCountersInStep) {
     f.focus(kFeeElite);
     EXPECT_TRUE(f.ok().close);
     EXPECT_FALSE(f.feesOut());
-    EXPECT_DOUBLE_EQ(comps->current.SumLate(), 50);
+    EXPECT_EQ(comps->current.SumLate(), 50_kr);
     // A full −1 / +1 recount agrees with what the fields left.
     const AnmRec after = comps->current;
     Counters c(*s, *comps, *members);
@@ -196,7 +196,7 @@ TEST_F(FormTest, FeeAndLateFactorEditsKeepTheCountersInStep) {
 TEST_F(FormTest, RightClickOffersTheValuesOfTheRecentCompetitions) {
     comps->NewCompetition();
     comps->current.setOrganiser("OK Ravinen");
-    comps->current.setFeeElite(120);
+    comps->current.setFeeElite(120_kr);
     comps->ring.put(1, comps->current);
     comps->current.setOrganiser("IFK Lidingö"_ansi);
     comps->ring.put(2, comps->current);
@@ -208,7 +208,7 @@ TEST_F(FormTest, RightClickOffersTheValuesOfTheRecentCompetitions) {
     EXPECT_EQ(f.text(kOrganiser), "IFK Lidingö"_ansi);
     picks.choose = 1;
     ASSERT_TRUE(f.valuePick(kFeeElite));
-    EXPECT_DOUBLE_EQ(f.amount(kFeeElite), 120);
+    EXPECT_EQ(f.amount(kFeeElite), 120_kr);
     EXPECT_FALSE(f.valuePick(kLicence));
 }
 

@@ -165,10 +165,10 @@ TEST_F(RegisterTest, CancelPutsBackTheRecordItsEntriesCountersTeamRecordAndTheCl
         f.setText(kName, "Annat");
         // A fee edited: the counters and the club statistics follow.
         f.focus(kFeeYouth);
-        f.setAmount(kFeeYouth, 60);
+        f.setAmount(kFeeYouth, 60_kr);
         f.leave(kFeeYouth);
-        EXPECT_DOUBLE_EQ(comps->current.SumLateYouth(), 90);
-        EXPECT_DOUBLE_EQ(s->club.StatAvgiftEfteranm(1, 0), 90);
+        EXPECT_EQ(comps->current.SumLateYouth(), 90_kr);
+        EXPECT_EQ(s->club.StatAvgiftEfteranm(1, 0), 90_kr);
         comps->current.clearEntry(1);
         comps->team.setTeamTotal(3);
         return false;
@@ -205,7 +205,7 @@ TEST_F(RegisterTest, DeleteAsksOnlyWhenTheCompetitionHasFees) {
     Counters(*s, *comps, *members).RecountEntries(+1);
     ASSERT_TRUE(comps->RewriteCompetition(rec));
     ASSERT_TRUE(comps->ReadCompetition(kReadFind, "26-06-01", rec).found);
-    comps->current.setFeeElite(0);
+    comps->current.setFeeElite(0_kr);
     comps->current.setEntry(1, entry(m, 0, 1));
     Counters(*s, *comps, *members).RecountEntries(+1);
     ASSERT_TRUE(comps->RewriteCompetition(rec));

@@ -10,13 +10,13 @@ namespace {
 
 AnmRec feesCompetition() {
     AnmRec a{};
-    a.setFeeElite(100);
-    a.setFeeYouth(50);
-    a.setFeeOther(80);
+    a.setFeeElite(100_kr);
+    a.setFeeYouth(50_kr);
+    a.setFeeOther(80_kr);
     a.setLateFactor("*1.5");
-    a.setExtraFee1(20);
-    a.setExtraFee2(7);
-    a.setExtraFee3(3);
+    a.setExtraFee1(20_kr);
+    a.setExtraFee2(7_kr);
+    a.setExtraFee3(3_kr);
     return a;
 }
 
@@ -25,8 +25,8 @@ AnmRec feesCompetition() {
 TEST(FeeTable, TheFeeDependsOnlyOnLateFlagAndCategoryAndYouthTakesTheSurcharge) {
     struct Case {
         const char* factor;
-        double ord[4];
-        double late[4];
+        int ord[4];
+        int late[4];
     };
     const Case cases[] = {
         {"*1.5", {80, 100, 50, 80}, {120, 150, 75, 120}},
@@ -38,8 +38,8 @@ TEST(FeeTable, TheFeeDependsOnlyOnLateFlagAndCategoryAndYouthTakesTheSurcharge) 
         a.setLateFactor(c.factor);
         FeeTable t = BuildFeeTable(a);
         for (int cat = 0; cat < 4; ++cat) {
-            EXPECT_DOUBLE_EQ(t.at(0, cat), c.ord[cat]) << c.factor << " cat " << cat;
-            EXPECT_DOUBLE_EQ(t.at(1, cat), c.late[cat]) << c.factor << " cat " << cat;
+            EXPECT_EQ(t.at(0, cat), Money::Kronor(c.ord[cat])) << c.factor << " cat " << cat;
+            EXPECT_EQ(t.at(1, cat), Money::Kronor(c.late[cat])) << c.factor << " cat " << cat;
         }
     }
 }
@@ -47,7 +47,7 @@ TEST(FeeTable, TheFeeDependsOnlyOnLateFlagAndCategoryAndYouthTakesTheSurcharge) 
 TEST(EntryContribution, EachEntryGoesIntoItsOwnFieldsAndCategoryZeroOnlyIntoTheTotals) {
     struct Case {
         int late, cat, e1, e2, e3;
-        double total, ord, lateSum, catSum;
+        int total, ord, lateSum, catSum;  // kronor
         int cntOrd, cntLate, catCnt;
     };
     const Case cases[] = {
@@ -65,24 +65,24 @@ TEST(EntryContribution, EachEntryGoesIntoItsOwnFieldsAndCategoryZeroOnlyIntoTheT
         e.setExtra3(c.e3);
         AddEntryToCompetition(a, e, BuildFeeTable(a), +1);
         SCOPED_TRACE(testing::Message() << "late " << c.late << " cat " << c.cat);
-        EXPECT_DOUBLE_EQ(a.SumTotal(), c.total);
-        EXPECT_DOUBLE_EQ(a.SumOrd(), c.ord);
-        EXPECT_DOUBLE_EQ(a.SumLate(), c.lateSum);
+        EXPECT_EQ(a.SumTotal(), Money::Kronor(c.total));
+        EXPECT_EQ(a.SumOrd(), Money::Kronor(c.ord));
+        EXPECT_EQ(a.SumLate(), Money::Kronor(c.lateSum));
         EXPECT_EQ(a.CntOrd(), c.cntOrd);
         EXPECT_EQ(a.CntLate(), c.cntLate);
-        double catSums[2][4] = {{0, a.SumOrdElite(), a.SumOrdYouth(), a.SumOrdOther()},
-                                {0, a.SumLateElite(), a.SumLateYouth(), a.SumLateOther()}};
+        Money catSums[2][4] = {{Money{}, a.SumOrdElite(), a.SumOrdYouth(), a.SumOrdOther()},
+                                {Money{}, a.SumLateElite(), a.SumLateYouth(), a.SumLateOther()}};
         int catCnts[2][4] = {{0, a.CntOrdElite(), a.CntOrdYouth(), a.CntOrdOther()},
                              {0, a.CntLateElite(), a.CntLateYouth(), a.CntLateOther()}};
-        double allSums = 0;
+        Money allSums;
         int allCnts = 0;
         for (int r = 0; r < 2; ++r)
             for (int k = 1; k < 4; ++k) {
                 allSums += catSums[r][k];
                 allCnts += catCnts[r][k];
             }
-        EXPECT_DOUBLE_EQ(catSums[c.late][c.cat], c.catSum);
-        EXPECT_DOUBLE_EQ(allSums, c.catSum);  // no other category field moved
+        EXPECT_EQ(catSums[c.late][c.cat], Money::Kronor(c.catSum));
+        EXPECT_EQ(allSums, Money::Kronor(c.catSum));  // no other category field moved
         EXPECT_EQ(allCnts, c.catCnt);
         // Taking it out again leaves every counter byte at zero.
         AddEntryToCompetition(a, e, BuildFeeTable(a), -1);
@@ -104,8 +104,8 @@ TEST(EntryContribution, StatisticsGoToTheMembersRowAndTheTotalsRowWithoutExtraFe
     for (int row : {0, 2}) {
         EXPECT_EQ(club.StatAntalOrdinarie(3, row), 1);
         EXPECT_EQ(club.StatAntalEfteranm(3, row), 1);
-        EXPECT_DOUBLE_EQ(club.StatAvgiftOrdinarie(3, row), 100);
-        EXPECT_DOUBLE_EQ(club.StatAvgiftEfteranm(3, row), 75);
+        EXPECT_EQ(club.StatAvgiftOrdinarie(3, row), 100_kr);
+        EXPECT_EQ(club.StatAvgiftEfteranm(3, row), 75_kr);
     }
     EXPECT_EQ(club.StatAntalOrdinarie(3, 1), 0);
     EXPECT_EQ(club.StatAntalOrdinarie(2, 0), 0);  // other years untouched
@@ -134,23 +134,23 @@ TEST_F(CountersTest, TheRecountScenarioEndToEnd) {
     ASSERT_TRUE(c.RecountEntries(+1));
     const AnmRec& a = comps->current;
     EXPECT_EQ(a.CntOrdElite(), 1);
-    EXPECT_DOUBLE_EQ(a.SumOrdElite(), 100);
+    EXPECT_EQ(a.SumOrdElite(), 100_kr);
     EXPECT_EQ(a.CntLateYouth(), 1);
-    EXPECT_DOUBLE_EQ(a.SumLateYouth(), 75);
+    EXPECT_EQ(a.SumLateYouth(), 75_kr);
     EXPECT_EQ(a.CntOrd(), 2);
-    EXPECT_DOUBLE_EQ(a.SumOrd(), 180);
+    EXPECT_EQ(a.SumOrd(), 180_kr);
     EXPECT_EQ(a.CntLate(), 1);
-    EXPECT_DOUBLE_EQ(a.SumLate(), 75);
-    EXPECT_DOUBLE_EQ(a.SumTotal(), 275);
+    EXPECT_EQ(a.SumLate(), 75_kr);
+    EXPECT_EQ(a.SumTotal(), 275_kr);
     EXPECT_EQ(comps->CountedEntries(), 2);  // category 0 is not counted
     // The club's statistics of year 1.
     EXPECT_EQ(s->club.StatAntalOrdinarie(1, 0), 2);
     EXPECT_EQ(s->club.StatAntalEfteranm(1, 0), 1);
-    EXPECT_DOUBLE_EQ(s->club.StatAvgiftOrdinarie(1, 0), 180);  // extra fees are not in them
-    EXPECT_DOUBLE_EQ(s->club.StatAvgiftEfteranm(1, 0), 75);
-    EXPECT_DOUBLE_EQ(s->club.StatAvgiftOrdinarie(1, 1), 100);
-    EXPECT_DOUBLE_EQ(s->club.StatAvgiftEfteranm(1, 2), 75);
-    EXPECT_DOUBLE_EQ(s->club.StatAvgiftOrdinarie(1, 3), 80);
+    EXPECT_EQ(s->club.StatAvgiftOrdinarie(1, 0), 180_kr);  // extra fees are not in them
+    EXPECT_EQ(s->club.StatAvgiftEfteranm(1, 0), 75_kr);
+    EXPECT_EQ(s->club.StatAvgiftOrdinarie(1, 1), 100_kr);
+    EXPECT_EQ(s->club.StatAvgiftEfteranm(1, 2), 75_kr);
+    EXPECT_EQ(s->club.StatAvgiftOrdinarie(1, 3), 80_kr);
     EXPECT_EQ(ui.progressLines.front(), "Vänta! Ordnar räknare.."_ansi);
     EXPECT_EQ(ui.progressDepth, 0);
 
@@ -158,9 +158,9 @@ TEST_F(CountersTest, TheRecountScenarioEndToEnd) {
     const AnmRec before = comps->current;
     const InfoRec clubBefore = s->club;
     c.RecountFees(-1);
-    EXPECT_DOUBLE_EQ(comps->current.SumTotal(), 0);
+    EXPECT_EQ(comps->current.SumTotal(), 0_kr);
     EXPECT_EQ(s->club.StatAntalOrdinarie(1, 0), 0);
-    EXPECT_DOUBLE_EQ(s->club.StatAvgiftEfteranm(1, 0), 0);
+    EXPECT_EQ(s->club.StatAvgiftEfteranm(1, 0), 0_kr);
     c.RecountFees(+1);
     EXPECT_EQ(comps->current, before);
     EXPECT_EQ(s->club, clubBefore);
@@ -175,25 +175,25 @@ TEST_F(CountersTest, AnEntryWhoseMemberCannotBeReadCountsOnlyInTheCompetition) {
     comps->current.setEntry(1, entry(77, 0, 1));
     Counters c(*s, *comps, *members);
     c.RecountFees(+1);
-    EXPECT_DOUBLE_EQ(comps->current.SumOrdElite(), 100);
+    EXPECT_EQ(comps->current.SumOrdElite(), 100_kr);
     EXPECT_EQ(s->club.StatAntalOrdinarie(1, 0), 0);
 }
 
 TEST_F(CountersTest, FeesInOreAddUpExactlyOverManyRecounts) {
     int32_t m = addMember("Ek", "0001", "A");
     comps->current = feesCompetition();
-    comps->current.setFeeElite(0.1);
+    comps->current.setFeeElite(0.1_kr);
     for (int i = 1; i <= 125; ++i) comps->current.setEntry(i, entry(m, 0, 1));
     Counters c(*s, *comps, *members);
     c.RecountFees(+1);
     const AnmRec once = comps->current;
-    EXPECT_DOUBLE_EQ(once.SumOrdElite(), 12.5);
+    EXPECT_EQ(once.SumOrdElite(), 12.5_kr);
     for (int k = 0; k < 20; ++k) {
         c.RecountFees(-1);
         c.RecountFees(+1);
     }
     EXPECT_EQ(comps->current, once);
-    EXPECT_DOUBLE_EQ(s->club.StatAvgiftOrdinarie(1, 0), 12.5);
+    EXPECT_EQ(s->club.StatAvgiftOrdinarie(1, 0), 12.5_kr);
 }
 
 TEST_F(CountersTest, EntriesAreSortedInNumberClassOrderBehindKnownMembers) {

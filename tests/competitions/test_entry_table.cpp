@@ -77,13 +77,13 @@ struct EntryTableTest : test::CompetitionFixture {
         comps->NewCompetition();
         comps->current.setCompDate("26-06-14");
         comps->current.setCompName("Sommarnatten");
-        comps->current.setFeeElite(100);
-        comps->current.setFeeYouth(50);
-        comps->current.setFeeOther(80);
+        comps->current.setFeeElite(100_kr);
+        comps->current.setFeeYouth(50_kr);
+        comps->current.setFeeOther(80_kr);
         comps->current.setLateFactor("*1.5");
-        comps->current.setExtraFee1(20);
-        comps->current.setExtraFee2(0);
-        comps->current.setExtraFee3(0);
+        comps->current.setExtraFee1(20_kr);
+        comps->current.setExtraFee2(0_kr);
+        comps->current.setExtraFee3(0_kr);
         comps->current.setBadgeTable(12);
         ASSERT_TRUE(comps->StoreCompetition(true, compRec));
     }
@@ -258,26 +258,26 @@ TEST_F(EntryTableTest, EnteringTypingResultsAndStoringGivesTheSlotsAndCountersBy
     // = 75; other 80 ordinary.
     const AnmRec a = recordOnDisk();
     EXPECT_EQ(a.CntOrdElite(), 2);
-    EXPECT_DOUBLE_EQ(a.SumOrdElite(), 200);
+    EXPECT_EQ(a.SumOrdElite(), 200_kr);
     EXPECT_EQ(a.CntOrdOther(), 1);
-    EXPECT_DOUBLE_EQ(a.SumOrdOther(), 80);
+    EXPECT_EQ(a.SumOrdOther(), 80_kr);
     EXPECT_EQ(a.CntLateYouth(), 1);
-    EXPECT_DOUBLE_EQ(a.SumLateYouth(), 75);
+    EXPECT_EQ(a.SumLateYouth(), 75_kr);
     EXPECT_EQ(a.CntOrdYouth(), 0);
     EXPECT_EQ(a.CntOrd(), 3);
-    EXPECT_DOUBLE_EQ(a.SumOrd(), 280);
+    EXPECT_EQ(a.SumOrd(), 280_kr);
     EXPECT_EQ(a.CntLate(), 1);
-    EXPECT_DOUBLE_EQ(a.SumLate(), 75);
-    EXPECT_DOUBLE_EQ(a.SumTotal(), 375);
+    EXPECT_EQ(a.SumLate(), 75_kr);
+    EXPECT_EQ(a.SumTotal(), 375_kr);
     // The club's year statistics: row 1 (A) Ek and Ask, row 2 (B) Al late and
     // Björk ordinary; extra fees are not in them.
     EXPECT_EQ(s->club.StatAntalOrdinarie(1, 0), 3);
-    EXPECT_DOUBLE_EQ(s->club.StatAvgiftOrdinarie(1, 0), 280);
+    EXPECT_EQ(s->club.StatAvgiftOrdinarie(1, 0), 280_kr);
     EXPECT_EQ(s->club.StatAntalEfteranm(1, 0), 1);
-    EXPECT_DOUBLE_EQ(s->club.StatAvgiftEfteranm(1, 0), 75);
-    EXPECT_DOUBLE_EQ(s->club.StatAvgiftOrdinarie(1, 1), 200);
-    EXPECT_DOUBLE_EQ(s->club.StatAvgiftOrdinarie(1, 2), 80);
-    EXPECT_DOUBLE_EQ(s->club.StatAvgiftEfteranm(1, 2), 75);
+    EXPECT_EQ(s->club.StatAvgiftEfteranm(1, 0), 75_kr);
+    EXPECT_EQ(s->club.StatAvgiftOrdinarie(1, 1), 200_kr);
+    EXPECT_EQ(s->club.StatAvgiftOrdinarie(1, 2), 80_kr);
+    EXPECT_EQ(s->club.StatAvgiftEfteranm(1, 2), 75_kr);
 
     // Cancel leaves every slot and total as it was, results included, even
     // after entering, deleting and retyping in the table.
@@ -308,7 +308,7 @@ TEST_F(EntryTableTest, EnteringTypingResultsAndStoringGivesTheSlotsAndCountersBy
     EXPECT_EQ(comps->current.Entry(3).MemberRecNo(), bjork);
     EXPECT_FALSE(comps->current.Entry(4).used());
     EXPECT_EQ(comps->current.CntOrdElite(), 1);
-    EXPECT_DOUBLE_EQ(comps->current.SumTotal(), 275);
+    EXPECT_EQ(comps->current.SumTotal(), 275_kr);
 }
 
 TEST_F(EntryTableTest, AMemberDeletedSinceEnteredKeepsItsSlotAndResults) {
@@ -411,7 +411,7 @@ TEST_F(EntryTableTest, ACancelledPickEntersNobodyAndRowsWithoutEntryTakeNoRules)
     ASSERT_TRUE(edit());
     EXPECT_FALSE(comps->current.Entry(1).used());
     EXPECT_EQ(comps->current.Entry(1), EntrySlot{});
-    EXPECT_DOUBLE_EQ(comps->current.SumTotal(), 0);
+    EXPECT_EQ(comps->current.SumTotal(), 0_kr);
 }
 
 TEST_F(EntryTableTest, StepCyclesAndTextsOutsideThemAndUnknownBadgesStoreAsNone) {
@@ -452,7 +452,7 @@ TEST_F(EntryTableTest, StepCyclesAndTextsOutsideThemAndUnknownBadgesStoreAsNone)
     // Category 0 pays the other classes' fee but is in none of the category counts.
     EXPECT_EQ(comps->current.CntOrd(), 1);
     EXPECT_EQ(comps->current.CntOrdOther(), 0);
-    EXPECT_DOUBLE_EQ(comps->current.SumOrd(), 80);
+    EXPECT_EQ(comps->current.SumOrd(), 80_kr);
 }
 
 TEST_F(EntryTableTest, ATimeLongerThanItsCellIsKeptUntilRetyped) {
@@ -489,7 +489,7 @@ TEST_F(EntryTableTest, TheCompetitionFormsButtonsOpenTheTablesOnItsCompetition) 
     form.button(inputa::kEntries);
     EXPECT_EQ(comps->current.Entry(1).MemberRecNo(), ek);
     EXPECT_EQ(comps->current.CntOrdElite(), 1);
-    EXPECT_DOUBLE_EQ(comps->current.SumTotal(), 100);
+    EXPECT_EQ(comps->current.SumTotal(), 100_kr);
     EXPECT_FALSE(form.enabled(inputa::kTeams));
     form.button(inputa::kTeams);
     EXPECT_EQ(teamRuns, 0);
@@ -513,7 +513,7 @@ TEST_F(EntryTableTest, TheCompetitionFormsButtonsOpenTheTablesOnItsCompetition) 
     teamsForm.button(inputa::kTeams);
     EXPECT_EQ(teamRuns, 1);
     EXPECT_EQ(comps->current.CntOrd(), 3);
-    EXPECT_DOUBLE_EQ(comps->current.SumOrd(), 900);
-    EXPECT_DOUBLE_EQ(comps->current.SumTotal(), 900);
+    EXPECT_EQ(comps->current.SumOrd(), 900_kr);
+    EXPECT_EQ(comps->current.SumTotal(), 900_kr);
     EXPECT_FALSE(teamsForm.enabled(inputa::kEntries));
 }

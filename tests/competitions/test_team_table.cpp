@@ -69,17 +69,17 @@ TEST_F(TeamTableTest, ThreeLinesGiveTheTotalsAndTheCompetitionsSumsAndAreStoredW
     ASSERT_TRUE(edit());
     const LagRec& l = comps->team;
     EXPECT_EQ(l.TeamTotal(), 3);
-    EXPECT_DOUBLE_EQ(l.FeeTotal(), 900);
+    EXPECT_EQ(l.FeeTotal(), 900_kr);
     EXPECT_EQ(l.Slot(1).RunTime(), 152 * 60 + 40);
     EXPECT_EQ(l.Slot(1).WinnerTime(), 139 * 60);
     EXPECT_EQ(l.Slot(1).Placing(), 4);
     EXPECT_EQ(l.Slot(1).Starters(), 31);
     EXPECT_EQ(l.Slot(1).TeamClass(), utf8ToAnsi("H150 Tälje 1-2"));
     EXPECT_FALSE(l.Slot(3).used());
-    EXPECT_DOUBLE_EQ(l.Slot(3).Fee(), 250);
+    EXPECT_EQ(l.Slot(3).Fee(), 250_kr);
     EXPECT_EQ(comps->current.CntOrd(), 3);
-    EXPECT_DOUBLE_EQ(comps->current.SumOrd(), 900);
-    EXPECT_DOUBLE_EQ(comps->current.SumTotal(), 900);
+    EXPECT_EQ(comps->current.SumOrd(), 900_kr);
+    EXPECT_EQ(comps->current.SumTotal(), 900_kr);
 
     // Stored with the competition: the team record on disk, class in OEM.
     ASSERT_TRUE(comps->RewriteCompetition(compRec));
@@ -91,7 +91,7 @@ TEST_F(TeamTableTest, ThreeLinesGiveTheTotalsAndTheCompetitionsSumsAndAreStoredW
     f.read(reinterpret_cast<char*>(disk.data()), lag::kSize);
     ASSERT_TRUE(f.good());
     EXPECT_EQ(disk.TeamTotal(), 3);
-    EXPECT_DOUBLE_EQ(disk.FeeTotal(), 900);
+    EXPECT_EQ(disk.FeeTotal(), 900_kr);
     const uint8_t* line1 = disk.data() + lag::kSlotBase + team::kSize;
     EXPECT_EQ(line1[0], 2);
     EXPECT_EQ(line1[2], 14);
@@ -122,7 +122,7 @@ TEST_F(TeamTableTest, ThreeLinesGiveTheTotalsAndTheCompetitionsSumsAndAreStoredW
     EXPECT_EQ(comps->team.TeamTotal(), 0);
     EXPECT_EQ(comps->team.Slot(3), TeamSlot{});
     EXPECT_EQ(comps->current.CntOrd(), 0);
-    EXPECT_DOUBLE_EQ(comps->current.SumTotal(), 0);
+    EXPECT_EQ(comps->current.SumTotal(), 0_kr);
     ASSERT_TRUE(comps->RewriteCompetition(compRec));
     EXPECT_EQ(comps->current.TeamRecNo(), 0);
     EXPECT_EQ(store.UsedRecs(s->teamBlock()), 0);
@@ -141,6 +141,6 @@ TEST_F(TeamTableTest, NegativeTeamsSubtractAndBadCellTextsAreRefused) {
     };
     ASSERT_TRUE(edit());
     EXPECT_EQ(comps->team.TeamTotal(), 2);
-    EXPECT_DOUBLE_EQ(comps->team.FeeTotal(), 200);
+    EXPECT_EQ(comps->team.FeeTotal(), 200_kr);
     EXPECT_EQ(comps->team.Slot(3).Teams(), 0);
 }

@@ -15,8 +15,8 @@ void buildClub(test::Installation& inst, bool withLeaver = true) {
     s.club.setPostgiro("12 34 56-7");
     s.club.setGiroTyp(0);
     s.club.setKategoriKod(1, "A");
-    SetCategoryFee(s.club, 1, 250.0);
-    s.club.setAnmAvgiftÖvriga(65.0);
+    SetCategoryFee(s.club, 1, 250.0_kr);
+    s.club.setAnmAvgiftÖvriga(65.0_kr);
     s.club.setKlubbadress(1, utf8ToAnsi("Box 12"));
     s.club.setKlubbadress(2, utf8ToAnsi("503 31 Borås"));
     s.club.setKlubbkassör(1, utf8ToAnsi("Åsa Kassör"));
@@ -55,7 +55,7 @@ void buildClub(test::Installation& inst, bool withLeaver = true) {
     cs.current.setCompDate("24-05-01");
     cs.current.setCompName(utf8ToAnsi("Vårtävlingen"));
     cs.current.setOrganiser("OK Arr");
-    cs.current.setExtraFee1(20.0);
+    cs.current.setExtraFee1(20.0_kr);
     cs.current.setOrgGiroKind(2);
     cs.current.setEntryAddress(1, utf8ToAnsi("Väg 1"));
     for (int i = 1; i <= 3; ++i) {
@@ -80,7 +80,7 @@ void buildClub(test::Installation& inst, bool withLeaver = true) {
     TeamSlot t{};
     t.setTeams(2);
     t.setTeamClass("H21");
-    t.setFee(300.0);
+    t.setFee(300.0_kr);
     cs.team.setSlot(1, t);
     TeamTotals(cs.team);
     rn = 0;
@@ -181,7 +181,39 @@ TEST(Export, ARoundTripThroughAnEmptyInstallationGivesTheSameFiles) {
     ASSERT_TRUE(second.comps->ReadCompetition(kReadFind, "24-05-01", rn).found);
     EXPECT_EQ(second.comps->current.CntOrd(), 2);
     EXPECT_EQ(second.comps->current.CntLate(), 1);
-    EXPECT_DOUBLE_EQ(second.comps->current.SumOrdElite(), 100.0);
+    EXPECT_EQ(second.comps->current.SumOrdElite(), 100.0_kr);
+}
+
+TEST(Export, AmountsWithOreGoOutWithAFullStopAndComeBackExact) {
+    test::Installation first;
+    buildClub(first, false);
+    CompetitionStore& cs = *first.comps;
+    cs.NewCompetition();
+    cs.current.setCompDate("24-07-01");
+    cs.current.setCompName("Öresloppet"_ansi);
+    cs.current.setFeeElite(150.5_kr);
+    cs.current.setFeeYouth(0.05_kr);
+    cs.current.setStartListFee(12.3_kr);
+    cs.current.setExtraFee2(-5.5_kr);
+    int32_t rn = 0;
+    ASSERT_TRUE(cs.StoreCompetition(true, rn));
+    Files a = exportAll(first, "a");
+    auto lines = test::readLines(a.comps);
+    std::size_t at = 0;
+    while (at < lines.size() && lines[at].find(",24-07-01,") == std::string::npos) ++at;
+    ASSERT_LT(at + 2, lines.size());
+    EXPECT_EQ(lines[at + 1], "150.50,0.05,65.00,*1.5,0,0");
+    EXPECT_EQ(lines[at + 2], ",,PG,12.30,0.00,-5.50,0.00");
+
+    test::Installation second;
+    auto r = second.import({a.club, a.members, a.comps});
+    EXPECT_TRUE(r.complete) << ::testing::PrintToString(r.log);
+    ASSERT_TRUE(second.comps->ReadCompetition(kReadFind, "24-07-01", rn).found);
+    const AnmRec& back = second.comps->current;
+    EXPECT_EQ(GetReal(back.data(), anm::FeeElite), 150.5);
+    EXPECT_EQ(back.FeeYouth(), 0.05_kr);
+    EXPECT_EQ(back.StartListFee(), 12.3_kr);
+    EXPECT_EQ(back.ExtraFee2(), -5.5_kr);
 }
 
 TEST(Export, ACancelledSaveDialogWritesNothingAndKeepsThePath) {

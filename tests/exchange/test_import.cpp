@@ -77,12 +77,12 @@ TEST_F(ImportTest, AWholeFileAddsTheClubItsMembersCompetitionsEntriesAndTeams) {
     EXPECT_EQ(U(s.club.Klubbnamn()), "IK Ymer");
     EXPECT_EQ(s.club.GiroTyp(), 1);
     EXPECT_EQ(s.club.KategoriKod(1), "A");
-    EXPECT_DOUBLE_EQ(s.club.KategoriAvgift(1), 150.0);
+    EXPECT_EQ(s.club.KategoriAvgift(1), 150.0_kr);
     EXPECT_EQ(s.club.KategoriKod(2), "U");
     EXPECT_EQ(s.club.KategoriKod(5), "ZZ");  // an empty code keeps the default
-    EXPECT_DOUBLE_EQ(s.club.AnmAvgiftElit(), 120.0);
-    EXPECT_DOUBLE_EQ(s.club.AnmAvgiftUngdom(), 30.0);  // empty: the default
-    EXPECT_DOUBLE_EQ(s.club.AnmAvgiftÖvriga(), 80.0);
+    EXPECT_EQ(s.club.AnmAvgiftElit(), 120.0_kr);
+    EXPECT_EQ(s.club.AnmAvgiftUngdom(), 30.0_kr);  // empty: the default
+    EXPECT_EQ(s.club.AnmAvgiftÖvriga(), 80.0_kr);
     EXPECT_EQ(s.club.Licenserade(), 1);
     EXPECT_EQ(U(s.club.Klubbkassör(1)), "Kassör 1");
     EXPECT_EQ(s.club.Girotext(1), "Girotext ett");
@@ -117,7 +117,7 @@ TEST_F(ImportTest, AWholeFileAddsTheClubItsMembersCompetitionsEntriesAndTeams) {
     EXPECT_EQ(a.CompDate(), "24-05-01");
     EXPECT_EQ(a.LicenceRequired(), 1);
     EXPECT_EQ(a.OrgGiroKind(), 1);
-    EXPECT_DOUBLE_EQ(a.ExtraFee1(), 20.0);
+    EXPECT_EQ(a.ExtraFee1(), 20.0_kr);
     EXPECT_EQ(a.Entry(1).MemberRecNo(), erik.RecNo());
     EXPECT_EQ(a.Entry(1).Badge(), 7);  // "ug"
     EXPECT_EQ(a.Entry(1).RunTime(), 3700);
@@ -125,10 +125,10 @@ TEST_F(ImportTest, AWholeFileAddsTheClubItsMembersCompetitionsEntriesAndTeams) {
     EXPECT_EQ(a.Entry(2).MemberRecNo(), ny.RecNo());
     // Elite ordinary 100 + extra 20, youth late 75.
     EXPECT_EQ(a.CntOrdElite(), 1);
-    EXPECT_DOUBLE_EQ(a.SumOrdElite(), 100.0);
+    EXPECT_EQ(a.SumOrdElite(), 100.0_kr);
     EXPECT_EQ(a.CntLateYouth(), 1);
-    EXPECT_DOUBLE_EQ(a.SumLateYouth(), 75.0);
-    EXPECT_DOUBLE_EQ(a.SumTotal(), 195.0);
+    EXPECT_EQ(a.SumLateYouth(), 75.0_kr);
+    EXPECT_EQ(a.SumTotal(), 195.0_kr);
     EXPECT_EQ(s.club.StatAntalOrdinarie(3, 0), 1);
     EXPECT_EQ(s.club.StatAntalEfteranm(3, 0), 1);
 
@@ -137,9 +137,9 @@ TEST_F(ImportTest, AWholeFileAddsTheClubItsMembersCompetitionsEntriesAndTeams) {
     int32_t rn = 0;
     inst.comps->ReadCompetition(kReadFind, "24-06-01", rn);
     EXPECT_EQ(inst.comps->team.TeamTotal(), 3);
-    EXPECT_DOUBLE_EQ(inst.comps->team.FeeTotal(), 850.5);
+    EXPECT_EQ(inst.comps->team.FeeTotal(), 850.5_kr);
     EXPECT_EQ(inst.comps->current.CntOrd(), 3);
-    EXPECT_DOUBLE_EQ(inst.comps->current.SumTotal(), 850.5);
+    EXPECT_EQ(inst.comps->current.SumTotal(), 850.5_kr);
     EXPECT_TRUE(r.has("Adderade:   5 Modifierade:   0"));
 }
 
@@ -216,7 +216,7 @@ TEST_F(ImportTest, TeamAndEntryLinesBeyondTheTableAreRefusedNotWrittenOver) {
     inst.comps->ReadCompetition(kReadFind, "24-07-01", rn);
     EXPECT_EQ(inst.comps->team.Slot(10).Teams(), 10);
     EXPECT_EQ(inst.comps->team.TeamTotal(), 55);
-    EXPECT_DOUBLE_EQ(inst.comps->team.FeeTotal(), 550.0);
+    EXPECT_EQ(inst.comps->team.FeeTotal(), 550.0_kr);
 }
 
 TEST_F(ImportTest, AnEntryIsTheRegisteredMemberOnlyWhenBothNamesAreEqual) {

@@ -43,11 +43,23 @@ TEST(IxportNumbers, InvalidTextReadsAsZeroAndOverflowIsSeen) {
     EXPECT_FALSE(ParseIxportInteger("12a").valid);
     EXPECT_EQ(ParseIxportInteger("12a").value, 0);
     EXPECT_TRUE(ParseIxportInteger("99999999999999999999999").overflow);
-    EXPECT_DOUBLE_EQ(ParseIxportAmount("100.00"), 100.0);
-    EXPECT_DOUBLE_EQ(ParseIxportAmount(" -5.50"), -5.5);
-    EXPECT_DOUBLE_EQ(ParseIxportAmount("65"), 65.0);
-    EXPECT_DOUBLE_EQ(ParseIxportAmount("1,5"), 0.0);
-    EXPECT_DOUBLE_EQ(ParseIxportAmount("x"), 0.0);
+    struct Case {
+        const char* field;
+        Money want;
+        bool valid;
+    };
+    const Case amounts[] = {
+        {"100.00", 100_kr, true}, {" -5.50", -5.5_kr, true}, {"65", 65_kr, true},    {"+7.5", 7.5_kr, true},
+        {".25", 0.25_kr, true},   {"3.", 3_kr, true},        {"12.345", 12.35_kr, true},  // to the nearest öre
+        {"12.3449", 12.34_kr, true}, {"-0.005", -0.01_kr, true}, {"1000000000000000", 1'000'000'000'000'000_kr, true},
+        {"1,5", 0_kr, false},     {"x", 0_kr, false},        {"", 0_kr, false},     {"1.2.3", 0_kr, false},
+        {"1e5", 0_kr, false},     {"1000000000000001", 0_kr, false},  // beyond what an amount field holds
+    };
+    for (const auto& c : amounts) {
+        bool valid = !c.valid;
+        EXPECT_EQ(ParseIxportAmount(c.field, &valid), c.want) << '"' << c.field << '"';
+        EXPECT_EQ(valid, c.valid) << '"' << c.field << '"';
+    }
 }
 
 TEST(FileDialogSpec, AnExtensionIsAddedToTheFilterAndThePathIsSplit) {

@@ -104,7 +104,7 @@ TEST_F(ClubRegisterFixture, NewClubIsStoredWithItsDetailsAndFoundAgain) {
         EXPECT_EQ(f.caption(), "klubbregister");
         // A new club opens with the defaults.
         EXPECT_EQ(f.text(ClubForm::kCode1 + 4), "ZZ");
-        EXPECT_DOUBLE_EQ(f.amount(ClubForm::kFeeElite), 100.0);
+        EXPECT_EQ(f.amount(ClubForm::kFeeElite), 100.0_kr);
         EXPECT_EQ(f.text(ClubForm::kBadgeTable), "1.2 Internation.,nordisk,nationell");
         EXPECT_TRUE(f.flag(ClubForm::kPostgiroKind));
         f.setText(ClubForm::kName, "Östra Göinge Älgarna"_ansi);
@@ -112,10 +112,10 @@ TEST_F(ClubRegisterFixture, NewClubIsStoredWithItsDetailsAndFoundAgain) {
         f.setFlag(ClubForm::kPostgiroKind, false);
         f.setFlag(ClubForm::kBankgiroKind, true);
         f.setText(ClubForm::kCode1, "SE");
-        f.setAmount(ClubForm::kFee1, 250);
+        f.setAmount(ClubForm::kFee1, 250_kr);
         f.setText(ClubForm::kCode1 + 1, "JU");
-        f.setAmount(ClubForm::kFee1 + 1, 100);
-        f.setAmount(ClubForm::kFeeYouth, 45.5);
+        f.setAmount(ClubForm::kFee1 + 1, 100_kr);
+        f.setAmount(ClubForm::kFeeYouth, 45.5_kr);
         f.setFlag(ClubForm::kLicensed, true);
         f.spin(ClubForm::kBadgeTable, 1);
         f.button(ClubForm::kAddress1);
@@ -143,10 +143,10 @@ TEST_F(ClubRegisterFixture, NewClubIsStoredWithItsDetailsAndFoundAgain) {
     EXPECT_EQ(c.Postgiro(), "12 34 56-7");
     EXPECT_EQ(c.GiroTyp(), 1);
     EXPECT_EQ(c.KategoriKod(1), "SE");
-    EXPECT_DOUBLE_EQ(c.KategoriAvgift(1), 250.0);
+    EXPECT_EQ(c.KategoriAvgift(1), 250.0_kr);
     EXPECT_EQ(c.KategoriKod(2), "JU");
     EXPECT_EQ(c.KategoriKod(5), "ZZ");
-    EXPECT_DOUBLE_EQ(c.AnmAvgiftUngdom(), 45.5);
+    EXPECT_EQ(c.AnmAvgiftUngdom(), 45.5_kr);
     EXPECT_EQ(c.Licenserade(), 1);
     EXPECT_EQ(c.Märkestabell(), 13);
     EXPECT_EQ(c.Klubbadress(3), "123 45 Åmål"_ansi);
@@ -194,34 +194,34 @@ TEST_F(ClubRegisterFixture, FeeChangeRecomputesTheRowAndTheTotal) {
     InfoRec& c = session->club;
     c.setKategoriKod(1, "SE");
     c.setKategoriKod(2, "JU");
-    SetCategoryFee(c, 1, 100);
-    SetCategoryFee(c, 2, 50);
+    SetCategoryFee(c, 1, 100_kr);
+    SetCategoryFee(c, 2, 50_kr);
     for (int i = 0; i < 4; ++i) countMember("SE");
     for (int i = 0; i < 3; ++i) countMember("JU");
-    ASSERT_DOUBLE_EQ(c.KategoriSumma(1), 400);
-    ASSERT_DOUBLE_EQ(c.KategoriSumma(0), 550);
-    double rowWhileOpen = 0, totalWhileOpen = 0;
+    ASSERT_EQ(c.KategoriSumma(1), 400_kr);
+    ASSERT_EQ(c.KategoriSumma(0), 550_kr);
+    Money rowWhileOpen, totalWhileOpen;
     dialogs.form = [&](ClubForm& f) {
-        f.setAmount(ClubForm::kFee1, 150);
+        f.setAmount(ClubForm::kFee1, 150_kr);
         f.changed(ClubForm::kFee1);
         rowWhileOpen = f.club().KategoriSumma(1);
         totalWhileOpen = f.club().KategoriSumma(0);
         return true;
     };
     ChangeClub(*env);
-    EXPECT_DOUBLE_EQ(rowWhileOpen, 600);
-    EXPECT_DOUBLE_EQ(totalWhileOpen, 750);
-    EXPECT_DOUBLE_EQ(c.KategoriSumma(1), 600);
-    EXPECT_DOUBLE_EQ(c.KategoriSumma(2), 150);
-    EXPECT_DOUBLE_EQ(c.KategoriSumma(0), 750);
+    EXPECT_EQ(rowWhileOpen, 600_kr);
+    EXPECT_EQ(totalWhileOpen, 750_kr);
+    EXPECT_EQ(c.KategoriSumma(1), 600_kr);
+    EXPECT_EQ(c.KategoriSumma(2), 150_kr);
+    EXPECT_EQ(c.KategoriSumma(0), 750_kr);
     EXPECT_EQ(c.KategoriAntal(0), 7);
 
     // Written back: read again from the club database.
     session->CloseMemberFile();
     int32_t n = 1;
     ASSERT_TRUE(session->ReadClub(kReadNumber, {}, n));
-    EXPECT_DOUBLE_EQ(session->club.KategoriSumma(0), 750);
-    EXPECT_DOUBLE_EQ(session->club.KategoriAvgift(1), 150);
+    EXPECT_EQ(session->club.KategoriSumma(0), 750_kr);
+    EXPECT_EQ(session->club.KategoriAvgift(1), 150_kr);
 }
 
 TEST_F(ClubRegisterFixture, EighthClubIsTheLastUntilOneIsDeleted) {
@@ -252,7 +252,7 @@ TEST_F(ClubRegisterFixture, CancelChangeRestoresTheRecord) {
     addClub("Klubben");
     InfoRec& c = session->club;
     c.setKategoriKod(1, "SE");
-    SetCategoryFee(c, 1, 100);
+    SetCategoryFee(c, 1, 100_kr);
     countMember("SE");
     c.setKlubbadress(1, "Gamla adressen");
     const InfoRec before = c;
@@ -266,7 +266,7 @@ TEST_F(ClubRegisterFixture, CancelChangeRestoresTheRecord) {
     };
     dialogs.form = [](ClubForm& f) {
         f.setText(ClubForm::kName, "Annat namn");
-        f.setAmount(ClubForm::kFee1, 300);
+        f.setAmount(ClubForm::kFee1, 300_kr);
         f.changed(ClubForm::kFee1);
         f.button(ClubForm::kAddress1 + 3);
         f.button(ClubForm::kGiroText);

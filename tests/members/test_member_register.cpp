@@ -140,7 +140,7 @@ TEST_F(RegisterFixture, ChangeMovesTheKeyTheLineAndTheCategoryCount) {
 
 TEST_F(RegisterFixture, CancelledChangeLeavesRecordKeyAndCountsAsTheyWere) {
     session->club.setKategoriKod(1, "A");
-    SetCategoryFee(session->club, 1, 150.0);
+    SetCategoryFee(session->club, 1, 150.0_kr);
     int32_t bo = addMember("Berg", "Bo", "H21", "A", "Storgatan 1", "550101-1234");
     const MedlRec before = stored(bo);
     const InfoRec clubBefore = session->club;

@@ -53,8 +53,8 @@ InfoRec SampleClub() {
     c.setGiroTyp(1);
     c.setKategoriKod(1, "SE");
     c.setKategoriKod(2, "JU");
-    SetCategoryFee(c, 1, 100);
-    SetCategoryFee(c, 2, 50);
+    SetCategoryFee(c, 1, 100_kr);
+    SetCategoryFee(c, 2, 50_kr);
     for (int i = 0; i < 4; ++i) CountMemberIn(c, "SE");
     c.setLicenserade(1);
     c.setKlubbadress(1, "Östra Göinge OK"_ansi);
@@ -140,8 +140,8 @@ void TestClubDialogs::clubFormEditsReachThePresenter() {
     QCOMPARE(fee->text(), QStringLiteral("150,5"));
     QCOMPARE(d.statusText()->text(), QStringLiteral("Ogiltigt nummer"));
     // The row and the total follow the fee as it is typed.
-    QCOMPARE(c.KategoriSumma(1), 602.0);
-    QCOMPARE(c.KategoriSumma(0), 602.0);
+    QCOMPARE(c.KategoriSumma(1), 602.0_kr);
+    QCOMPARE(c.KategoriSumma(0), 602.0_kr);
 
     ctl<QRadioButton>(d, 123)->click();
     ctl<QCheckBox>(d, 160)->click();
@@ -161,7 +161,7 @@ void TestClubDialogs::clubFormEditsReachThePresenter() {
     QCOMPARE(c.Klubbnamn(), Text("Älmhults SK"_ansi));
     QCOMPARE(c.KategoriKod(2), Text("UN"));
     QCOMPARE(c.KategoriKod(1), Text("SE"));
-    QCOMPARE(c.KategoriAvgift(1), 150.5);
+    QCOMPARE(c.KategoriAvgift(1), 150.5_kr);
     QCOMPARE(c.GiroTyp(), 2);
     QCOMPARE(c.Licenserade(), 0);
     QCOMPARE(c.Märkestabell(), 11);
@@ -296,7 +296,7 @@ void TestClubDialogs::screenshot() {
     if (path.isEmpty()) QSKIP("TALLUX_SHOT not set");
     InfoRec c = SampleClub();
     c.setKategoriKod(3, "FA");
-    SetCategoryFee(c, 3, 175);
+    SetCategoryFee(c, 3, 175_kr);
     c.setStartlistemottagare(1, "Skånes OF, tävlingar"_ansi);
     c.setResultatlistemottagare(1, "Resultatservice AB");
     ScriptedDialogs dialogs;

@@ -21,6 +21,7 @@
 #include "workspace/competition_store.h"
 #include "competitions/counters.h"
 #include "entry_fields.h"
+#include "qt_club_fixture.h"
 #include "workspace/member_store.h"
 #include "store/ansi.h"
 
@@ -28,19 +29,6 @@ using namespace tallux;
 using namespace tallux::inputa;
 
 namespace {
-
-class QuietUi : public Ui {
-public:
-    void statusLine(std::string_view) override {}
-    BoxAnswer messageBox(BoxKind, std::string_view, std::string_view) override { return BoxAnswer::Yes; }
-    bool progressOpen(int, std::string_view, bool) override { return true; }
-    void progressLine(int, std::string_view) override {}
-    bool progressCancelled() override { return false; }
-    void progressClose() override {}
-    std::optional<int32_t> askNumber(std::string_view, int32_t v) override { return v; }
-    std::string askDirectory(std::string_view, std::string_view) override { return {}; }
-    void textOutput(std::string_view) override {}
-};
 
 struct NoDialogs : CompetitionDialogs {
     bool runCompetitionForm(CompetitionForm&) override { return false; }
@@ -50,16 +38,8 @@ QString utf8(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 
-class TestCompetitionDialogs : public QObject {
+class TestCompetitionDialogs : public QObject, public test::QtClubFixture {
     Q_OBJECT
-
-    QTemporaryDir dir;
-    QuietUi ui;
-    Store store;
-    std::unique_ptr<Session> s;
-    std::unique_ptr<MemberStore> members;
-    std::unique_ptr<CompetitionStore> comps;
-    int32_t member = 0;
 
     template <typename W>
     W* ctl(QWidget* d, int n) {
@@ -79,8 +59,8 @@ class TestCompetitionDialogs : public QObject {
         a.setOrgBankgiro("5050-1055");
         a.setOrgGiroKind(2);
         a.setBadgeTable(14);
-        a.setExtraFee1(20);
-        a.setFeeYouth(50);
+        a.setExtraFee1(20_kr);
+        a.setFeeYouth(50_kr);
         a.setWatchdog(1);
         a.setEntry(1, [&] {
             EntrySlot e{};
@@ -94,31 +74,8 @@ class TestCompetitionDialogs : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(dir.isValid());
-        store.InitIsam(0, 200);
-        s = std::make_unique<Session>(store, ui);
-        s->setDataDirectory(dir.path().toStdString());
-        store.CreateFileBlock(s->blockPath("MedlReda"), 7892, 0, blocks::NoKeys());
-        s->OpenClubDb();
-        BlankClub(s->club);
-        s->club.setKlubbnamn("Klubb");
-        int32_t n = 0;
-        s->WriteClub(true, n);
-        s->CreateMemberFile();
-        QVERIFY(s->SelectYear(1));
-        members = std::make_unique<MemberStore>(*s);
-        comps = std::make_unique<CompetitionStore>(*s);
-        members->Blank();
-        members->current.setEfternamn("Ek");
-        members->current.setAv("A");
-        QVERIFY(members->SaveMember(true, member));
-    }
-    void cleanupTestCase() {
-        comps.reset();
-        members.reset();
-        s.reset();
-    }
+    void initTestCase() { QVERIFY(openClub()); }
+    void cleanupTestCase() { closeClub(); }
 
     void formWidgetsAreBoundToTheForm() {
         fillCompetition();
@@ -160,7 +117,7 @@ private slots:
         QTest::keyClicks(fee, "40,5");
         ctl<QLineEdit>(&d, kName)->setFocus(Qt::TabFocusReason);
         QVERIFY(!form.feesOut());
-        QCOMPARE(comps->current.SumLateYouth(), 60.75);
+        QCOMPARE(comps->current.SumLateYouth(), 60.75_kr);
         QCOMPARE(fee->text(), QStringLiteral("40.50"));  // shown as an amount once left
 
         // The bankgiro radio changes to postgiro in the transfer buffer.

@@ -74,9 +74,9 @@ struct Club {
             m.setSortKey(A(p[1]));
             members.Add(m);
         }
-        comp.setFeeElite(100);
-        comp.setFeeYouth(50);
-        comp.setFeeOther(80);
+        comp.setFeeElite(100_kr);
+        comp.setFeeYouth(50_kr);
+        comp.setFeeOther(80_kr);
         comp.setLateFactor("*1.5");
         comp.setBadgeTable(12);
     }
@@ -218,7 +218,7 @@ void TestEntryTables::teamTableIsBoundToItsLines() {
     t.StoreTeamRows();
     TeamTotals(l);
     QCOMPARE(int(l.TeamTotal()), 2);
-    QCOMPARE(l.FeeTotal(), 600.0);
+    QCOMPARE(l.FeeTotal(), 600.0_kr);
     QCOMPARE(l.Slot(1).TeamClass(), Text("H150"));
 }
 
@@ -266,7 +266,7 @@ void TestEntryTables::screenshots() {
         TeamSlot s{};
         s.setTeams(static_cast<int16_t>(teams[i]));
         s.setTeamClass(A(classes[i]));
-        s.setFee(300);
+        s.setFee(300_kr);
         s.setPlacing(static_cast<int16_t>(3 + i));
         s.setStarters(25);
         s.setRunTime(9000 + 95 * i);

@@ -13,19 +13,6 @@ using namespace tallux::qt;
 
 namespace {
 
-RealCodec centsCodec() {
-    return {[](const uint8_t* p) {
-                int32_t v;
-                std::memcpy(&v, p, 4);
-                return v / 100.0;
-            },
-            [](double x, uint8_t* p) {
-                auto v = static_cast<int32_t>(x * 100 + (x < 0 ? -0.5 : 0.5));
-                std::memcpy(p, &v, 4);
-                p[4] = p[5] = 0;
-            }};
-}
-
 // An entry table in small: name, class, category, late mark, placing, time,
 // fee and the delete mark; 44-byte rows, six rows.
 class DemoTable : public TableModel {
@@ -35,7 +22,7 @@ public:
                       StepColumn("avg.", "avgiftskategori", 22, 4, {"", "elit", "ungd", Text("övr."_ansi)}),
                       StepColumn("e", "markera för efteranmäld"_ansi, 27, 0, {" ", "X"}),
                       NumberColumn("plac", "0=inga, -1=fels", 28), TimeColumn("ltid", "löptid (mmm:ss)"_ansi, 30, 6),
-                      AmountColumn("avg", "startavgift", 37, centsCodec()),
+                      AmountColumn("avg", "startavgift", 37),
                       StepColumn("-", "Ange minus <-> för att radera anmälan"_ansi, 43, 0, {" ", "-"})},
                      44, 6, "Rad") {}
     std::vector<std::string> log;
@@ -111,7 +98,7 @@ void TestTableControl::editorsWriteTheTransferBuffer() {
     QCOMPARE(m.cellText(2, 6), Text("45:30"));
     type(QStringLiteral("300,5"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(m.cellAmount(2, 7), 300.5);
+    QCOMPARE(m.cellAmount(2, 7), 300.5_kr);
     QCOMPARE(t.model()->index(1, 6).data().toString(), QStringLiteral("300.50"));
 }
 
@@ -237,7 +224,7 @@ void TestTableControl::screenshot() {
     m.setCellText(1, 3, "elit");
     m.setCellText(1, 5, "3");
     m.setCellText(1, 6, "045:30");
-    m.setCellAmount(1, 7, 120);
+    m.setCellAmount(1, 7, 120_kr);
     m.setCellText(2, 1, "Per Ås"_ansi);
     m.setCellText(2, 2, "H21");
     m.setCellText(2, 4, "X");

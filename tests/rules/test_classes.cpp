@@ -13,9 +13,9 @@ std::string A(std::string_view utf8) { return utf8ToAnsi(utf8); }
 
 CompetitionFees fees(std::string_view lateFactor = "*1.5") {
     CompetitionFees f;
-    f.elite = 100.0;
-    f.youth = 50.0;
-    f.other = 80.0;
+    f.elite = 100_kr;
+    f.youth = 50_kr;
+    f.other = 80_kr;
     f.lateFactor = Text(lateFactor);
     return f;
 }
@@ -65,7 +65,7 @@ TEST(ClassFee, CategoryAndFeeOfOrdinaryEntries) {
     };
     for (const auto& c : cases) {
         auto r = ClassFee(' ', c.d, c.alt, fees());
-        EXPECT_DOUBLE_EQ(r.fee, c.fee) << c.d << " / " << c.alt;
+        EXPECT_EQ(r.fee, Money::FromDouble(c.fee)) << c.d << " / " << c.alt;
         EXPECT_EQ(r.category, c.cat) << c.d << " / " << c.alt;
     }
 }
@@ -84,7 +84,7 @@ TEST(ClassFee, LateEntrySurchargeByCategory) {
     };
     for (const auto& c : cases) {
         auto r = ClassFee(c.mark, c.d, c.alt, fees("*1.5"));
-        EXPECT_DOUBLE_EQ(r.fee, c.fee) << c.mark << c.d << " / " << c.alt;
+        EXPECT_EQ(r.fee, Money::FromDouble(c.fee)) << c.mark << c.d << " / " << c.alt;
         EXPECT_EQ(r.category, c.cat) << c.mark << c.d << " / " << c.alt;
     }
 }
@@ -100,33 +100,41 @@ TEST(ClassFee, LateFactorTexts) {
     };
     for (const auto& c : cases) {
         auto r = ClassFee('E', "H21E", "H21E", fees(c.factor));
-        EXPECT_DOUBLE_EQ(r.fee, c.want) << '"' << c.factor << '"';
+        EXPECT_EQ(r.fee, Money::FromDouble(c.want)) << '"' << c.factor << '"';
         EXPECT_EQ(r.category, 1);
     }
 }
 
 TEST(ClassFee, LateFeeIsWholeOre) {
     // 30 × 1.1 in binary floating point is 33.000000000000004; the fee is 33.00 exactly.
-    EXPECT_EQ(LateFee(30.0, "*1.1"), 33.0);
-    EXPECT_EQ(LateFee(45.0, "*1.3"), 58.5);
-    EXPECT_EQ(LateFee(0.0, "*1.5"), 0.0);
-    EXPECT_EQ(LateFee(0.1, "+0.2"), 0.3);
+    EXPECT_EQ(LateFee(30_kr, "*1.1"), 33_kr);
+    EXPECT_EQ(LateFee(45_kr, "*1.3"), 58.5_kr);
+    EXPECT_EQ(LateFee(0_kr, "*1.5"), 0_kr);
+    EXPECT_EQ(LateFee(0.1_kr, "+0.2"), 0.3_kr);
+    // Halves of an öre go away from zero, on the exact decimal product:
+    // 33.33 × 1.5 is 49.995, which binary floating point puts below the half.
+    EXPECT_EQ(LateFee(33.33_kr, "*1.5"), 50_kr);
+    EXPECT_EQ(LateFee(0.01_kr, "*1.5"), 0.02_kr);
+    EXPECT_EQ(LateFee(-0.01_kr, "*1.5"), -0.02_kr);
+    EXPECT_EQ(LateFee(10_kr, "+0.005"), 10.01_kr);
+    EXPECT_EQ(LateFee(10_kr, "+0.004"), 10_kr);
+    EXPECT_EQ(LateFee(150.5_kr, "*1.5"), 225.75_kr);
 }
 
 TEST(ClassFee, FeeTableDesignationsGiveEachCategory) {
     // The entry counters build their fee table from these fixed classes; the
     // youth row there does take the surcharge.
     CompetitionFees f = fees("*1.5");
-    EXPECT_DOUBLE_EQ(ClassFee('E', "H10", "H10", f).fee, 75.0);
+    EXPECT_EQ(ClassFee('E', "H10", "H10", f).fee, 75.0_kr);
     EXPECT_EQ(ClassFee(' ', "H10", "H10", f).category, 2);
-    EXPECT_DOUBLE_EQ(ClassFee('E', "H60", "H60", f).fee, 120.0);
-    EXPECT_DOUBLE_EQ(ClassFee(' ', "H21E", "H21E", f).fee, 100.0);
+    EXPECT_EQ(ClassFee('E', "H60", "H60", f).fee, 120.0_kr);
+    EXPECT_EQ(ClassFee(' ', "H21E", "H21E", f).fee, 100.0_kr);
 }
 
 TEST(ClassFee, EmptyFeeFieldsCountAsZero) {
     CompetitionFees f;
     auto r = ClassFee('E', "H21E", "", f);
-    EXPECT_EQ(r.fee, 0.0);
+    EXPECT_EQ(r.fee, 0_kr);
     EXPECT_EQ(r.category, 1);
 }
 

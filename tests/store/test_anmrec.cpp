@@ -144,19 +144,19 @@ TEST(TeamTotals, SumsEveryLine) {
     TeamSlot h150, d150, feeOnly, negative;
     h150.setTeams(2);
     h150.setTeamClass("H150");
-    h150.setFee(300.0);
+    h150.setFee(300.0_kr);
     d150.setTeams(1);
     d150.setTeamClass("D150");
-    d150.setFee(300.0);
-    feeOnly.setFee(450.0);  // a fee but no teams adds nothing and is not in use
+    d150.setFee(300.0_kr);
+    feeOnly.setFee(450.0_kr);  // a fee but no teams adds nothing and is not in use
     negative.setTeams(-1);
-    negative.setFee(100.0);
+    negative.setFee(100.0_kr);
     l.setSlot(1, h150);
     l.setSlot(4, d150);
     l.setSlot(10, feeOnly);
     TeamTotals(l);
     EXPECT_EQ(l.TeamTotal(), 3);
-    EXPECT_EQ(l.FeeTotal(), 900.0);
+    EXPECT_EQ(l.FeeTotal(), 900.0_kr);
     EXPECT_EQ(l.bytes[6], 0);
     EXPECT_EQ(l.bytes[7], 0);
     EXPECT_EQ(l.bytes[8], 0x5A);  // the rest of the area is kept
@@ -166,11 +166,11 @@ TEST(TeamTotals, SumsEveryLine) {
     l.setSlot(2, negative);
     TeamTotals(l);
     EXPECT_EQ(l.TeamTotal(), 2);
-    EXPECT_EQ(l.FeeTotal(), 800.0);
+    EXPECT_EQ(l.FeeTotal(), 800.0_kr);
     // All lines deleted: nothing left.
     for (int i = 1; i <= 10; ++i) l.clearSlot(i);
     TeamTotals(l);
     EXPECT_EQ(l.TeamTotal(), 0);
-    EXPECT_EQ(l.FeeTotal(), 0.0);
+    EXPECT_EQ(l.FeeTotal(), 0.0_kr);
     EXPECT_EQ(std::memcmp(l.data() + 37, "\0\0\0\0\0\0", 6), 0);
 }

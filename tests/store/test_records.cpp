@@ -78,7 +78,7 @@ TEST(InfoRecLayout, IndexedAccessorsReachTheirBytes) {
     c.setStatAntalEfteranm(10, 5, -2);
     EXPECT_EQ(c.bytes[146 + 960 + 80 + 2], 0xFE);
     EXPECT_EQ(c.bytes[146 + 960 + 80 + 3], 0xFF);
-    c.setStatAvgiftOrdinarie(1, 0, 100.0);
+    c.setStatAvgiftOrdinarie(1, 0, 100.0_kr);
     EXPECT_EQ(ReadReal48(c.data() + 246), 100.0);
     c.setKlubbkassör(4, "Box 12");
     EXPECT_EQ(c.bytes[1787 + 69], 6);
@@ -99,7 +99,7 @@ TEST(InfoRecLayout, IndexedAccessorsReachTheirBytes) {
     EXPECT_EQ(c, before);
     c.clearYearStatistics(10);
     EXPECT_EQ(c.StatAntalEfteranm(10, 5), 0);
-    EXPECT_EQ(c.StatAvgiftOrdinarie(1, 0), 100.0);
+    EXPECT_EQ(c.StatAvgiftOrdinarie(1, 0), 100.0_kr);
 }
 
 TEST(MedlRec, TextFieldsAreCutAndTheirTailZeroed) {
@@ -130,11 +130,11 @@ TEST(BlankRecords, Defaults) {
     BlankClub(c);
     EXPECT_EQ(c.KategoriKod(5), "ZZ");
     for (int r = 0; r < 5; ++r) EXPECT_EQ(c.KategoriKod(r), "") << r;
-    EXPECT_EQ(c.AnmAvgiftElit(), 100.0);
-    EXPECT_EQ(c.AnmAvgiftUngdom(), 30.0);
-    EXPECT_EQ(c.AnmAvgiftÖvriga(), 65.0);
-    EXPECT_EQ(c.Startlisteavgift(), 10.0);
-    EXPECT_EQ(c.Resultatlisteavgift(), 20.0);
+    EXPECT_EQ(c.AnmAvgiftElit(), 100.0_kr);
+    EXPECT_EQ(c.AnmAvgiftUngdom(), 30.0_kr);
+    EXPECT_EQ(c.AnmAvgiftÖvriga(), 65.0_kr);
+    EXPECT_EQ(c.Startlisteavgift(), 10.0_kr);
+    EXPECT_EQ(c.Resultatlisteavgift(), 20.0_kr);
     EXPECT_EQ(c.Tävlingsår(), 1);
     EXPECT_EQ(c.Märkestabell(), 12);
     for (int k = 1; k <= 10; ++k) EXPECT_EQ(c.bytes[static_cast<std::size_t>(1775 + k)], k);
@@ -237,38 +237,38 @@ TEST(CategoryCounting, MembersInAndOut) {
     BlankClub(c);
     const char* codes[] = {"", "A", "B", "", "", "ZZ"};
     for (int r = 1; r <= 5; ++r) c.setKategoriKod(r, codes[r]);
-    c.setKategoriAvgift(1, 100.0);
-    c.setKategoriAvgift(3, 50.0);
-    c.setKategoriAvgift(5, 20.0);
+    c.setKategoriAvgift(1, 100.0_kr);
+    c.setKategoriAvgift(3, 50.0_kr);
+    c.setKategoriAvgift(5, 20.0_kr);
     EXPECT_EQ(FindCategoryRow(c, "B"), 2);
     EXPECT_EQ(FindCategoryRow(c, "Q"), 0);
 
     EXPECT_EQ(CountMemberIn(c, "A"), 1);
     EXPECT_EQ(CountMemberIn(c, "A"), 1);
     EXPECT_EQ(c.KategoriAntal(1), 2);
-    EXPECT_EQ(c.KategoriSumma(1), 200.0);
+    EXPECT_EQ(c.KategoriSumma(1), 200.0_kr);
     // An unknown code takes the first unused row, which gets the code.
     EXPECT_EQ(CountMemberIn(c, "Q"), 3);
     EXPECT_EQ(c.KategoriKod(3), "Q");
-    EXPECT_EQ(c.KategoriSumma(3), 50.0);
+    EXPECT_EQ(c.KategoriSumma(3), 50.0_kr);
     EXPECT_EQ(CountMemberIn(c, "ZZ"), 5);
     EXPECT_EQ(c.KategoriAntal(0), 4);
-    EXPECT_EQ(c.KategoriSumma(0), 270.0);
+    EXPECT_EQ(c.KategoriSumma(0), 270.0_kr);
 
     // A fee change moves the row sum and the total with it.
-    SetCategoryFee(c, 1, 150.0);
-    EXPECT_EQ(c.KategoriSumma(1), 300.0);
-    EXPECT_EQ(c.KategoriSumma(0), 370.0);
+    SetCategoryFee(c, 1, 150.0_kr);
+    EXPECT_EQ(c.KategoriSumma(1), 300.0_kr);
+    EXPECT_EQ(c.KategoriSumma(0), 370.0_kr);
 
     // Leaving: no search for an unused row; an unknown code leaves row 5.
     EXPECT_EQ(CountMemberOut(c, "A"), 1);
     EXPECT_EQ(c.KategoriAntal(1), 1);
-    EXPECT_EQ(c.KategoriSumma(1), 150.0);
+    EXPECT_EQ(c.KategoriSumma(1), 150.0_kr);
     EXPECT_EQ(CountMemberOut(c, "X"), 5);
     EXPECT_EQ(c.KategoriAntal(5), 0);
     EXPECT_EQ(c.KategoriKod(4), "");
     EXPECT_EQ(c.KategoriAntal(0), 2);
-    EXPECT_EQ(c.KategoriSumma(0), 200.0);
+    EXPECT_EQ(c.KategoriSumma(0), 200.0_kr);
 }
 
 TEST(CategoryCounting, NoMatchAndAllFiveCodesInUseCountsInRowFive) {
@@ -276,12 +276,12 @@ TEST(CategoryCounting, NoMatchAndAllFiveCodesInUseCountsInRowFive) {
     BlankClub(c);
     const char* codes[] = {"", "A", "B", "C", "D", "E"};
     for (int r = 1; r <= 5; ++r) c.setKategoriKod(r, codes[r]);
-    c.setKategoriAvgift(5, 75.0);
+    c.setKategoriAvgift(5, 75.0_kr);
     EXPECT_EQ(CountMemberIn(c, "ZZ"), 5);
     EXPECT_EQ(c.KategoriKod(5), "E");
     EXPECT_EQ(c.KategoriAntal(5), 1);
-    EXPECT_EQ(c.KategoriSumma(5), 75.0);
-    EXPECT_EQ(c.KategoriSumma(0), 75.0);
+    EXPECT_EQ(c.KategoriSumma(5), 75.0_kr);
+    EXPECT_EQ(c.KategoriSumma(0), 75.0_kr);
     // A new member of a blank club falls into the "ZZ" row 5.
     InfoRec blank;
     BlankClub(blank);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "store/real48.h"
 #include "ui/entry_screen.h"
 
 using namespace tallux;
@@ -197,23 +198,14 @@ TEST(EntryScreen, HelpButtonOpensTheFormsHelpContext) {
 }
 
 TEST(EntryScreen, AmountAndFlagFields) {
-    // A stand-in codec: hundredths in the first four bytes.
-    RealCodec codec{[](const uint8_t* p) {
-                        int32_t v;
-                        std::memcpy(&v, p, 4);
-                        return v / 100.0;
-                    },
-                    [](double x, uint8_t* p) {
-                        auto v = static_cast<int32_t>(x * 100 + (x < 0 ? -0.5 : 0.5));
-                        std::memcpy(p, &v, 4);
-                        p[4] = p[5] = 0;
-                    }};
     EntryScreen f;
-    f.addAmount(254, codec);
+    f.addAmount(254);
     f.addFlag(230);
-    f.setAmount(254, 125.5);
+    f.setAmount(254, 125.5_kr);
     f.setFlag(230, true);
-    EXPECT_DOUBLE_EQ(f.amount(254), 125.5);
+    EXPECT_EQ(f.amount(254), 125.5_kr);
+    // The transfer holds the amount as the stored real.
+    EXPECT_EQ(ReadReal48(f.transfer().data() + f.field(254)->offset), 125.5);
     EXPECT_TRUE(f.flag(230));
     EXPECT_EQ(f.field(230)->offset, 6u);
     EXPECT_THROW(f.addText(254, 30), std::invalid_argument);

@@ -4,24 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "store/real48.h"
 #include "ui/table_model.h"
 
 using namespace tallux;
 
 namespace {
-
-RealCodec centsCodec() {
-    return {[](const uint8_t* p) {
-                int32_t v;
-                std::memcpy(&v, p, 4);
-                return v / 100.0;
-            },
-            [](double x, uint8_t* p) {
-                auto v = static_cast<int32_t>(x * 100 + (x < 0 ? -0.5 : 0.5));
-                std::memcpy(p, &v, 4);
-                p[4] = p[5] = 0;
-            }};
-}
 
 // A table shaped like the entry tables: name, category step, late toggle,
 // placing and time, 20-byte rows.
@@ -135,14 +123,15 @@ TEST(TableModel, GoToCellLeavesThenEntersAndMovesTheCursor) {
     EXPECT_EQ(t.currentRow(), 3);
 }
 
-TEST(TableModel, AmountCellsGoThroughTheCodec) {
-    TableModel t({AmountColumn("avg.", "startavgift", 2, centsCodec())}, 8, 10);
+TEST(TableModel, AmountCellsHoldTheStoredReal) {
+    TableModel t({AmountColumn("avg.", "startavgift", 2)}, 8, 10);
     EXPECT_EQ(t.setCellText(4, 1, "300,50"), 0);
-    EXPECT_DOUBLE_EQ(t.cellAmount(4, 1), 300.5);
+    EXPECT_EQ(t.cellAmount(4, 1), 300.5_kr);
+    EXPECT_EQ(ReadReal48(t.cellAddress(4, 1)), 300.5);
     EXPECT_EQ(t.cellText(4, 1), "300.50");
     EXPECT_EQ(t.setCellText(4, 1, "3x"), kErrNumber);
     EXPECT_EQ(t.setCellText(4, 1, "1.2.3"), kErrNumber);
-    EXPECT_DOUBLE_EQ(t.cellAmount(4, 1), 300.5);
+    EXPECT_EQ(t.cellAmount(4, 1), 300.5_kr);
     EXPECT_EQ(t.rowHeaderText(4), "4");
 }
 
@@ -150,9 +139,9 @@ TEST(TableModel, ColumnOutsideTheRowIsRefused) {
     EXPECT_THROW(TableModel({TextColumn("x", "", 4, 8)}, 10, 2), std::invalid_argument);
     EXPECT_THROW(TableModel({NumberColumn("x", "", 9, CellStore::Int32)}, 10, 2), std::invalid_argument);
     // a time text of width 6 takes bytes 0..6: an amount at 4 would overwrite it
-    EXPECT_THROW(TableModel({TimeColumn("ltid", "", 0, 6), AmountColumn("avg", "", 4, centsCodec())}, 12, 2),
+    EXPECT_THROW(TableModel({TimeColumn("ltid", "", 0, 6), AmountColumn("avg", "", 4)}, 12, 2),
                  std::invalid_argument);
-    EXPECT_NO_THROW(TableModel({TimeColumn("ltid", "", 0, 6), AmountColumn("avg", "", 7, centsCodec())}, 13, 2));
+    EXPECT_NO_THROW(TableModel({TimeColumn("ltid", "", 0, 6), AmountColumn("avg", "", 7)}, 13, 2));
 }
 
 }  // namespace

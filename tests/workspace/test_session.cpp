@@ -208,7 +208,7 @@ TEST_F(SessionFixture, CompetitionsKeepTheirTeamRecordAndTheCapacityHolds) {
     CompetitionStore comps(*s);
     comps.NewCompetition();
     EXPECT_EQ(comps.current.LateFactor(), "*1.5");
-    EXPECT_DOUBLE_EQ(comps.current.FeeElite(), 100.0);
+    EXPECT_EQ(comps.current.FeeElite(), 100.0_kr);
     comps.current.setCompDate("26-05-01");
     comps.team.setTeamTotal(2);
     int32_t rec = 0;
