@@ -8,6 +8,7 @@
 #include <QPrinterInfo>
 #include <QString>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -26,20 +27,26 @@
 #include "print/engine.h"
 #include "print/printer_catalogue.h"
 #include "print_host.h"
+#include "competitions/competition_source.h"
+#include "reports/entry_letter.h"
 #include "reports/member_lists.h"
+#include "store/text.h"
 #include "store/ansi.h"
 
 namespace {
 
 using namespace tallux;
 
+enum class Kind { MemberList, EntryLetter };
 struct Report {
     const char* name;
+    Kind kind;
     int mode;
 };
 constexpr Report kReports[] = {
-    {"memberlist-all", reports::kMemberListAll},     // Medlemslista ▸ Alla uppgifter (4011)
-    {"memberlist-main", reports::kMemberListImportant},  // Medlemslista ▸ Viktiga uppgifter (4012)
+    {"memberlist-all", Kind::MemberList, reports::kMemberListAll},     // Medlemslista ▸ Alla uppgifter (4011)
+    {"memberlist-main", Kind::MemberList, reports::kMemberListImportant},  // Medlemslista ▸ Viktiga uppgifter (4012)
+    {"entryletter", Kind::EntryLetter, 0},  // Anmälningsbrev (411)
 };
 
 int usage() {
@@ -48,7 +55,8 @@ int usage() {
                  "[--members all|active] [--setting K] (--pdf FIL | --printer KÖ)\n"
                  "Rapporter:\n"
                  "  memberlist-all    medlemslista, alla uppgifter\n"
-                 "  memberlist-main   medlemslista, viktiga uppgifter\n");
+                 "  memberlist-main   medlemslista, viktiga uppgifter\n"
+                 "  entryletter       anmälningsbrev, ett för varje tävling\n");
     return 2;
 }
 
@@ -63,6 +71,45 @@ public:
     bool runFilter(FilterDialog&) override { return true; }
     bool runSort(SortDialog&) override { return true; }
 };
+
+// The competitions of the pick are those with the dates asked for, or every
+// competition listed when no date was asked for.
+class MarkedCompetitions : public PickPort {
+public:
+    explicit MarkedCompetitions(std::vector<int32_t> recNos, bool all) : recNos_(std::move(recNos)), all_(all) {}
+    bool runValuePick(ValuePick&) override { return true; }
+    bool runMultiPick(MultiPick& pick) override {
+        for (int i = 0; i < pick.lineCount(); ++i)
+            pick.setMarked(i, all_ || std::find(recNos_.begin(), recNos_.end(), pick.recordNumber(i)) != recNos_.end());
+        return true;
+    }
+    bool runFilter(FilterDialog&) override { return true; }
+    bool runSort(SortDialog&) override { return true; }
+
+private:
+    std::vector<int32_t> recNos_;
+    bool all_;
+};
+
+// The record numbers of the competitions with these dates; false (and a
+// message) when a date names no competition of the year.
+bool competitionsOf(CompetitionSource& source, const std::vector<std::string>& dates, std::vector<int32_t>& out) {
+    for (const std::string& d : dates) {
+        bool found = false;
+        source.VisitCompetitions([&](int32_t recNo, const AnmRec& a) {
+            if (TrimRight(a.CompDate()) == d) {
+                out.push_back(recNo);
+                found = true;
+            }
+            return true;
+        });
+        if (!found) {
+            std::fprintf(stderr, "tallux-cli print: ingen tävling %s i tävlingsåret\n", d.c_str());
+            return false;
+        }
+    }
+    return true;
+}
 
 // The printer the preset is built on: the queue asked for, or none for a PDF.
 class OnePrinter : public PrinterCatalogue {
@@ -182,6 +229,44 @@ int run(const std::vector<std::string>& args) {
         pb.setUtenhet(kCupsOutput);
     }
 
+    PrintEngine engine(s.ui, host);
+    engine.setFootText(print.fottext());
+    const std::string where = pdf.empty() ? "skrivaren " + queue : std::string();
+
+    if (report->kind != Kind::MemberList) {
+        const int16_t rememberedYear = static_cast<int16_t>(s.session.year());
+        if (!year.empty() && std::atoi(year.c_str()) != s.session.year()) {
+            // Only an existing year is opened: a report creates no files.
+            s.session.CloseYearFiles();
+            s.session.club.setTävlingsår(static_cast<int16_t>(std::atoi(year.c_str())));
+            s.session.OpenYearFiles(false);
+        }
+        int status = 1;
+        if (!s.session.yearOpen()) {
+            std::fprintf(stderr, "tallux-cli print: tävlingsårets filer finns inte\n");
+        } else {
+            StoreMemberSource members(s.store, s.session.memberBlock());
+            StoreCompetitionSource competitions(s.store, s.session.entryBlock(), s.session.teamBlock());
+            std::vector<std::string> dates;
+            for (std::size_t i = 0; i + 1 < args.size(); ++i)
+                if (args[i] == "--competition") dates.push_back(args[i + 1]);
+            std::vector<int32_t> wanted;
+            if (competitionsOf(competitions, dates, wanted)) {
+                MarkedCompetitions picks(wanted, dates.empty());
+                const int32_t letters = reports::EntryLetter(engine, settings, s.ui, picks, s.session.club,
+                                                             competitions, members);
+                if (letters > 0 && !s.ui.boxShown()) {
+                    std::printf("anmälan: %d brev, %s\n", letters,
+                                (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
+                    status = 0;
+                }
+            }
+        }
+        s.session.CloseYearFiles();
+        s.session.club.setTävlingsår(rememberedYear);
+        return status;
+    }
+
     // The club's own filter stays as it was.
     const InfoRec kept = s.session.club;
     MemberPickOptions options;
@@ -202,13 +287,11 @@ int run(const std::vector<std::string>& args) {
     if (picked)
         for (int i = 0; i < pick.MarkedCount(); ++i) recNos.push_back(pick.MarkedRecord(i));
 
-    PrintEngine engine(s.ui, host);
-    engine.setFootText(print.fottext());
     const int32_t count =
         reports::PrintMemberList(engine, settings, s.session.club, true, members, recNos, report->mode);
     if (count < 0 || s.ui.boxShown()) return 1;
-    const std::string where = pdf.empty() ? "skrivaren " + queue : host.pdfFiles().join(", ").toStdString();
-    std::printf("medlemsrapport: %d medlemmar, %s\n", count, where.c_str());
+    std::printf("medlemsrapport: %d medlemmar, %s\n", count,
+                (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
     return 0;
 }
 
