@@ -235,10 +235,10 @@ int run(const std::vector<std::string>& args) {
 
     if (report->kind != Kind::MemberList) {
         const int16_t rememberedYear = static_cast<int16_t>(s.session.year());
-        if (!year.empty() && std::atoi(year.c_str()) != s.session.year()) {
+        if ((!year.empty() && std::atoi(year.c_str()) != s.session.year()) || !s.session.yearOpen()) {
             // Only an existing year is opened: a report creates no files.
             s.session.CloseYearFiles();
-            s.session.club.setTävlingsår(static_cast<int16_t>(std::atoi(year.c_str())));
+            if (!year.empty()) s.session.club.setTävlingsår(static_cast<int16_t>(std::atoi(year.c_str())));
             s.session.OpenYearFiles(false);
         }
         int status = 1;

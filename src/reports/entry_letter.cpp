@@ -20,6 +20,15 @@ constexpr std::string_view kUnknownFirst = "Okänd"_ansi;
 constexpr std::string_view kUnknownLast = "ev. raderad medlem";
 constexpr std::string_view kUnknownLnr = "9999";
 
+// An amount column: at character c, or after the label when a long label
+// already reaches past it (the amount is never written over the label).
+void amountAt(PrintEngine& pr, int c, std::string_view s) {
+    const int x = pr.prgetx();
+    pr.prtab(c);
+    if (pr.prgetx() < x) pr.prmovex(x - (pr.prcolwidth() * (pr.column() - 1)));
+    pr.prtext(s);
+}
+
 Text quoted(std::string_view s) { return "\"" + Text(s) + "\""; }
 
 void at(PrintEngine& pr, int c, std::string_view s) {
@@ -149,7 +158,7 @@ Money accountEnd(PrintEngine& pr, const AnmRec& a, Money toPay) {
     pr.prline("");
     if (!a.ResultListFee().isZero()) {
         at(pr, 40, "Resultatlista/klubbutdrag");
-        at(pr, 58, AmountRight(a.ResultListFee(), 10));
+        amountAt(pr, 58, AmountRight(a.ResultListFee(), 10));
         toPay += a.ResultListFee();
     }
     pr.prline("");
