@@ -24,9 +24,12 @@
 #include "ui/picks.h"
 #include "members/member_pick.h"
 #include "members/member_source.h"
+#include "pictures_qt.h"
 #include "print/engine.h"
+#include "print/print_picture.h"
 #include "print/printer_catalogue.h"
 #include "print_host.h"
+#include "printer_catalogue_qt.h"
 #include "competitions/competition_source.h"
 #include "reports/entry_letter.h"
 #include "reports/member_lists.h"
@@ -110,18 +113,6 @@ bool competitionsOf(CompetitionSource& source, const std::vector<std::string>& d
     }
     return true;
 }
-
-// The printer the preset is built on: the queue asked for, or none for a PDF.
-class OnePrinter : public PrinterCatalogue {
-public:
-    explicit OnePrinter(Text queue) : queue_(std::move(queue)) {}
-    Text defaultPrinter() override { return PrinterText(printer()); }
-    std::vector<InstalledPrinter> printers() override { return {printer()}; }
-
-private:
-    InstalledPrinter printer() const { return {queue_.empty() ? Text("PDF") : queue_, kCupsDriver, kCupsOutput}; }
-    Text queue_;
-};
 
 // Print setting k of the settings file, read and left as it is; false when
 // there is no settings file.
@@ -210,7 +201,7 @@ int run(const std::vector<std::string>& args) {
         }
     } else {
         // The fixed-pitch preset, so the columns line up.
-        OnePrinter printers(utf8ToAnsi(queue));
+        QtPrinterCatalogue printers;
         PrintSetting::buildPreset(3, print, printers, s.ui);
     }
     UtskrInst settings = print.utskrInst();
@@ -229,7 +220,8 @@ int run(const std::vector<std::string>& args) {
         pb.setUtenhet(kCupsOutput);
     }
 
-    PrintEngine engine(s.ui, host);
+    QtBitmapDecoder decoder;
+    PrintEngine engine(s.ui, host, ProgramPictures(s.ui, &decoder));
     engine.setFootText(print.fottext());
     const std::string where = pdf.empty() ? "skrivaren " + queue : std::string();
 

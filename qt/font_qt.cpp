@@ -107,4 +107,8 @@ FontRequest FontRequestFor(const QFont& font) {
     return r;
 }
 
+QFont QFontOf(const FontDesc& desc) { return QFontFor(FontRequestOf(desc)); }
+
+void StoreQFont(const QFont& font, FontDesc desc) { StoreFontRequest(FontRequestFor(font), desc); }
+
 }  // namespace tallux

@@ -27,4 +27,8 @@ QFont QFontFor(const FontRequest& request);
 // the face name.
 FontRequest FontRequestFor(const QFont& font);
 
+// The same straight from and to a stored 50-byte font description.
+QFont QFontOf(const FontDesc& desc);
+void StoreQFont(const QFont& font, FontDesc desc);
+
 }  // namespace tallux

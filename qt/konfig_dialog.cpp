@@ -33,8 +33,9 @@ int controlNumber(const QObject* o) {
 
 }  // namespace
 
-KonfigDialogWindow::KonfigDialogWindow(KonfigDialog& presenter, Help* help, QWidget* parent)
-    : QDialog(parent), presenter_(presenter), help_(help) {
+KonfigDialogWindow::KonfigDialogWindow(KonfigDialog& presenter, Help* help, QWidget* parent,
+                                       std::function<void()> edited)
+    : QDialog(parent), presenter_(presenter), help_(help), edited_(std::move(edited)) {
     setObjectName("DLG_KONFIG");
     setWindowTitle(q(KonfigDialog::caption()));
 
@@ -74,6 +75,8 @@ KonfigDialogWindow::KonfigDialogWindow(KonfigDialog& presenter, Help* help, QWid
     connect(printList_, &QListWidget::currentRowChanged, this, &KonfigDialogWindow::printChosen);
     connect(labelList_, &QListWidget::currentRowChanged, this, &KonfigDialogWindow::labelChosen);
     connect(klart_, &QPushButton::clicked, this, &KonfigDialogWindow::finish);
+    connect(editPrint_, &QPushButton::clicked, this, [this] { edit(true); });
+    connect(editLabel_, &QPushButton::clicked, this, [this] { edit(false); });
     for (QWidget* w : {static_cast<QWidget*>(datorID_), static_cast<QWidget*>(printList_),
                        static_cast<QWidget*>(labelList_), static_cast<QWidget*>(editPrint_),
                        static_cast<QWidget*>(editLabel_), static_cast<QWidget*>(klart_)})
@@ -105,6 +108,23 @@ void KonfigDialogWindow::labelChosen(int row) {
     labelList_->setCurrentRow(presenter_.labelRow);
 }
 
+void KonfigDialogWindow::edit(bool print) {
+    if (print)
+        presenter_.editPrint();
+    else
+        presenter_.editLabel();
+    QListWidget* list = print ? printList_ : labelList_;
+    const int row = print ? presenter_.printRow : presenter_.labelRow;
+    const Text& name = print ? presenter_.printNames[static_cast<std::size_t>(row)]
+                             : presenter_.labelNames[static_cast<std::size_t>(row)];
+    {
+        QSignalBlocker b(list);
+        list->item(row)->setText(q(name));
+        list->setCurrentRow(row);
+    }
+    if (edited_) edited_();
+}
+
 void KonfigDialogWindow::finish() {
     presenter_.datorID = ansi(datorID_->text());
     if (presenter_.klart()) accept();
@@ -118,9 +138,10 @@ bool KonfigDialogWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void RunKonfigDialog(Settings& settings, Help* help, QWidget* parent) {
-    KonfigDialog presenter(settings);
-    KonfigDialogWindow w(presenter, help, parent);
+void RunKonfigDialog(Settings& settings, Help* help, QWidget* parent, SettingEditors* editors,
+                     std::function<void()> edited) {
+    KonfigDialog presenter(settings, editors);
+    KonfigDialogWindow w(presenter, help, parent, std::move(edited));
     w.exec();
 }
 

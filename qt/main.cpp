@@ -23,7 +23,11 @@
 #include "app/settings.h"
 #include "help_window.h"
 #include "main_window.h"
+#include "file_dialog_qt.h"
+#include "font_pick.h"
 #include "konfig_dialog.h"
+#include "print_setting_window.h"
+#include "printer_choice_dialog.h"
 #include "club_commands.h"
 #include "competition_commands.h"
 #include "competitions/entry_tables.h"
@@ -112,8 +116,15 @@ int main(int argc, char** argv) {
     InstallCompetitionCommands(ctx, &entryTables, &picks);
     InstallExchangeCommands(ctx);
     InstallPrintCommands(ctx, picks);
+    // The print and label settings editors of the settings dialog.
+    QtPrinterChoiceView printerChoice;
+    QtFontDialog fontDialog;
+    QtFileDialog pictureFiles;
+    QtSettingEditors settingEditors;
+    SettingEditors editors{settingEditors, PrinterSettingsPorts{printers, printerChoice, fontDialog, ui, &help},
+                           &pictureFiles};
     app.commands().add(cmd::kSettings, [&] {
-        RunKonfigDialog(settings, &help, &window);
+        RunKonfigDialog(settings, &help, &window, &editors, [&app] { app.writeSettingRows(); });
         app.writeSettingRows();
     });
 

@@ -9,7 +9,9 @@
 #include "app/settings.h"
 #include "members/member_pick.h"
 #include "members/member_source.h"
+#include "pictures_qt.h"
 #include "print/engine.h"
+#include "print/print_picture.h"
 #include "print_host.h"
 #include "competitions/competition_source.h"
 #include "reports/entry_letter.h"
@@ -22,7 +24,8 @@ namespace {
 void memberList(AppContext& ctx, PickPort& picks, int mode) {
     QWidget* owner = QApplication::activeWindow();
     DesktopPrintHost host(owner);
-    PrintEngine engine(ctx.ui, host);
+    QtBitmapDecoder decoder;
+    PrintEngine engine(ctx.ui, host, ProgramPictures(ctx.ui, &decoder));
     PrintSetting& setting = ctx.settings.currentPrint();
     engine.setFootText(setting.fottext());
     StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());

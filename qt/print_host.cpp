@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "preview_window.h"
+#include "print/printer_catalogue.h"
 #include "print_surface.h"
 #include "store/ansi.h"
 
@@ -36,14 +38,18 @@ std::unique_ptr<Surface> QtPrintHost::openSurface(const UtskrInst& settings, boo
     }
     files_.clear();
     const PrinterBlock pb = settings.printer();
-    const QString queue = qtext(pb.device());
-    if (!queue.isEmpty() && !QPrinterInfo::printerInfo(queue).isNull()) {
-        auto s = std::make_unique<PrinterSurface>(queue, layout);
-        if (s->ok()) return s;
+    if (pb.driver() == kPdfDriver) {
+        // The built-in PDF printer: its port is the file.
+        QString file = qtext(UriFromPort(pb.utenhet()));
+        if (file.startsWith("file://")) file = QUrl(file).toLocalFile();
+        if (file.isEmpty()) return nullptr;
+        return std::make_unique<PdfSurface>(file, layout);
     }
-    const QString port = qtext(pb.utenhet());
-    if (port.endsWith(".pdf", Qt::CaseInsensitive)) return std::make_unique<PdfSurface>(port, layout);
-    return nullptr;
+    const QString queue = qtext(pb.device());
+    if (queue.isEmpty() || QPrinterInfo::printerInfo(queue).isNull()) return nullptr;
+    auto s = std::make_unique<PrinterSurface>(queue, settings);
+    if (!s->ok()) return nullptr;
+    return s;
 }
 
 void QtPrintHost::releaseSurface(std::unique_ptr<Surface> surface, bool preview) {

@@ -19,9 +19,9 @@ namespace tallux {
 struct PreviewDocument;
 
 // Batch printing: no windows. The surface is the settings' printer: the
-// CUPS queue named by Device, or, when no queue has that name and the
-// output (Utenhet) is a path ending in ".pdf", that PDF file. A PDF output
-// given here replaces the printer.
+// CUPS queue named by Device, or for the built-in PDF printer (driver
+// "PDF") the file its port names. A PDF output given here replaces the
+// printer.
 class QtPrintHost : public PrintHost {
 public:
     // Every report of the host goes to this PDF file (the second to

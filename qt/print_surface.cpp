@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "driver_settings_qt.h"
 #include "font_qt.h"
-#include "print/utskrinst_layout.h"
+#include "pictures_qt.h"
+#include "print/devmode.h"
 #include "store/ansi.h"
 
 namespace tallux {
@@ -19,16 +21,6 @@ namespace tallux {
 namespace {
 
 QString qtext(std::string_view ansi) { return QString::fromStdString(ansiToUtf8(ansi)); }
-
-QPageSize pageSizeOf(int16_t paper) {
-    switch (paper) {
-        case 1: return QPageSize(QPageSize::Letter);
-        case 5: return QPageSize(QPageSize::Legal);
-        case 8: return QPageSize(QPageSize::A3);
-        case 11: return QPageSize(QPageSize::A5);
-        default: return QPageSize(QPageSize::A4);
-    }
-}
 
 const QPen& thinPen() {
     static const QPen pen(Qt::black, 1.0);
@@ -38,16 +30,22 @@ const QPen& thinPen() {
 }  // namespace
 
 QPageLayout PageLayoutOf(const UtskrInst& settings) {
-    PrinterBlock pb = settings.printer();
-    int16_t paper = PrinterBlock::kPaperA4;
+    const PrinterBlock pb = settings.printer();
+    QPageSize page(QPageSize::A4);
     auto orientation = QPageLayout::Portrait;
-    if (pb.harDevMode()) {
-        const uint8_t* dm = pb.devMode();
-        if (layout::getU32(dm, PrinterBlock::kDmFields) & PrinterBlock::kDmFieldPaperSize)
-            paper = layout::getI16(dm, PrinterBlock::kDmPaperSize);
-        if (pb.orientation() == 2) orientation = QPageLayout::Landscape;
+    DriverSettings s;
+    if (pb.harDevMode() && DecodeDriverSettings(pb.devMode(), PrinterBlock::kDevModeSize, s)) {
+        if ((s.fields & DriverSettings::kDmOrientation) && s.orientation == DriverSettings::kLandscape)
+            orientation = QPageLayout::Landscape;
+        if (s.paperWidth > 0 && s.paperLength > 0) {
+            page = QPageSize(QSizeF(s.paperWidth / 10.0, s.paperLength / 10.0), QPageSize::Millimeter, {},
+                             QPageSize::FuzzyMatch);
+        } else if (const PaperCode* c = PaperByCode(s.paperCode)) {
+            page = QPageSize(QSizeF(c->widthTenthsMm / 10.0, c->lengthTenthsMm / 10.0), QPageSize::Millimeter, {},
+                             QPageSize::FuzzyMatch);
+        }
     }
-    return QPageLayout(pageSizeOf(paper), orientation, QMarginsF(0, 0, 0, 0));
+    return QPageLayout(page, orientation, QMarginsF(0, 0, 0, 0));
 }
 
 QString PdfJobFile(const QString& path, int job) {
@@ -55,15 +53,6 @@ QString PdfJobFile(const QString& path, int job) {
     const QFileInfo info(path);
     const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
     return info.dir().filePath(info.completeBaseName() + "_" + QString::number(job) + suffix);
-}
-
-QImage ImageOf(const Bitmap& bitmap) {
-    if (bitmap.empty() || bitmap.argb.size() < static_cast<std::size_t>(bitmap.width) * bitmap.height) return {};
-    QImage img(bitmap.width, bitmap.height, QImage::Format_ARGB32);
-    for (int y = 0; y < bitmap.height; ++y)
-        std::copy_n(bitmap.argb.data() + static_cast<std::size_t>(y) * bitmap.width, bitmap.width,
-                    reinterpret_cast<uint32_t*>(img.scanLine(y)));
-    return img;
 }
 
 // ------------------------------------------------------------ fonts
@@ -155,7 +144,7 @@ void PagedSurface::rectangle(int left, int top, int right, int bottom) {
 }
 
 void PagedSurface::picture(int x, int y, int w, int h, const Bitmap& bitmap) {
-    if (QPainter* p = page()) p->drawImage(QRect(origin_ + QPoint(x, y), QSize(w, h)), ImageOf(bitmap));
+    if (QPainter* p = page()) p->drawImage(QRect(origin_ + QPoint(x, y), QSize(w, h)), ImageFromBitmap(bitmap));
 }
 
 PrintError PagedSurface::startDoc(std::string_view name) {
@@ -229,12 +218,19 @@ PrintError PdfSurface::failure() const {
 
 // ------------------------------------------------------------ CUPS printer
 
-PrinterSurface::PrinterSurface(const QString& queue, const QPageLayout& layout)
-    : PagedSurface(layout), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+PrinterSurface::PrinterSurface(const QString& queue, const UtskrInst& settings)
+    : PagedSurface(PageLayoutOf(settings)), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     printer_->setPrinterName(queue);
-    printer_->setResolution(kPrintDpi);
+    printer_->setPageLayout(layout_);
+    // The printer's own settings as its setup dialog left them.
+    const PrinterBlock pb = settings.printer();
+    if (pb.harDevMode()) ApplyDriverSettings(*printer_, pb.devMode(), PrinterBlock::kDevModeSize);
+    // The report places its own margins on the whole paper, at 300 units an inch.
     printer_->setFullPage(true);
-    printer_->setPageLayout(layout);
+    printer_->setResolution(kPrintDpi);
+    layout_ = QPageLayout(printer_->pageLayout().pageSize(), printer_->pageLayout().orientation(),
+                          QMarginsF(0, 0, 0, 0));
+    size_ = devicePage(layout_);
 }
 
 PrinterSurface::~PrinterSurface() = default;
@@ -293,7 +289,7 @@ void PreviewSurface::rectangle(int left, int top, int right, int bottom) {
 }
 
 void PreviewSurface::picture(int x, int y, int w, int h, const Bitmap& bitmap) {
-    PreviewDocument::Op op{PreviewDocument::Op::Picture, {}, {}, {}, {}, 0, ImageOf(bitmap)};
+    PreviewDocument::Op op{PreviewDocument::Op::Picture, {}, {}, {}, {}, 0, ImageFromBitmap(bitmap)};
     op.rect = QRect(origin_ + QPoint(x, y), QSize(w, h));
     current().push_back(std::move(op));
 }

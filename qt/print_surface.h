@@ -31,7 +31,6 @@ namespace tallux {
 QPageLayout PageLayoutOf(const UtskrInst& settings);
 // The file of print job n (1, 2, ...) of a PDF output.
 QString PdfJobFile(const QString& path, int job);
-QImage ImageOf(const Bitmap& bitmap);
 
 // Fonts and their metrics, shared by every surface.
 class QtSurfaceBase : public Surface {
@@ -117,8 +116,9 @@ private:
 
 class PrinterSurface final : public PagedSurface {
 public:
-    // The CUPS queue; false from ok() when it is not installed.
-    PrinterSurface(const QString& queue, const QPageLayout& layout);
+    // The CUPS queue with the paper and driver settings of the print
+    // settings; false from ok() when it is not installed.
+    PrinterSurface(const QString& queue, const UtskrInst& settings);
     ~PrinterSurface() override;
     bool ok() const;
     QPrinter& printer() { return *printer_; }

@@ -1,7 +1,9 @@
 #include "app/konfig.h"
 
 #include "ui/main_view.h"
+#include "app/print_setting_dialog.h"
 #include "app/settings.h"
+#include "giro/label_setup_dialog.h"
 #include "store/version.h"
 
 namespace tallux {
@@ -25,7 +27,21 @@ int settingFor(const std::vector<Text>& names, int row, std::string_view text) {
 
 }  // namespace
 
-KonfigDialog::KonfigDialog(Settings& settings) : settings_(settings) {}
+bool EditPrintSetting(Settings& settings, SettingEditors& editors) {
+    PrintSettingDialog dialog(settings, editors.ports, editors.files);
+    return editors.view.run(dialog);
+}
+
+bool EditLabelSetup(Settings& settings, SettingEditors& editors) {
+    const int k = settings.currentLabelIndex();
+    Text name = settings.labelName(k);
+    LabelSetupDialog dialog(settings.currentLabel(), name, editors.ports);
+    if (!editors.view.run(dialog)) return false;
+    settings.setLabelName(k, name);
+    return true;
+}
+
+KonfigDialog::KonfigDialog(Settings& settings, SettingEditors* editors) : settings_(settings), editors_(editors) {}
 
 Text KonfigDialog::caption() { return "konfiguration:\"VOZ\"-fil"; }
 
@@ -57,7 +73,26 @@ bool KonfigDialog::selectLabel(int row, std::string_view text) {
 }
 
 bool KonfigDialog::enabled(int control) const {
-    return control != kAndraEtikett && control != kAndraUtskrift;
+    if (control == kAndraEtikett || control == kAndraUtskrift) return editors_ != nullptr;
+    return true;
+}
+
+bool KonfigDialog::editPrint() {
+    if (!editors_) return false;
+    const bool done = EditPrintSetting(settings_, *editors_);
+    const int k = settings_.currentPrintIndex();
+    printNames[static_cast<std::size_t>(k - 1)] = settings_.printName(k);
+    printRow = k - 1;
+    return done;
+}
+
+bool KonfigDialog::editLabel() {
+    if (!editors_) return false;
+    const bool done = EditLabelSetup(settings_, *editors_);
+    const int k = settings_.currentLabelIndex();
+    labelNames[static_cast<std::size_t>(k - 1)] = settings_.labelName(k);
+    labelRow = k - 1;
+    return done;
 }
 
 bool KonfigDialog::klart() {

@@ -9,12 +9,38 @@
 #include <string_view>
 #include <vector>
 
+#include "print/printer_settings_dialog.h"
 #include "store/ansi.h"
 
 namespace tallux {
 
+class FileDialog;
 class Help;
+class LabelSetupDialog;
+class PrintSettingDialog;
 class Settings;
+
+// The windows of the print and label settings dialogs.
+class SettingEditorsView {
+public:
+    virtual ~SettingEditorsView() = default;
+    // Show the dialog modally; true when it was closed with "&Klart".
+    virtual bool run(PrintSettingDialog& dialog) = 0;
+    virtual bool run(LabelSetupDialog& dialog) = 0;
+};
+
+// What the editors of the settings dialog need.
+struct SettingEditors {
+    SettingEditorsView& view;
+    PrinterSettingsPorts ports;
+    FileDialog* files = nullptr;
+};
+
+// DLG_PR on the current print setting, DLG_ETIKETT on the current label
+// setup; true when the user pressed "&Klart" (the setting and its name are
+// then changed in memory).
+bool EditPrintSetting(Settings& settings, SettingEditors& editors);
+bool EditLabelSetup(Settings& settings, SettingEditors& editors);
 
 class KonfigDialog {
 public:
@@ -22,7 +48,8 @@ public:
     static constexpr int kAndraEtikett = 106, kAndraUtskrift = 107, kKlart = 1;
     static constexpr std::size_t kDatorIDMax = 31;
 
-    explicit KonfigDialog(Settings& settings);
+    // Without editors the buttons "Ändra vald" are disabled.
+    explicit KonfigDialog(Settings& settings, SettingEditors* editors = nullptr);
 
     // The caption: konfiguration:"VOZ"-fil.
     static Text caption();
@@ -45,9 +72,14 @@ public:
     bool selectPrint(int row, std::string_view text);
     bool selectLabel(int row, std::string_view text);
 
-    // The editors of the print and label settings are not part of this
-    // program yet, so their buttons stay disabled.
+    // Whether a control can be used.
     bool enabled(int control) const;
+
+    // "Ändra vald" (107 / 106): the editor of the current print or label
+    // setting; afterwards its (maybe new) name replaces the list entry,
+    // which stays selected. True when the editor was closed with "&Klart".
+    bool editPrint();
+    bool editLabel();
 
     // "Klart": stores 101 into DatorID when it was changed. The dialog may close.
     bool klart();
@@ -63,6 +95,7 @@ public:
 
 private:
     Settings& settings_;
+    SettingEditors* editors_;
     Text openedDatorID_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "workspace/termination.h"
 #include "ui/messages.h"
+#include "print/pictures.h"
 #include "store/clock.h"
 #include "store/text.h"
 
@@ -17,20 +18,6 @@ constexpr const char* kTerminationName = "print engine";
 int rounded(double v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
-
-const std::array<ClosingPicture, 23>& ClosingPictureTable() {
-    static const std::array<ClosingPicture, 23> table = {{
-        {-1, "bitm_mainw_color", 4}, {0, "bitm_mainw", 4},      {1, "bitm_kvk3dg", 2},
-        {2, "bitm_kvarnby", 4},      {3, "bitm_kvklogo", 4},    {4, "bitm_lumlogo", 3},
-        {5, "bitm_moose", 3},        {6, "bitm_sports", 4},     {7, "bitm_hurtig", 3},
-        {8, "bitm_korpen", 4},       {9, "bitm_badminton", 8},  {10, "bitm_cykel", 4},
-        {11, "bitm_jogger", 4},      {12, "bitm_mbike", 4},     {13, "bitm_skier1", 4},
-        {14, "bitm_skier2", 6},      {15, "bitm_tennis", 4},    {16, "bitm_pingpong", 4},
-        {17, "bitm_soccer", 4},      {18, "", 4},               {19, "", 4},
-        {20, "", 4},                 {21, "", 4},
-    }};
-    return table;
-}
 
 PrintEngine::PrintEngine(Ui& ui, PrintHost& host, PictureSource pictures)
     : ui_(ui), host_(host), pictures_(std::move(pictures)) {}
@@ -437,11 +424,11 @@ void PrintEngine::prpictures() {
         const Bitmap own = pictures_.file(settings_.bildfil());
         prplacepicture(settings_.bildSkala(), own);
     }
-    for (const ClosingPicture& p : ClosingPictureTable()) {
+    for (const ReportPicture& p : ReportPictures()) {
         if (praborted()) break;
         if (p.index >= 21) continue;
         if (p.index >= 1 && !settings_.avslutningsbild(p.index)) continue;
-        if (p.name.empty() || !pictures_.resource) continue;
+        if (!p.name[0] || !pictures_.resource) continue;
         const Bitmap b = pictures_.resource(p.name);
         if (b.empty()) continue;
         prstatus(5, p.name);

@@ -55,14 +55,6 @@ struct PictureSource {
     std::function<Bitmap(std::string_view path)> file;
 };
 
-// One row of the closing-picture table.
-struct ClosingPicture {
-    int index;              // -1..21: which Avslutningsbild flag enables it
-    std::string_view name;  // resource name, may be empty
-    int across;             // pictures across a column
-};
-const std::array<ClosingPicture, 23>& ClosingPictureTable();
-
 class PrintEngine {
 public:
     static constexpr int kStackDepth = 11;

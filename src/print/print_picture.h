@@ -8,8 +8,13 @@
 
 namespace tallux {
 
+class BitmapDecoder;
 class Surface;
 class Ui;
+
+// The program's pictures for the report engine: its picture resources by
+// name, and picture files read with their status-line messages.
+PictureSource ProgramPictures(Ui& ui, BitmapDecoder* decoder = nullptr);
 
 // The cell is left, top, right, bottom in the surface's units (y growing
 // downwards). The picture covers the whole cell moved one unit right and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "print/devmode.h"
 #include "print/utskrinst_layout.h"
 
 namespace tallux {
@@ -18,7 +19,9 @@ void FontDesc::setWeight(int16_t v) { putI16(p_, 8, v); }
 bool FontDesc::italic() const { return p_[10] != 0; }
 void FontDesc::setItalic(bool v) { p_[10] = v ? 1 : 0; }
 bool FontDesc::underline() const { return p_[11] != 0; }
+void FontDesc::setUnderline(bool v) { p_[11] = v ? 1 : 0; }
 bool FontDesc::strikeOut() const { return p_[12] != 0; }
+void FontDesc::setStrikeOut(bool v) { p_[12] = v ? 1 : 0; }
 uint8_t FontDesc::charSet() const { return p_[13]; }
 Text FontDesc::faceName() const { return getZ(p_, kFaceOffset, kFaceWidth); }
 void FontDesc::setFaceName(std::string_view ansi) { putZ(p_, kFaceOffset, kFaceWidth, ansi); }
@@ -47,31 +50,33 @@ bool PrinterBlock::harDevMode() const { return p_[kHarDevMode] != 0; }
 void PrinterBlock::setHarDevMode(bool v) { p_[kHarDevMode] = v ? 1 : 0; }
 
 int16_t PrinterBlock::orientation() const {
-    if (!(getU32(p_ + kDevMode, kDmFields) & kDmFieldOrientation)) return 0;
-    return getI16(p_ + kDevMode, kDmOrientation);
+    DriverSettings s;
+    if (!DecodeDriverSettings(devMode(), kDevModeSize, s) || !(s.fields & DriverSettings::kDmOrientation)) return 0;
+    return s.orientation;
 }
 
 void PrinterBlock::setOrientation(int16_t v) {
-    uint8_t* dm = p_ + kDevMode;
-    if (getI16(dm, kDmSize) == 0) {
-        putI16(dm, kDmFormatVersion, 0x030A);
-        putI16(dm, kDmSize, static_cast<int16_t>(kDmPublicSize));
-    }
-    putU32(dm, kDmFields, getU32(dm, kDmFields) | kDmFieldOrientation);
-    putI16(dm, kDmOrientation, v);
+    DriverSettings s;
+    if (!DecodeDriverSettings(devMode(), kDevModeSize, s)) s = DriverSettings{};
+    s.fields |= DriverSettings::kDmOrientation;
+    s.orientation = v;
+    setDriverSettings(s);
 }
 
 void PrinterBlock::fillDevMode(std::string_view device) {
-    uint8_t* dm = p_ + kDevMode;
-    std::memset(dm, 0, kDevModeSize);
-    putZ(dm, kDmDeviceName, 32, device);
-    putI16(dm, kDmFormatVersion, 0x030A);
-    putI16(dm, kDmSize, static_cast<int16_t>(kDmPublicSize));
-    putU32(dm, kDmFields, kDmFieldOrientation | kDmFieldPaperSize | kDmFieldCopies);
-    putI16(dm, kDmOrientation, 1);
-    putI16(dm, kDmPaperSize, kPaperA4);
-    putI16(dm, kDmCopies, 1);
+    DriverSettings s;
+    s.device = Text(device);
+    s.fields = DriverSettings::kDmOrientation | DriverSettings::kDmPaperSize | DriverSettings::kDmCopies;
+    s.orientation = DriverSettings::kPortrait;
+    s.paperCode = kPaperA4;
+    s.paperWidth = 2100;
+    s.paperLength = 2970;
+    s.paperName = "A4";
+    s.copies = 1;
+    setDriverSettings(s);
 }
+
+void PrinterBlock::setDriverSettings(const DriverSettings& s) { EncodeDriverSettings(s, devMode(), kDevModeSize); }
 
 int16_t PrinterBlock::kolumner() const { return getI16(p_, kKolumner); }
 void PrinterBlock::setKolumner(int16_t v) { putI16(p_, kKolumner, v); }

@@ -32,12 +32,7 @@
 // set 13, output precision 14, clip precision 15, quality 16, pitch and
 // family 17 (one byte each), face name 18 (32 bytes, zero-terminated).
 //
-// DevMode keeps the public part of the classic driver settings record so
-// that stored settings stay readable: device name 0 (32 bytes), format version
-// 32, driver version 34, size 36, driver extra 38 (int16), fields 40 (uint32),
-// orientation 44 (1 portrait, 2 landscape), paper size 46, paper length 48,
-// paper width 50, scale 52, copies 54, default source 56, print quality 58,
-// colour 60, duplex 62, y resolution 64, TrueType option 66; 68 bytes.
+// DevMode holds the driver settings; their layout is given in devmode.h.
 #pragma once
 
 #include <array>
@@ -48,6 +43,8 @@
 #include "store/ansi.h"
 
 namespace tallux {
+
+struct DriverSettings;
 
 // A view of one 50-byte font description inside a byte image.
 class FontDesc {
@@ -66,7 +63,9 @@ public:
     bool italic() const;
     void setItalic(bool v);
     bool underline() const;
+    void setUnderline(bool v);
     bool strikeOut() const;
+    void setStrikeOut(bool v);
     uint8_t charSet() const;
     Text faceName() const;
     void setFaceName(std::string_view ansi);
@@ -86,13 +85,6 @@ public:
     static constexpr std::size_t kStorPt = 393, kMellanPt = 395, kLitenPt = 397;
     static constexpr std::size_t kHarDevMode = 399, kDevMode = 400, kDevModeSize = 1089;
     static constexpr std::size_t kKolumner = 1489, kForhandstitt = 1491;
-
-    // Offsets inside DevMode.
-    static constexpr std::size_t kDmDeviceName = 0, kDmFormatVersion = 32, kDmSize = 36;
-    static constexpr std::size_t kDmFields = 40, kDmOrientation = 44, kDmPaperSize = 46, kDmCopies = 54;
-    static constexpr std::size_t kDmPublicSize = 68;
-    static constexpr uint32_t kDmFieldOrientation = 0x0001, kDmFieldPaperSize = 0x0002, kDmFieldCopies = 0x0100;
-    static constexpr int16_t kPaperA4 = 9;
 
     explicit PrinterBlock(uint8_t* p) : p_(p) {}
 
@@ -119,10 +111,13 @@ public:
     bool harDevMode() const;
     void setHarDevMode(bool v);
     uint8_t* devMode() { return p_ + kDevMode; }
+    const uint8_t* devMode() const { return p_ + kDevMode; }
     int16_t orientation() const;  // DevMode orientation, 0 when not set
     void setOrientation(int16_t v);  // also marks the field as set
-    // Fill DevMode's public part for a device: portrait, A4, one copy.
+    // Fill DevMode for a device: portrait, A4, one copy.
     void fillDevMode(std::string_view device);
+    // DevMode := the settings (options that do not fit are left out).
+    void setDriverSettings(const DriverSettings& s);
 
     int16_t kolumner() const;
     void setKolumner(int16_t v);

@@ -7,11 +7,14 @@
 #                                           77 when cupsd cannot be started
 #   private-cupsd.sh stop DIR QUEUE         stops the daemon, removes what it made
 set -u
+PATH=$PATH:/usr/sbin:/sbin
 cmd=$1 dir=$2
 case "$cmd" in
 start)
   port=$3 queue=$4
-  command -v cupsd >/dev/null 2>&1 || exit 77
+  for tool in cupsd lpstat lpadmin cupsenable cupsaccept; do
+    command -v "$tool" >/dev/null 2>&1 || exit 77
+  done
   [ -x /usr/lib/cups/backend/cups-pdf ] || exit 77
   ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
   [ -r "$ppd" ] || exit 77

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "workspace/termination.h"
+#include "print/pictures.h"
 #include "print/print_picture.h"
 #include "print_fixture.h"
 #include "store/text.h"
@@ -430,4 +431,23 @@ TEST_F(Engine, ALabelPictureFillsItsCellAndAMissingOneIsTold) {
     EXPECT_EQ(files, std::vector<std::string>{"C:\\BILDER\\LOGGA.BMP"});
     EXPECT_EQ(ui.lastStatus(), "Kan ej ladda bitmapfile \"C:\\BILDER\\LOGGA.BMP\"");
     EXPECT_EQ(s.ops.size(), 1u);
+}
+
+TEST_F(Engine, TheProgramsOwnPicturesCloseAReport) {
+    ASSERT_TRUE(HasPictureResource("bitm_mainw"));
+    ASSERT_TRUE(HasPictureResource("bitm_kvarnby"));
+    engine = std::make_unique<PrintEngine>(ui, host, ProgramPictures(ui));
+    UtskrInst u = test::CourierSettings();
+    u.setAvslutningsbild(2, true);  // as every print preset has it
+    ASSERT_TRUE(engine->prinit("x", u));
+    engine->prline("rad");
+    engine->prpictures();
+    engine->prexit(false);
+    auto pics = out().pageOps(0, Op::Picture);
+    ASSERT_EQ(pics.size(), 2u);
+    for (const Op* p : pics) {
+        EXPECT_EQ(p->x2 - p->x, (2232 - 8) / 4);  // both four across
+        EXPECT_LE(p->y2, 175 + 3013);            // above the footer line
+    }
+    EXPECT_EQ(host.text(508), "bitm_kvarnby");
 }

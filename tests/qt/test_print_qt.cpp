@@ -117,6 +117,12 @@ private slots:
         QVERIFY(back.italic);
         QCOMPARE(QString::fromStdString(back.face), QString("Liberation Mono"));
         QCOMPARE(back.pitchAndFamily & 0x03, int(kPitchFixed));
+        // Through the stored 50 bytes and back.
+        UtskrInst u;
+        StoreQFont(QFontFor(r), u.printer().storFont());
+        QCOMPARE(u.printer().storFont().weight(), int16_t(700));
+        QVERIFY(u.printer().storFont().italic());
+        QCOMPARE(QFontInfo(QFontOf(u.printer().storFont())).family(), QString("Liberation Mono"));
         // A width asks for narrower characters of the same height.
         r.width = 20;
         const QFont narrow = QFontFor(r);
