@@ -1,5 +1,6 @@
-// tallux-cli export club|members|competitions --data DIR --club N [--year Y]
-// --out FILE: one exchange file of a club, as Klubb ▸ Exportera writes it.
+// tallux-cli export club|members|competitions|csv --data DIR --club N [--year Y]
+// --out FILE: one exchange file of a club, as Klubb ▸ Exportera writes it, or
+// (csv) the members as a spreadsheet file.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 #include "command.h"
 #include "cli_ui.h"
 #include "exchange/export.h"
+#include "exchange/members_csv.h"
 #include "store/ansi.h"
 
 namespace {
@@ -17,7 +19,7 @@ using namespace tallux;
 
 int usage() {
     std::fprintf(stderr,
-                 "Användning: tallux-cli export club|members|competitions --data KATALOG --club N [--year Å] "
+                 "Användning: tallux-cli export club|members|competitions|csv --data KATALOG --club N [--year Å] "
                  "--out FIL\n");
     return 2;
 }
@@ -28,7 +30,7 @@ int run(const std::vector<std::string>& args) {
                       year = cli::option(args, "--year"), out = cli::option(args, "--out");
     if (pos.size() != 1 || data.empty() || club.empty() || out.empty()) return usage();
     const std::string what = pos[0];
-    if (what != "club" && what != "members" && what != "competitions") return usage();
+    if (what != "club" && what != "members" && what != "competitions" && what != "csv") return usage();
     const int clubNo = std::atoi(club.c_str());
     if (clubNo < 1 || clubNo > blocks::kMaxClubs) {
         std::fprintf(stderr, "tallux-cli export: klubbnumret ska vara 1..8\n");
@@ -61,7 +63,12 @@ int run(const std::vector<std::string>& args) {
                 std::fprintf(stderr, "tallux-cli export: tävlingsårets filer finns inte\n");
                 ready = false;
             }
-            if (ready) {
+            if (ready && what == "csv") {
+                Text message;
+                const bool ok = WriteMembersCsvFile(session, out, message);
+                std::fprintf(ok ? stdout : stderr, "%s\n", ansiToUtf8(message).c_str());
+                status = ok ? 0 : 1;
+            } else if (ready) {
                 FixedFileDialog dialog(utf8ToAnsi(out));
                 Text path = utf8ToAnsi(out);
                 ExportTarget t{session, cs.members, cs.competitions, cs.ui, dialog, path};
@@ -77,7 +84,7 @@ int run(const std::vector<std::string>& args) {
     return status;
 }
 
-cli::Registrar reg({"export", "export club|members|competitions --data KATALOG --club N [--year Å] --out FIL",
-                    "skriver klubbens register, medlemmar eller tävlingar som import/exportfil", &run});
+cli::Registrar reg({"export", "export club|members|competitions|csv --data KATALOG --club N [--year Å] --out FIL",
+                    "skriver klubbens register, medlemmar eller tävlingar som import/exportfil, eller medlemmarna som CSV-fil", &run});
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "competitions/entry_tables.h"
 #include "entry_table_dialog.h"
 #include "exchange_commands.h"
+#include "iof_commands.h"
 #include "member_commands.h"
 #include "multi_pick_dialog.h"
 #include "serial_port_qt.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     InstallCompetitionCommands(ctx, &entryTables, &picks);
     InstallExchangeCommands(ctx);
     InstallPrintCommands(ctx, picks);
+    InstallIofCommands(ctx, picks);
     // The print and label settings editors of the settings dialog.
     QtPrinterChoiceView printerChoice;
     QtFontDialog fontDialog;

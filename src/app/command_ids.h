@@ -25,6 +25,10 @@ enum CommandId : int {
     kExportClub = 171,
     kExportMembers = 172,
     kExportCompetitions = 173,
+    // The federations' data standard and the spreadsheet file.
+    kExportEntriesIof = 174,
+    kImportResultsIof = 175,
+    kExportMembersCsv = 176,
     kMembers = 310,
     kCompetitions = 320,
     kGiroForms = 330,

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "../exchange/iof_fixture.h"
+
+using namespace tallux;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+};
+
+CliRun runCli(const std::string& args, const std::string& errFile) {
+    const std::string cmd = std::string(TALLUX_CLI_PATH) + " " + args + " 2>" + errFile;
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int st = pclose(p);
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+}  // namespace
+
+TEST(CliIof, EntriesOutResultsInAndMembersAsCsv) {
+    test::TempDir work;
+    const std::string data = work / "data", xml = work / "anm.xml", csv = work / "m.csv", err = work / "err.txt";
+    {
+        test::IofClub club;
+        const int32_t wood = club.addMember({"George", "Wood", "H21", "850412-1234", 794021, 0});
+        const int32_t martin = club.addMember({"Edgar", "Martin", "H21", "", 0, 0});
+        const int32_t lawson = club.addMember({"Toni", "Lawson", "H35", "", 0, 0});
+        club.session->CloseYearFiles();
+        club.session->club.setTävlingsår(3);
+        club.session->OpenYearFiles(true);
+        club.addCompetition("11-07-30", {wood, martin, lawson});
+        club.session->CloseYearFiles();
+        club.session->club.setTävlingsår(1);
+        club.session->CloseMemberFile();
+        std::filesystem::copy(club.dir.path(), work.path(), std::filesystem::copy_options::recursive);
+    }
+    const std::string comp = " --data " + data + " --club 1 --year 3 --competition 11-07-30";
+    CliRun ex = runCli("iof export-entries" + comp + " --out " + xml, err);
+    ASSERT_EQ(ex.status, 0) << test::readBytes(err);
+    EXPECT_NE(ex.out.find("3 anmälningar"), std::string::npos) << ex.out;
+    const std::string written = test::readBytes(xml);
+    EXPECT_EQ(test::SchemaErrors(written), "");
+    EXPECT_NE(written.find("creator=\"TALLUX 1.70"), std::string::npos);
+    // The library's own command-line checker agrees, where it is installed.
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+        const std::string cmd = "xmllint --noout --nonet --schema " TALLUX_TEST_DATA "/iof/IOF.xsd " + xml + " 2>" + err;
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << test::readBytes(err);
+    }
+
+    CliRun im = runCli("iof import-results" + comp + " " TALLUX_TEST_DATA "/iof/ResultList1.xml", err);
+    EXPECT_EQ(im.status, 0) << test::readBytes(err);
+    EXPECT_NE(im.out.find("  George Wood, H21: plac 1, tid 033:21, märke  G (bricka)"), std::string::npos) << im.out;
+    EXPECT_NE(im.out.find("  Edgar Martin, H21: fels, tid 036:42 (namn)"), std::string::npos) << im.out;
+    EXPECT_NE(im.out.find("  Toni Lawson, H35: ejs (namn)"), std::string::npos) << im.out;
+    EXPECT_NE(im.out.find("IMPORT KLAR!"), std::string::npos);
+
+    // Not a result list: refused, with the reason in the log.
+    CliRun bad = runCli("iof import-results" + comp + " " TALLUX_TEST_DATA "/iof/EntryList1.xml", err);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("rotelement är \"EntryList\""), std::string::npos) << bad.out;
+    EXPECT_EQ(runCli("iof import-results --data " + data + " --club 1 --year 3 --competition 99-01-01 x.xml", err).status,
+              1);
+    EXPECT_NE(test::readBytes(err).find("ingen tävling \"99-01-01\""), std::string::npos);
+    EXPECT_EQ(runCli("iof export-entries" + comp, err).status, 2);
+
+    CliRun c = runCli("export csv --data " + data + " --club 1 --out " + csv, err);
+    EXPECT_EQ(c.status, 0) << test::readBytes(err);
+    const std::string bytes = test::readBytes(csv);
+    EXPECT_EQ(bytes.rfind("\xEF\xBB\xBFLnr;Efternamn;Förnamn;", 0), 0u);
+    EXPECT_NE(bytes.find(";Wood;George;"), std::string::npos);
+}

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "../members/test_sorting_ui.h"
+#include "exchange/iof_commands.h"
+#include "iof_fixture.h"
+
+using namespace tallux;
+
+namespace {
+
+// Answers the file dialogs with the queued paths (ANSI); cancels when none is left.
+class QueuedDialog : public FileDialog {
+public:
+    std::deque<std::string> answers;  // UTF-8
+    std::vector<FileDialogSpec> asked;
+    std::optional<Text> choose(const FileDialogSpec& spec) override {
+        asked.push_back(spec);
+        if (answers.empty()) return std::nullopt;
+        const Text a = utf8ToAnsi(answers.front());
+        answers.pop_front();
+        return a;
+    }
+};
+
+struct IofCommands : ::testing::Test {
+    test::IofClub club;
+    test::ScriptedPicks picks;
+    QueuedDialog dialog;
+    Text path;
+    int32_t early = 0, late = 0, wood = 0;
+
+    void SetUp() override {
+        wood = club.addMember({"George", "Wood", "H21", "", 794021, 0});
+        early = club.addCompetition("11-07-30", {wood});
+        late = club.addCompetition("11-08-06", {wood});
+        path = utf8ToAnsi(club.dir.str());
+        // The user marks every competition of the list.
+        picks.multi = [](MultiPick& p) {
+            for (int i = 0; i < p.lineCount(); ++i) p.setMarked(i, true);
+            return true;
+        };
+    }
+    IofCommandTarget target() {
+        return IofCommandTarget{*club.session, *club.comps, club.ui, picks, dialog, path, "TALLUX test"};
+    }
+};
+
+}  // namespace
+
+TEST_F(IofCommands, EntryListsOneFilePerPickedCompetitionUntilADialogIsCancelled) {
+    std::filesystem::create_directories(club.dir / "ut");
+    dialog.answers = {club.dir / "ut/första.xml"};
+    IofCommandTarget t = target();
+    EXPECT_EQ(ExportEntryListsCommand(t), 1);
+    ASSERT_EQ(dialog.asked.size(), 2u);  // the second competition's dialog was cancelled
+    EXPECT_EQ(test::U(dialog.asked[0].fileName), "11-07-30-anm.xml");
+    EXPECT_EQ(test::U(dialog.asked[0].directory), club.dir.str() + "/");
+    EXPECT_EQ(test::U(dialog.asked[1].fileName), "11-08-06-anm.xml");
+    // The chosen file's directory is where the next dialog starts.
+    EXPECT_EQ(test::U(path), club.dir / "ut");
+    const std::string xml = test::readBytes(club.dir / "ut/första.xml");
+    EXPECT_EQ(test::SchemaErrors(xml), "");
+    EXPECT_EQ(test::XPathTexts(xml, "//i:Event/i:StartTime/i:Date"), std::vector<std::string>{"2011-07-30"});
+    EXPECT_NE(club.ui.lastStatus().find("1 anm"), std::string::npos);
+}
+
+TEST_F(IofCommands, ResultListsGoIntoThePickedCompetitionWithALogEach) {
+    dialog.answers = {TALLUX_TEST_DATA "/iof/ResultList1.xml", TALLUX_TEST_DATA "/iof/EntryList1.xml"};
+    CollectingLogList log;
+    IofCommandTarget t = target();
+    EXPECT_EQ(ImportResultListsCommand(t, log), 1);
+    EXPECT_EQ(club.slotOf(early, wood).Placing(), 1);
+    EXPECT_EQ(club.slotOf(late, wood).Placing(), 0);  // its file was no result list
+    EXPECT_EQ(log.ended, 2);
+    EXPECT_EQ(test::U(path), TALLUX_TEST_DATA "/iof");
+}
+
+TEST_F(IofCommands, MembersCsvAsksForTheFileAndTellsTheCount) {
+    dialog.answers = {club.dir / "m.csv"};
+    EXPECT_TRUE(ExportMembersCsvCommand(*club.session, club.ui, dialog, path));
+    ASSERT_EQ(dialog.asked.size(), 1u);
+    EXPECT_EQ(test::U(dialog.asked[0].fileName), "medlemmar.csv");
+    EXPECT_EQ(club.ui.lastStatus(), "Medlemmar skrivna till CSV-filen: 1.");
+    EXPECT_NE(test::readBytes(club.dir / "m.csv").find("Wood;George"), std::string::npos);
+    // Cancel writes nothing.
+    EXPECT_FALSE(ExportMembersCsvCommand(*club.session, club.ui, dialog, path));
+}
