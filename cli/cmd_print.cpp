@@ -20,6 +20,7 @@
 #include "workspace/session.h"
 #include "app/settings.h"
 #include "cli_ui.h"
+#include "competition_pick.h"
 #include "command.h"
 #include "ui/picks.h"
 #include "members/member_pick.h"
@@ -32,6 +33,8 @@
 #include "printer_catalogue_qt.h"
 #include "competitions/competition_source.h"
 #include "reports/entry_letter.h"
+#include "reports/results_exchange.h"
+#include "store/clock.h"
 #include "reports/member_lists.h"
 #include "store/text.h"
 #include "store/ansi.h"
@@ -40,7 +43,7 @@ namespace {
 
 using namespace tallux;
 
-enum class Kind { MemberList, EntryLetter };
+enum class Kind { MemberList, EntryLetter, Results };
 struct Report {
     const char* name;
     Kind kind;
@@ -50,6 +53,7 @@ constexpr Report kReports[] = {
     {"memberlist-all", Kind::MemberList, reports::kMemberListAll},     // Medlemslista ▸ Alla uppgifter (4011)
     {"memberlist-main", Kind::MemberList, reports::kMemberListImportant},  // Medlemslista ▸ Viktiga uppgifter (4012)
     {"entryletter", Kind::EntryLetter, 0},  // Anmälningsbrev (411)
+    {"results-exchange", Kind::Results, 0},  // Resultatbörs ▸ Utskriftsenhet (4152)
 };
 
 int usage() {
@@ -59,7 +63,8 @@ int usage() {
                  "Rapporter:\n"
                  "  memberlist-all    medlemslista, alla uppgifter\n"
                  "  memberlist-main   medlemslista, viktiga uppgifter\n"
-                 "  entryletter       anmälningsbrev, ett för varje tävling\n");
+                 "  entryletter       anmälningsbrev, ett för varje tävling\n"
+                 "  results-exchange  resultatbörs\n");
     return 2;
 }
 
@@ -74,45 +79,6 @@ public:
     bool runFilter(FilterDialog&) override { return true; }
     bool runSort(SortDialog&) override { return true; }
 };
-
-// The competitions of the pick are those with the dates asked for, or every
-// competition listed when no date was asked for.
-class MarkedCompetitions : public PickPort {
-public:
-    explicit MarkedCompetitions(std::vector<int32_t> recNos, bool all) : recNos_(std::move(recNos)), all_(all) {}
-    bool runValuePick(ValuePick&) override { return true; }
-    bool runMultiPick(MultiPick& pick) override {
-        for (int i = 0; i < pick.lineCount(); ++i)
-            pick.setMarked(i, all_ || std::find(recNos_.begin(), recNos_.end(), pick.recordNumber(i)) != recNos_.end());
-        return true;
-    }
-    bool runFilter(FilterDialog&) override { return true; }
-    bool runSort(SortDialog&) override { return true; }
-
-private:
-    std::vector<int32_t> recNos_;
-    bool all_;
-};
-
-// The record numbers of the competitions with these dates; false (and a
-// message) when a date names no competition of the year.
-bool competitionsOf(CompetitionSource& source, const std::vector<std::string>& dates, std::vector<int32_t>& out) {
-    for (const std::string& d : dates) {
-        bool found = false;
-        source.VisitCompetitions([&](int32_t recNo, const AnmRec& a) {
-            if (TrimRight(a.CompDate()) == d) {
-                out.push_back(recNo);
-                found = true;
-            }
-            return true;
-        });
-        if (!found) {
-            std::fprintf(stderr, "tallux-cli print: ingen tävling %s i tävlingsåret\n", d.c_str());
-            return false;
-        }
-    }
-    return true;
-}
 
 // Print setting k of the settings file, read and left as it is; false when
 // there is no settings file.
@@ -243,14 +209,30 @@ int run(const std::vector<std::string>& args) {
             for (std::size_t i = 0; i + 1 < args.size(); ++i)
                 if (args[i] == "--competition") dates.push_back(args[i + 1]);
             std::vector<int32_t> wanted;
-            if (competitionsOf(competitions, dates, wanted)) {
-                MarkedCompetitions picks(wanted, dates.empty());
-                const int32_t letters = reports::EntryLetter(engine, settings, s.ui, picks, s.session.club,
-                                                             competitions, members);
-                if (letters > 0 && !s.ui.boxShown()) {
-                    std::printf("anmälan: %d brev, %s\n", letters,
-                                (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
-                    status = 0;
+            if (cli::CompetitionsOf(competitions, dates, wanted, "print")) {
+                cli::MarkedCompetitions picks(wanted, dates.empty());
+                if (report->kind == Kind::EntryLetter) {
+                    const int32_t letters = reports::EntryLetter(engine, settings, s.ui, picks, s.session.club,
+                                                                 competitions, members);
+                    if (letters > 0 && !s.ui.boxShown()) {
+                        std::printf("anmälan: %d brev, %s\n", letters,
+                                    (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
+                        status = 0;
+                    }
+                } else {
+                    std::vector<int32_t> recNos;
+                    if (reports::PickResultCompetitions(s.ui, picks, competitions, recNos)) {
+                        theClock().ReadClock();
+                        const auto results = reports::CollectResults(competitions, members, recNos);
+                        if (reports::PrintResults(engine, settings, results, theClock().DateText(12)) &&
+                            !s.ui.boxShown()) {
+                            std::printf("resultatbörs: %zu tävlingar, %s\n", recNos.size(),
+                                        (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
+                            status = 0;
+                        }
+                    } else {
+                        std::fprintf(stderr, "tallux-cli print: ingen tävling med anmälningar i tävlingsåret\n");
+                    }
                 }
             }
         }
@@ -288,8 +270,8 @@ int run(const std::vector<std::string>& args) {
 }
 
 cli::Registrar reg({"print",
-                    "print RAPPORT --data KATALOG --club N [--members all|active] [--setting K] "
+                    "print RAPPORT --data KATALOG --club N [--year Å] [--competition ÅÅ-MM-DD]... [--members all|active] [--setting K] "
                     "(--pdf FIL | --printer KÖ)",
-                    "skriver en rapport (memberlist-all, memberlist-main) som PDF eller på en CUPS-skrivare", &run});
+                    "skriver en rapport (memberlist-all, memberlist-main, entryletter, results-exchange) som PDF eller på en CUPS-skrivare", &run});
 
 }  // namespace

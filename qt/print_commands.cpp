@@ -14,7 +14,11 @@
 #include "print/print_picture.h"
 #include "print_host.h"
 #include "competitions/competition_source.h"
+#include "exchange/ixport_file.h"
+#include "file_dialog_qt.h"
 #include "reports/entry_letter.h"
+#include "reports/results_exchange.h"
+#include "store/clock.h"
 #include "reports/member_lists.h"
 
 namespace tallux {
@@ -46,6 +50,35 @@ void entryLetter(AppContext& ctx, PickPort& picks) {
     reports::EntryLetter(engine, setting.utskrInst(), ctx.ui, picks, ctx.session.club, competitions, members);
 }
 
+// Resultatbörs: the competitions with entries, then the tagged text (4151),
+// the printed list (4152) or the HTML page (4153).
+void resultsExchange(AppContext& ctx, PickPort& picks, int form) {
+    if (!ctx.session.yearOpen()) return;
+    StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
+    StoreCompetitionSource competitions(ctx.session.store(), ctx.session.entryBlock(), ctx.session.teamBlock());
+    std::vector<int32_t> recNos;
+    if (!reports::PickResultCompetitions(ctx.ui, picks, competitions, recNos)) return;
+    const auto results = reports::CollectResults(competitions, members, recNos);
+    theClock().ReadClock();
+    const Text today = theClock().DateText(12);
+    if (form == 4152) {
+        QWidget* owner = QApplication::activeWindow();
+        DesktopPrintHost host(owner);
+        PrintEngine engine(ctx.ui, host);
+        PrintSetting& setting = ctx.settings.currentPrint();
+        engine.setFootText(setting.fottext());
+        reports::PrintResults(engine, setting.utskrInst(), results, today);
+        return;
+    }
+    QtFileDialog dialog(QApplication::activeWindow());
+    Text path = ctx.settings.block().importExportPath();
+    if (form == 4151)
+        reports::WriteResultsTagged(ctx.ui, dialog, path, results, today);
+    else
+        reports::WriteResultsHtml(ctx.ui, dialog, path, ctx.session.club, results, today);
+    ctx.settings.block().setImportExportPath(path.substr(0, kIxportPathMax));
+}
+
 }  // namespace
 
 void InstallPrintCommands(AppContext& ctx, PickPort& picks) {
@@ -54,6 +87,7 @@ void InstallPrintCommands(AppContext& ctx, PickPort& picks) {
     ctx.app.commands().add(4011, [c, p] { memberList(*c, *p, reports::kMemberListAll); });
     ctx.app.commands().add(4012, [c, p] { memberList(*c, *p, reports::kMemberListImportant); });
     ctx.app.commands().add(411, [c, p] { entryLetter(*c, *p); });
+    for (int form : {4151, 4152, 4153}) ctx.app.commands().add(form, [c, p, form] { resultsExchange(*c, *p, form); });
 }
 
 }  // namespace tallux

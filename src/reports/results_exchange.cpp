@@ -107,11 +107,10 @@ int32_t WriteResultsTagged(Ui& ui, FileDialog& dialog, Text& path, const std::ve
     Text first, second;
     VenturaText("\xFF" + AnsiToOemText(Text("@Resultat_huvu = Resultatbörs "_ansi) + Text(today)), first, second);
     bool ok = f.WriteIxportLine(first + second);
-    int written = 0;
     for (const ResultCompetition& c : results) {
         if (c.lines.empty()) continue;
         if (ProgressOf(ui).cancelled()) break;
-        f.LogExported(header(c), ++written, static_cast<int>(results.size()));
+        f.LogExported(header(c), 1, static_cast<int>(results.size()));
         for (const ResultLine& l : c.lines) {
             Text text = "\xFF" + Text("@Resultat_entr = ") + l.cls;
             if (l.team)
@@ -144,11 +143,10 @@ int32_t WriteResultsHtml(Ui& ui, FileDialog& dialog, Text& path, const InfoRec& 
     put("<BODY>");
     put("<H1> " + h + "</H1>");
     put("<IMG SRC=\"tallux.gif\" alt=\"\">");
-    int written = 0;
     for (const ResultCompetition& c : results) {
         if (c.lines.empty()) continue;
         if (ProgressOf(ui).cancelled()) break;
-        f.LogExported(header(c), ++written, static_cast<int>(results.size()));
+        f.LogExported(header(c), 1, static_cast<int>(results.size()));
         put("<HR><P>");
         const Text title = c.date + " .. " + c.organiser + ", " + c.name;
         ProgressOf(ui).line(4, AnsiToOemText(title.substr(0, 72)));
