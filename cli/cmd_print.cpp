@@ -33,6 +33,7 @@
 #include "printer_catalogue_qt.h"
 #include "competitions/competition_source.h"
 #include "reports/entry_letter.h"
+#include "reports/member_checks.h"
 #include "reports/results_exchange.h"
 #include "store/clock.h"
 #include "reports/member_lists.h"
@@ -43,7 +44,7 @@ namespace {
 
 using namespace tallux;
 
-enum class Kind { MemberList, EntryLetter, Results };
+enum class Kind { MemberList, EntryLetter, Results, Badges, ClassControl };
 struct Report {
     const char* name;
     Kind kind;
@@ -54,6 +55,8 @@ constexpr Report kReports[] = {
     {"memberlist-main", Kind::MemberList, reports::kMemberListImportant},  // Medlemslista ▸ Viktiga uppgifter (4012)
     {"entryletter", Kind::EntryLetter, 0},  // Anmälningsbrev (411)
     {"results-exchange", Kind::Results, 0},  // Resultatbörs ▸ Utskriftsenhet (4152)
+    {"badges", Kind::Badges, 0},               // Märkestagning ▸ Utskriftsenhet (4092)
+    {"classcontrol", Kind::ClassControl, 0},   // Klasskontroll (404)
 };
 
 int usage() {
@@ -64,21 +67,13 @@ int usage() {
                  "  memberlist-all    medlemslista, alla uppgifter\n"
                  "  memberlist-main   medlemslista, viktiga uppgifter\n"
                  "  entryletter       anmälningsbrev, ett för varje tävling\n"
-                 "  results-exchange  resultatbörs\n");
+                 "  results-exchange  resultatbörs\n"
+                 "  badges            erövrade märken\n"
+                 "  classcontrol      klasskontroll\n");
     return 2;
 }
 
-// Every member of the list is marked; the filter and sort dialogs are not shown.
-class AllMembers : public PickPort {
-public:
-    bool runValuePick(ValuePick&) override { return true; }
-    bool runMultiPick(MultiPick& pick) override {
-        for (int i = 0; i < pick.lineCount(); ++i) pick.setMarked(i, true);
-        return true;
-    }
-    bool runFilter(FilterDialog&) override { return true; }
-    bool runSort(SortDialog&) override { return true; }
-};
+using cli::AllMembers;
 
 // Print setting k of the settings file, read and left as it is; false when
 // there is no settings file.
@@ -191,6 +186,18 @@ int run(const std::vector<std::string>& args) {
     engine.setFootText(print.fottext());
     const std::string where = pdf.empty() ? "skrivaren " + queue : std::string();
 
+    if (report->kind == Kind::ClassControl) {
+        StoreMemberSource members(s.store, s.session.memberBlock());
+        AllMembers picks;
+        theClock().ReadClock();
+        const int thisYear = std::atoi(theClock().DateText(12).substr(0, 4).c_str());
+        const int32_t n = reports::ClassControl(engine, settings, s.ui, picks, members, s.session.club, thisYear);
+        if (n < 0 || s.ui.boxShown()) return 1;
+        std::printf("klasskontroll: %d medlemmar med fel, %s\n", n,
+                    (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
+        return 0;
+    }
+
     if (report->kind != Kind::MemberList) {
         const int16_t rememberedYear = static_cast<int16_t>(s.session.year());
         if ((!year.empty() && std::atoi(year.c_str()) != s.session.year()) || !s.session.yearOpen()) {
@@ -211,7 +218,19 @@ int run(const std::vector<std::string>& args) {
             std::vector<int32_t> wanted;
             if (cli::CompetitionsOf(competitions, dates, wanted, "print")) {
                 cli::MarkedCompetitions picks(wanted, dates.empty());
-                if (report->kind == Kind::EntryLetter) {
+                if (report->kind == Kind::Badges) {
+                    AllMembers all;
+                    std::vector<int32_t> recNos;
+                    theClock().ReadClock();
+                    if (reports::PickReportMembers(s.ui, all, members, s.session.club, recNos) &&
+                        reports::PrintBadges(engine, settings, s.ui, competitions, members, recNos,
+                                             theClock().DateText(12)) &&
+                        !s.ui.boxShown()) {
+                        std::printf("erövrade märken: %zu medlemmar, %s\n", recNos.size(),
+                                    (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
+                        status = 0;
+                    }
+                } else if (report->kind == Kind::EntryLetter) {
                     const int32_t letters = reports::EntryLetter(engine, settings, s.ui, picks, s.session.club,
                                                                  competitions, members);
                     if (letters > 0 && !s.ui.boxShown()) {
@@ -272,6 +291,6 @@ int run(const std::vector<std::string>& args) {
 cli::Registrar reg({"print",
                     "print RAPPORT --data KATALOG --club N [--year Å] [--competition ÅÅ-MM-DD]... [--members all|active] [--setting K] "
                     "(--pdf FIL | --printer KÖ)",
-                    "skriver en rapport (memberlist-all, memberlist-main, entryletter, results-exchange) som PDF eller på en CUPS-skrivare", &run});
+                    "skriver en rapport (memberlist-all, memberlist-main, entryletter, results-exchange, badges, classcontrol) som PDF eller på en CUPS-skrivare", &run});
 
 }  // namespace

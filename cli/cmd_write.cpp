@@ -1,6 +1,8 @@
-// tallux-cli write results --format tagged|html --data DIR --club N --year Y
+// tallux-cli write badges|results --format tagged|html --data DIR --club N --year Y
 // [--competition YY-MM-DD]... --out FILE: the results exchange of the year's
-// competitions as Resultatbörs writes it, as tagged text or as an HTML page.
+// competitions as Resultatbörs writes it, as tagged text or as an HTML page,
+// or the badges every member won in the year as Märkestagning writes them
+// (tagged text only).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +13,7 @@
 #include "competition_pick.h"
 #include "exchange/export.h"
 #include "members/member_source.h"
+#include "reports/member_checks.h"
 #include "reports/results_exchange.h"
 #include "store/ansi.h"
 #include "store/clock.h"
@@ -20,7 +23,7 @@ namespace {
 using namespace tallux;
 
 constexpr const char* kUsage =
-    "write results --format tagged|html --data KATALOG --club N --year Å [--competition ÅÅ-MM-DD]... --out FIL";
+    "write badges|results --format tagged|html --data KATALOG --club N --year Å [--competition ÅÅ-MM-DD]... --out FIL";
 
 int usage() {
     std::fprintf(stderr, "Användning: tallux-cli %s\n", kUsage);
@@ -32,9 +35,13 @@ int run(const std::vector<std::string>& args) {
     const std::string data = cli::option(args, "--data"), club = cli::option(args, "--club"),
                       year = cli::option(args, "--year"), format = cli::option(args, "--format"),
                       out = cli::option(args, "--out");
-    if (pos.size() != 1 || pos[0] != "results" || data.empty() || club.empty() || year.empty() || out.empty() ||
+    if (pos.size() != 1 || (pos[0] != "results" && pos[0] != "badges") || data.empty() || club.empty() || year.empty() || out.empty() ||
         (format != "tagged" && format != "html"))
         return usage();
+    if (pos[0] == "badges" && format != "tagged") {
+        std::fprintf(stderr, "tallux-cli write: märkena skrivs bara som märkt text (--format tagged)\n");
+        return 2;
+    }
     const int clubNo = std::atoi(club.c_str()), y = std::atoi(year.c_str());
     if (clubNo < 1 || clubNo > blocks::kMaxClubs) {
         std::fprintf(stderr, "tallux-cli write: klubbnumret ska vara 1..8\n");
@@ -45,6 +52,7 @@ int run(const std::vector<std::string>& args) {
         return 2;
     }
     cli::CliSession cs(data, false);
+    cs.ui.setShowProgress(false);
     if (!cs.started()) return 1;
     Session& session = cs.session;
     session.OpenClubDb();
@@ -65,6 +73,22 @@ int run(const std::vector<std::string>& args) {
         StoreMemberSource members(cs.store, session.memberBlock());
         StoreCompetitionSource competitions(cs.store, session.entryBlock(), session.teamBlock());
         const auto dates = cli::CompetitionDates(args);
+        if (pos[0] == "badges") {
+            cli::AllMembers all;  // every member, in the club's output order
+            std::vector<int32_t> recNos;
+            if (reports::PickReportMembers(cs.ui, all, members, session.club, recNos)) {
+                theClock().ReadClock();
+                FixedFileDialog dialog(utf8ToAnsi(out));
+                Text path = utf8ToAnsi(out);
+                status = reports::WriteBadgesTagged(cs.ui, dialog, path, competitions, members, recNos,
+                                                    theClock().DateText(12)) > 0
+                             ? 0
+                             : 1;
+            }
+            session.CloseYearFiles();
+            session.club.setTävlingsår(rememberedYear);
+            return status;
+        }
         std::vector<int32_t> wanted;
         if (cli::CompetitionsOf(competitions, dates, wanted, "write")) {
             cli::MarkedCompetitions picks(wanted, dates.empty());
@@ -89,6 +113,6 @@ int run(const std::vector<std::string>& args) {
     return status;
 }
 
-cli::Registrar reg({"write", kUsage, "skriver resultatbörsen som märkt text eller HTML-sida", &run});
+cli::Registrar reg({"write", kUsage, "skriver resultatbörsen som märkt text eller HTML-sida, eller årets märken som märkt text", &run});
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The competitions a tallux-cli command works on: those whose dates were
-// asked for with --competition, or every competition the desktop's pick
-// lists when none was asked for.
+// The members and competitions a tallux-cli command works on: every member
+// of the member pick; the competitions whose dates were asked for with
+// --competition, or every competition the desktop's pick lists when none
+// was asked for.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,18 @@
 #include "ui/picks.h"
 
 namespace tallux::cli {
+
+// Every member of the list is marked; the filter and sort dialogs are not shown.
+class AllMembers : public PickPort {
+public:
+    bool runValuePick(ValuePick&) override { return true; }
+    bool runMultiPick(MultiPick& pick) override {
+        for (int i = 0; i < pick.lineCount(); ++i) pick.setMarked(i, true);
+        return true;
+    }
+    bool runFilter(FilterDialog&) override { return true; }
+    bool runSort(SortDialog&) override { return true; }
+};
 
 // Marks the lines of the pick with these record numbers, or every line.
 class MarkedCompetitions : public PickPort {

@@ -17,6 +17,7 @@
 #include "exchange/ixport_file.h"
 #include "file_dialog_qt.h"
 #include "reports/entry_letter.h"
+#include "reports/member_checks.h"
 #include "reports/results_exchange.h"
 #include "store/clock.h"
 #include "reports/member_lists.h"
@@ -79,6 +80,42 @@ void resultsExchange(AppContext& ctx, PickPort& picks, int form) {
     ctx.settings.block().setImportExportPath(path.substr(0, kIxportPathMax));
 }
 
+// Märkestagning: the picked members' best badges of the year as tagged text
+// (4091) or printed (4092).
+void badges(AppContext& ctx, PickPort& picks, bool tagged) {
+    if (!ctx.session.yearOpen()) return;
+    StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
+    StoreCompetitionSource competitions(ctx.session.store(), ctx.session.entryBlock(), ctx.session.teamBlock());
+    std::vector<int32_t> recNos;
+    if (!reports::PickReportMembers(ctx.ui, picks, members, ctx.session.club, recNos)) return;
+    theClock().ReadClock();
+    const Text today = theClock().DateText(12);
+    if (tagged) {
+        QtFileDialog dialog(QApplication::activeWindow());
+        Text path = ctx.settings.block().importExportPath();
+        reports::WriteBadgesTagged(ctx.ui, dialog, path, competitions, members, recNos, today);
+        ctx.settings.block().setImportExportPath(path.substr(0, kIxportPathMax));
+        return;
+    }
+    DesktopPrintHost host(QApplication::activeWindow());
+    PrintEngine engine(ctx.ui, host);
+    PrintSetting& setting = ctx.settings.currentPrint();
+    engine.setFootText(setting.fottext());
+    reports::PrintBadges(engine, setting.utskrInst(), ctx.ui, competitions, members, recNos, today);
+}
+
+// Klasskontroll of the picked members in the current year.
+void classControl(AppContext& ctx, PickPort& picks) {
+    StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
+    DesktopPrintHost host(QApplication::activeWindow());
+    PrintEngine engine(ctx.ui, host);
+    PrintSetting& setting = ctx.settings.currentPrint();
+    engine.setFootText(setting.fottext());
+    theClock().ReadClock();
+    const int year = std::stoi(theClock().DateText(12).substr(0, 4));
+    reports::ClassControl(engine, setting.utskrInst(), ctx.ui, picks, members, ctx.session.club, year);
+}
+
 }  // namespace
 
 void InstallPrintCommands(AppContext& ctx, PickPort& picks) {
@@ -87,6 +124,9 @@ void InstallPrintCommands(AppContext& ctx, PickPort& picks) {
     ctx.app.commands().add(4011, [c, p] { memberList(*c, *p, reports::kMemberListAll); });
     ctx.app.commands().add(4012, [c, p] { memberList(*c, *p, reports::kMemberListImportant); });
     ctx.app.commands().add(411, [c, p] { entryLetter(*c, *p); });
+    ctx.app.commands().add(4091, [c, p] { badges(*c, *p, true); });
+    ctx.app.commands().add(4092, [c, p] { badges(*c, *p, false); });
+    ctx.app.commands().add(404, [c, p] { classControl(*c, *p); });
     for (int form : {4151, 4152, 4153}) ctx.app.commands().add(form, [c, p, form] { resultsExchange(*c, *p, form); });
 }
 
