@@ -32,6 +32,7 @@
 #include "print_host.h"
 #include "printer_catalogue_qt.h"
 #include "competitions/competition_source.h"
+#include "reports/competition_lists.h"
 #include "reports/entry_letter.h"
 #include "reports/member_checks.h"
 #include "reports/results_exchange.h"
@@ -44,7 +45,7 @@ namespace {
 
 using namespace tallux;
 
-enum class Kind { MemberList, EntryLetter, Results, Badges, ClassControl };
+enum class Kind { MemberList, EntryLetter, Results, Badges, ClassControl, Competitions };
 struct Report {
     const char* name;
     Kind kind;
@@ -55,6 +56,9 @@ constexpr Report kReports[] = {
     {"memberlist-main", Kind::MemberList, reports::kMemberListImportant},  // Medlemslista ▸ Viktiga uppgifter (4012)
     {"entryletter", Kind::EntryLetter, 0},  // Anmälningsbrev (411)
     {"results-exchange", Kind::Results, 0},  // Resultatbörs ▸ Utskriftsenhet (4152)
+    {"invitations", Kind::Competitions, reports::kInvitations},  // Tävlingar ▸ Inbjudningar (412)
+    {"entries", Kind::Competitions, reports::kEntries},          // Tävlingar ▸ Anmälningar (413)
+    {"results", Kind::Competitions, reports::kResults},          // Tävlingar ▸ Resultat (414)
     {"badges", Kind::Badges, 0},               // Märkestagning ▸ Utskriftsenhet (4092)
     {"classcontrol", Kind::ClassControl, 0},   // Klasskontroll (404)
 };
@@ -68,6 +72,9 @@ int usage() {
                  "  memberlist-main   medlemslista, viktiga uppgifter\n"
                  "  entryletter       anmälningsbrev, ett för varje tävling\n"
                  "  results-exchange  resultatbörs\n"
+                 "  invitations       tävlingsinbjudningar\n"
+                 "  entries           tävlingsinbjudningar och anmälningar\n"
+                 "  results           tävlingsresultat\n"
                  "  badges            erövrade märken\n"
                  "  classcontrol      klasskontroll\n");
     return 2;
@@ -218,7 +225,18 @@ int run(const std::vector<std::string>& args) {
             std::vector<int32_t> wanted;
             if (cli::CompetitionsOf(competitions, dates, wanted, "print")) {
                 cli::MarkedCompetitions picks(wanted, dates.empty());
-                if (report->kind == Kind::Badges) {
+                if (report->kind == Kind::Competitions) {
+                    std::vector<int32_t> recNos;
+                    theClock().ReadClock();
+                    if (reports::PickListCompetitions(s.ui, picks, competitions, report->mode, recNos) &&
+                        reports::PrintCompetitionList(engine, settings, s.session.club, competitions, members, recNos,
+                                                      report->mode, theClock().DateText(12)) &&
+                        !s.ui.boxShown()) {
+                        std::printf("tävlingar: %zu tävlingar, %s\n", recNos.size(),
+                                    (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
+                        status = 0;
+                    }
+                } else if (report->kind == Kind::Badges) {
                     AllMembers all;
                     std::vector<int32_t> recNos;
                     theClock().ReadClock();
@@ -291,6 +309,6 @@ int run(const std::vector<std::string>& args) {
 cli::Registrar reg({"print",
                     "print RAPPORT --data KATALOG --club N [--year Å] [--competition ÅÅ-MM-DD]... [--members all|active] [--setting K] "
                     "(--pdf FIL | --printer KÖ)",
-                    "skriver en rapport (memberlist-all, memberlist-main, entryletter, results-exchange, badges, classcontrol) som PDF eller på en CUPS-skrivare", &run});
+                    "skriver en rapport (memberlist-all, memberlist-main, entryletter, results-exchange, invitations, entries, results, badges, classcontrol) som PDF eller på en CUPS-skrivare", &run});
 
 }  // namespace

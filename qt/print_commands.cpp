@@ -16,6 +16,7 @@
 #include "competitions/competition_source.h"
 #include "exchange/ixport_file.h"
 #include "file_dialog_qt.h"
+#include "reports/competition_lists.h"
 #include "reports/entry_letter.h"
 #include "reports/member_checks.h"
 #include "reports/results_exchange.h"
@@ -116,6 +117,20 @@ void classControl(AppContext& ctx, PickPort& picks) {
     reports::ClassControl(engine, setting.utskrInst(), ctx.ui, picks, members, ctx.session.club, year);
 }
 
+// Tävlingar: the invitations (412), with the entries (413) or the results (414).
+void competitionList(AppContext& ctx, PickPort& picks, int kind) {
+    if (!ctx.session.yearOpen()) return;
+    StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
+    StoreCompetitionSource competitions(ctx.session.store(), ctx.session.entryBlock(), ctx.session.teamBlock());
+    DesktopPrintHost host(QApplication::activeWindow());
+    PrintEngine engine(ctx.ui, host);
+    PrintSetting& setting = ctx.settings.currentPrint();
+    engine.setFootText(setting.fottext());
+    theClock().ReadClock();
+    reports::CompetitionList(engine, setting.utskrInst(), ctx.ui, picks, ctx.session.club, competitions, members,
+                             kind, theClock().DateText(12));
+}
+
 }  // namespace
 
 void InstallPrintCommands(AppContext& ctx, PickPort& picks) {
@@ -126,6 +141,9 @@ void InstallPrintCommands(AppContext& ctx, PickPort& picks) {
     ctx.app.commands().add(411, [c, p] { entryLetter(*c, *p); });
     ctx.app.commands().add(4091, [c, p] { badges(*c, *p, true); });
     ctx.app.commands().add(4092, [c, p] { badges(*c, *p, false); });
+    ctx.app.commands().add(412, [c, p] { competitionList(*c, *p, reports::kInvitations); });
+    ctx.app.commands().add(413, [c, p] { competitionList(*c, *p, reports::kEntries); });
+    ctx.app.commands().add(414, [c, p] { competitionList(*c, *p, reports::kResults); });
     ctx.app.commands().add(404, [c, p] { classControl(*c, *p); });
     for (int form : {4151, 4152, 4153}) ctx.app.commands().add(form, [c, p, form] { resultsExchange(*c, *p, form); });
 }
