@@ -33,6 +33,7 @@
 #include "printer_catalogue_qt.h"
 #include "competitions/competition_source.h"
 #include "reports/competition_lists.h"
+#include "reports/entry_form.h"
 #include "reports/entry_letter.h"
 #include "reports/member_checks.h"
 #include "reports/results_exchange.h"
@@ -45,7 +46,7 @@ namespace {
 
 using namespace tallux;
 
-enum class Kind { MemberList, EntryLetter, Results, Badges, ClassControl, Competitions };
+enum class Kind { MemberList, EntryLetter, Results, Badges, ClassControl, Competitions, EntryForm };
 struct Report {
     const char* name;
     Kind kind;
@@ -61,6 +62,7 @@ constexpr Report kReports[] = {
     {"results", Kind::Competitions, reports::kResults},          // Tävlingar ▸ Resultat (414)
     {"badges", Kind::Badges, 0},               // Märkestagning ▸ Utskriftsenhet (4092)
     {"classcontrol", Kind::ClassControl, 0},   // Klasskontroll (404)
+    {"entryform", Kind::EntryForm, 0},         // Anmälningsblankett (405)
 };
 
 int usage() {
@@ -76,7 +78,8 @@ int usage() {
                  "  entries           tävlingsinbjudningar och anmälningar\n"
                  "  results           tävlingsresultat\n"
                  "  badges            erövrade märken\n"
-                 "  classcontrol      klasskontroll\n");
+                 "  classcontrol      klasskontroll\n"
+                 "  entryform         anmälningsblankett över de aktiva medlemmarna\n");
     return 2;
 }
 
@@ -192,6 +195,18 @@ int run(const std::vector<std::string>& args) {
     PrintEngine engine(s.ui, host, ProgramPictures(s.ui, &decoder));
     engine.setFootText(print.fottext());
     const std::string where = pdf.empty() ? "skrivaren " + queue : std::string();
+
+    if (report->kind == Kind::EntryForm) {
+        StoreMemberSource members(s.store, s.session.memberBlock());
+        AllMembers picks;
+        theClock().ReadClock();
+        const int thisYear = std::atoi(theClock().DateText(12).substr(0, 4).c_str());
+        const int32_t n = reports::EntryForm(engine, settings, s.ui, picks, members, s.session.club, thisYear);
+        if (n < 0 || s.ui.boxShown()) return 1;
+        std::printf("anmälningslista: %d medlemmar, %s\n", n,
+                    (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
+        return 0;
+    }
 
     if (report->kind == Kind::ClassControl) {
         StoreMemberSource members(s.store, s.session.memberBlock());
@@ -309,6 +324,6 @@ int run(const std::vector<std::string>& args) {
 cli::Registrar reg({"print",
                     "print RAPPORT --data KATALOG --club N [--year Å] [--competition ÅÅ-MM-DD]... [--members all|active] [--setting K] "
                     "(--pdf FIL | --printer KÖ)",
-                    "skriver en rapport (memberlist-all, memberlist-main, entryletter, results-exchange, invitations, entries, results, badges, classcontrol) som PDF eller på en CUPS-skrivare", &run});
+                    "skriver en rapport (memberlist-all, memberlist-main, entryletter, results-exchange, invitations, entries, results, badges, classcontrol, entryform) som PDF eller på en CUPS-skrivare", &run});
 
 }  // namespace

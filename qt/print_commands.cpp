@@ -17,6 +17,7 @@
 #include "exchange/ixport_file.h"
 #include "file_dialog_qt.h"
 #include "reports/competition_lists.h"
+#include "reports/entry_form.h"
 #include "reports/entry_letter.h"
 #include "reports/member_checks.h"
 #include "reports/results_exchange.h"
@@ -131,6 +132,18 @@ void competitionList(AppContext& ctx, PickPort& picks, int kind) {
                              kind, theClock().DateText(12));
 }
 
+// Anmälningsblankett: the picked active members in two columns.
+void entryForm(AppContext& ctx, PickPort& picks) {
+    StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
+    DesktopPrintHost host(QApplication::activeWindow());
+    PrintEngine engine(ctx.ui, host);
+    PrintSetting& setting = ctx.settings.currentPrint();
+    engine.setFootText(setting.fottext());
+    theClock().ReadClock();
+    const int year = std::stoi(theClock().DateText(12).substr(0, 4));
+    reports::EntryForm(engine, setting.utskrInst(), ctx.ui, picks, members, ctx.session.club, year);
+}
+
 }  // namespace
 
 void InstallPrintCommands(AppContext& ctx, PickPort& picks) {
@@ -144,6 +157,8 @@ void InstallPrintCommands(AppContext& ctx, PickPort& picks) {
     ctx.app.commands().add(412, [c, p] { competitionList(*c, *p, reports::kInvitations); });
     ctx.app.commands().add(413, [c, p] { competitionList(*c, *p, reports::kEntries); });
     ctx.app.commands().add(414, [c, p] { competitionList(*c, *p, reports::kResults); });
+    ctx.app.commands().add(405, [c, p] { entryForm(*c, *p); });
+    ctx.app.commands().add(406, [c, p] { reports::NumberMembers(c->workspace, *p); });
     ctx.app.commands().add(404, [c, p] { classControl(*c, *p); });
     for (int form : {4151, 4152, 4153}) ctx.app.commands().add(form, [c, p, form] { resultsExchange(*c, *p, form); });
 }
