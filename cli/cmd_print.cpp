@@ -35,6 +35,7 @@
 #include "reports/competition_lists.h"
 #include "reports/entry_form.h"
 #include "reports/entry_letter.h"
+#include "reports/entry_statistics.h"
 #include "reports/member_checks.h"
 #include "reports/results_exchange.h"
 #include "store/clock.h"
@@ -46,7 +47,7 @@ namespace {
 
 using namespace tallux;
 
-enum class Kind { MemberList, EntryLetter, Results, Badges, ClassControl, Competitions, EntryForm };
+enum class Kind { MemberList, EntryLetter, Results, Badges, ClassControl, Competitions, EntryForm, Statistics };
 struct Report {
     const char* name;
     Kind kind;
@@ -63,6 +64,9 @@ constexpr Report kReports[] = {
     {"badges", Kind::Badges, 0},               // Märkestagning ▸ Utskriftsenhet (4092)
     {"classcontrol", Kind::ClassControl, 0},   // Klasskontroll (404)
     {"entryform", Kind::EntryForm, 0},         // Anmälningsblankett (405)
+    {"statistics", Kind::Statistics, reports::kStatisticsOnly},    // Statistik anmälningar (416)
+    {"entryreport", Kind::Statistics, reports::kFullEntryReport},  // Full anmälningsrapport (407)
+    {"entrycount", Kind::Statistics, reports::kEntryCount},        // Antal anmälningar (408)
 };
 
 int usage() {
@@ -79,7 +83,10 @@ int usage() {
                  "  results           tävlingsresultat\n"
                  "  badges            erövrade märken\n"
                  "  classcontrol      klasskontroll\n"
-                 "  entryform         anmälningsblankett över de aktiva medlemmarna\n");
+                 "  entryform         anmälningsblankett över de aktiva medlemmarna\n"
+                 "  statistics        sammanställning av medlemmarnas anmälningar\n"
+                 "  entryreport       full anmälningsrapport, en för varje medlem\n"
+                 "  entrycount        medlemslista med antal anmälningar\n");
     return 2;
 }
 
@@ -240,7 +247,16 @@ int run(const std::vector<std::string>& args) {
             std::vector<int32_t> wanted;
             if (cli::CompetitionsOf(competitions, dates, wanted, "print")) {
                 cli::MarkedCompetitions picks(wanted, dates.empty());
-                if (report->kind == Kind::Competitions) {
+                if (report->kind == Kind::Statistics) {
+                    AllMembers all;
+                    if (reports::EntryStatistics(engine, settings, s.ui, all, s.session.club, competitions, members,
+                                                 report->mode) &&
+                        !s.ui.boxShown()) {
+                        std::printf("sammanställning: %s\n",
+                                    (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
+                        status = 0;
+                    }
+                } else if (report->kind == Kind::Competitions) {
                     std::vector<int32_t> recNos;
                     theClock().ReadClock();
                     if (reports::PickListCompetitions(s.ui, picks, competitions, report->mode, recNos) &&
@@ -324,6 +340,6 @@ int run(const std::vector<std::string>& args) {
 cli::Registrar reg({"print",
                     "print RAPPORT --data KATALOG --club N [--year Å] [--competition ÅÅ-MM-DD]... [--members all|active] [--setting K] "
                     "(--pdf FIL | --printer KÖ)",
-                    "skriver en rapport (memberlist-all, memberlist-main, entryletter, results-exchange, invitations, entries, results, badges, classcontrol, entryform) som PDF eller på en CUPS-skrivare", &run});
+                    "skriver en rapport (memberlist-all, memberlist-main, entryletter, results-exchange, invitations, entries, results, badges, classcontrol, entryform, statistics, entryreport, entrycount) som PDF eller på en CUPS-skrivare", &run});
 
 }  // namespace

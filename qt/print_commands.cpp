@@ -19,6 +19,7 @@
 #include "reports/competition_lists.h"
 #include "reports/entry_form.h"
 #include "reports/entry_letter.h"
+#include "reports/entry_statistics.h"
 #include "reports/member_checks.h"
 #include "reports/results_exchange.h"
 #include "store/clock.h"
@@ -144,6 +145,19 @@ void entryForm(AppContext& ctx, PickPort& picks) {
     reports::EntryForm(engine, setting.utskrInst(), ctx.ui, picks, members, ctx.session.club, year);
 }
 
+// Statistik anmälningar (416), Full anmälningsrapport (407), Antal anmälningar (408).
+void entryStatistics(AppContext& ctx, PickPort& picks, int mode) {
+    if (!ctx.session.yearOpen()) return;
+    StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
+    StoreCompetitionSource competitions(ctx.session.store(), ctx.session.entryBlock(), ctx.session.teamBlock());
+    DesktopPrintHost host(QApplication::activeWindow());
+    PrintEngine engine(ctx.ui, host);
+    PrintSetting& setting = ctx.settings.currentPrint();
+    engine.setFootText(setting.fottext());
+    reports::EntryStatistics(engine, setting.utskrInst(), ctx.ui, picks, ctx.session.club, competitions, members,
+                             mode);
+}
+
 }  // namespace
 
 void InstallPrintCommands(AppContext& ctx, PickPort& picks) {
@@ -159,6 +173,9 @@ void InstallPrintCommands(AppContext& ctx, PickPort& picks) {
     ctx.app.commands().add(414, [c, p] { competitionList(*c, *p, reports::kResults); });
     ctx.app.commands().add(405, [c, p] { entryForm(*c, *p); });
     ctx.app.commands().add(406, [c, p] { reports::NumberMembers(c->workspace, *p); });
+    ctx.app.commands().add(416, [c, p] { entryStatistics(*c, *p, reports::kStatisticsOnly); });
+    ctx.app.commands().add(407, [c, p] { entryStatistics(*c, *p, reports::kFullEntryReport); });
+    ctx.app.commands().add(408, [c, p] { entryStatistics(*c, *p, reports::kEntryCount); });
     ctx.app.commands().add(404, [c, p] { classControl(*c, *p); });
     for (int form : {4151, 4152, 4153}) ctx.app.commands().add(form, [c, p, form] { resultsExchange(*c, *p, form); });
 }
