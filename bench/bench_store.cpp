@@ -3,9 +3,9 @@
 // back in key order, and looked up one by one.
 //
 // Durability of both, as run here:
-//   ours   every change goes through the rollback journal: old images are
-//          written and fdatasync'ed, the new bytes written and the data and
-//          index files fdatasync'ed; close fsyncs.
+//   ours   every change is an operation: its new images are appended to the
+//          data directory's journal, which is fdatasync'ed once; the files
+//          are synced at a checkpoint.
 //   SQLite journal_mode=DELETE, synchronous=FULL, one transaction per
 //          insert (autocommit), as safe per change as ours.
 #include <benchmark/benchmark.h>
@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_exchange.h"
+#include "store/blockfile.h"
 #include "store/isam.h"
 
 namespace fs = std::filesystem;
@@ -298,6 +300,118 @@ void SQLite_Lookup(benchmark::State& state) {
 
 }  // namespace
 
+// ---- a member save: the member, its key and the club's counts ----
+//
+// ours: one operation over Medl01 and MedlReda (record, key and the 7892-byte
+// club record), one journal sync. SQLite: the member row and the club row in
+// one transaction, in WAL mode with synchronous=FULL, and with a kept
+// (PERSIST) rollback journal under one held lock (locking_mode=EXCLUSIVE).
+constexpr int kSaves = 300;
+constexpr int32_t kClubLen = 7892;
+long gSyncs = 0;
+
+void Ours_MemberSave(benchmark::State& state) {
+    double total = 0;
+    long syncs = 0;
+    for (auto _ : state) {
+        const std::string dir = dataDir() + "/save";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Store st;
+        st.InitIsam(0, 200);
+        KeyDescrs keys{};
+        keys[0] = {30, true};
+        st.CreateFileBlock(dir + "/Medl01", kRecLen, 1, keys);
+        st.CreateFileBlock(dir + "/MedlReda", kClubLen, 0, KeyDescrs{});
+        BlockHandle m = st.OpenFileBlock(dir + "/Medl01");
+        BlockHandle c = st.OpenFileBlock(dir + "/MedlReda");
+        std::string club(kClubLen, ' ');
+        std::memset(club.data(), 0, 4);
+        st.AddRec(c, club.data());
+        gSyncs = 0;
+        store::SetSyncFaultForTesting([](int) {
+            ++gSyncs;
+            return 0;
+        });
+        auto t = std::chrono::steady_clock::now();
+        for (int i = 1; i <= kSaves; ++i) {
+            std::string r = recordOf(i);
+            st.BeginOperation();
+            int32_t n = st.AddRec(m, r.data());
+            st.PutRec(m, n, r.data());
+            st.AddKey(m, 1, n, keyOf(i));
+            club[100] = static_cast<char>(i);
+            st.PutRec(c, 1, club.data());
+            if (!st.EndOperation()) std::abort();
+        }
+        total += since(t);
+        syncs += gSyncs;
+        store::SetSyncFaultForTesting({});
+        st.CloseFileBlock(m);
+        st.CloseFileBlock(c);
+    }
+    note("member save", state, total);
+    state.counters["syncs/save"] = double(syncs) / double(state.iterations()) / kSaves;
+}
+
+void liteSave(benchmark::State& state, bool wal) {
+    double total = 0;
+    for (auto _ : state) {
+        const std::string path = dataDir() + (wal ? "/save-wal.sqlite" : "/save-persist.sqlite");
+        fs::remove(path);
+        fs::remove(path + "-wal");
+        fs::remove(path + "-journal");
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) std::abort();
+        auto exec = [&](const char* sql) {
+            if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+        };
+        if (wal) {
+            exec("PRAGMA journal_mode=WAL");
+        } else {
+            exec("PRAGMA locking_mode=EXCLUSIVE");
+            exec("PRAGMA journal_mode=PERSIST");
+        }
+        exec("PRAGMA synchronous=FULL");
+        exec("CREATE TABLE medl(nr INTEGER PRIMARY KEY, key BLOB NOT NULL, rec BLOB NOT NULL)");
+        exec("CREATE INDEX medl_key ON medl(key, nr)");
+        exec("CREATE TABLE club(nr INTEGER PRIMARY KEY, rec BLOB NOT NULL)");
+        std::string club(kClubLen, ' ');
+        sqlite3_stmt* ins = nullptr;
+        sqlite3_stmt* upd = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO club(nr, rec) VALUES(1, ?)", -1, &upd, nullptr);
+        sqlite3_bind_blob(upd, 1, club.data(), kClubLen, SQLITE_TRANSIENT);
+        sqlite3_step(upd);
+        sqlite3_finalize(upd);
+        sqlite3_prepare_v2(db, "INSERT INTO medl(key, rec) VALUES(?, ?)", -1, &ins, nullptr);
+        sqlite3_prepare_v2(db, "UPDATE club SET rec = ? WHERE nr = 1", -1, &upd, nullptr);
+        auto t = std::chrono::steady_clock::now();
+        for (int i = 1; i <= kSaves; ++i) {
+            std::string k = keyOf(i), r = recordOf(i);
+            exec("BEGIN");
+            sqlite3_bind_blob(ins, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(ins, 2, r.data(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(ins) != SQLITE_DONE) std::abort();
+            sqlite3_reset(ins);
+            club[100] = static_cast<char>(i);
+            sqlite3_bind_blob(upd, 1, club.data(), kClubLen, SQLITE_TRANSIENT);
+            if (sqlite3_step(upd) != SQLITE_DONE) std::abort();
+            sqlite3_reset(upd);
+            exec("COMMIT");
+        }
+        total += since(t);
+        sqlite3_finalize(ins);
+        sqlite3_finalize(upd);
+        sqlite3_close(db);
+    }
+    note(wal ? "sqlite member save wal" : "sqlite member save persist", state, total);
+}
+void SQLite_MemberSaveWal(benchmark::State& state) { liteSave(state, true); }
+void SQLite_MemberSavePersist(benchmark::State& state) { liteSave(state, false); }
+
+BENCHMARK(Ours_MemberSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(SQLite_MemberSaveWal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(SQLite_MemberSavePersist)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(Ours_Add)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(SQLite_Add)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(Ours_AddBatch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -315,7 +429,7 @@ int main(int argc, char** argv) {
 
     auto& s = seconds();
     std::printf("\nKeyed store against SQLite, %d member records of %d bytes, 30-character keys\n", kMembers, kRecLen);
-    std::printf("  ours:   rollback journal, fdatasync of journal and files per change, fsync at close\n");
+    std::printf("  ours:   operation journal, one fdatasync per change, files synced at checkpoints\n");
     std::printf("  SQLite: journal_mode=DELETE, synchronous=FULL, one transaction per insert\n");
     std::printf("%-16s %12s %12s %10s\n", "step", "ours ms", "SQLite ms", "ours/SQLite");
     std::printf("  batch:  ours BeginBatch/EndBatch (one journal sync), SQLite BEGIN/COMMIT\n");
@@ -323,6 +437,15 @@ int main(int argc, char** argv) {
         auto o = s.find(step), q = s.find(std::string("sqlite ") + step);
         if (o == s.end() || q == s.end()) continue;
         std::printf("%-16s %12.3f %12.3f %10.2f\n", step, o->second * 1e3, q->second * 1e3, o->second / q->second);
+    }
+    tallux::bench::PrintExchangeRatios();
+    {
+        auto o = s.find("member save"), w = s.find("sqlite member save wal"), q = s.find("sqlite member save persist");
+        if (o != s.end() && w != s.end() && q != s.end())
+            std::printf("member save (%d, record + key + club record): ours %.3f ms, WAL/FULL %.3f ms (%.2f), "
+                        "PERSIST/one lock %.3f ms (%.2f)\n",
+                        kSaves, o->second * 1e3, w->second * 1e3, o->second / w->second, q->second * 1e3,
+                        o->second / q->second);
     }
     std::error_code ec;
     fs::remove_all(dataDir(), ec);

@@ -22,6 +22,7 @@ BoxAnswer CliUi::messageBox(BoxKind kind, std::string_view caption, std::string_
     text += ansi;
     switch (kind) {
         case BoxKind::YesNo:
+        case BoxKind::YesNoDestroys:
             line(text + (yes_ ? " [ja] (--yes)" : " [nej] (svara ja med --yes)"));
             if (!yes_) refused_ = true;
             return yes_ ? BoxAnswer::Yes : BoxAnswer::No;
@@ -37,13 +38,30 @@ BoxAnswer CliUi::messageBox(BoxKind kind, std::string_view caption, std::string_
     }
 }
 
+bool& quiet() {
+    static bool q = false;
+    return q;
+}
+
 bool CliUi::progressOpen(int, std::string_view title, bool) {
+    writeProgress();
+    progress_.clear();
+    throttle_.restart();
     if (showProgress_ && !title.empty()) line(title);
     return true;
 }
 
-void CliUi::progressLine(int, std::string_view ansi) {
-    if (showProgress_ && !ansi.empty()) line(ansi);
+void CliUi::progressLine(int n, std::string_view ansi) {
+    if (!showProgress_) return;
+    progress_.set(n, ansi);
+    if (throttle_.due()) writeProgress();
+}
+
+void CliUi::progressClose() { writeProgress(); }
+
+void CliUi::writeProgress() {
+    for (int n : progress_.takePending())
+        if (!progress_.text(n).empty()) line(progress_.text(n));
 }
 
 std::optional<int32_t> CliUi::askNumber(std::string_view, int32_t) { return std::nullopt; }
@@ -57,7 +75,7 @@ void CliUi::textOutput(std::string_view ansi) { line(ansi); }
 
 CliSession::CliSession(const std::string& dataDir, bool answerYes, std::string directoryAnswer)
     : ui(answerYes, std::move(directoryAnswer)), workspace(ui) {
-    workspace.open(dataDir);
+    workspace.open(dataDir, kDefaultFileHandles, networkOption() ? 2 : 0);
 }
 
 CliSession::~CliSession() {

@@ -9,10 +9,24 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/progress_throttle.h"
 #include "ui/ui.h"
 #include "workspace/workspace.h"
+#include "exchange/import.h"
+#include "store/ansi.h"
 
 namespace tallux::cli {
+
+// --quiet, given to any command: no progress lines (messages still go out).
+bool& quiet();
+
+// A log list (import, export) on standard output.
+class StdoutLog final : public LogListSink {
+public:
+    void begin(std::string_view) override {}
+    void line(std::string_view ansi) override { std::printf("%s\n", ansiToUtf8(ansi).c_str()); }
+    void end() override { std::fflush(stdout); }
+};
 
 class CliUi : public Ui {
 public:
@@ -24,7 +38,7 @@ public:
     bool progressOpen(int lines, std::string_view title, bool cancel) override;
     void progressLine(int line, std::string_view ansi) override;
     bool progressCancelled() override { return false; }
-    void progressClose() override {}
+    void progressClose() override;
     std::optional<int32_t> askNumber(std::string_view prompt, int32_t value) override;
     std::string askDirectory(std::string_view title, std::string_view preset) override;
     void textOutput(std::string_view ansi) override;
@@ -33,7 +47,9 @@ public:
     bool refused() const { return refused_; }
     // Whether an information or error box was shown.
     bool boxShown() const { return boxShown_; }
-    // Progress lines are shown only when asked for (they can be many).
+    // Progress is shown unless the command was given --quiet. A loop may
+    // report every line: at most about ten states a second are written, and
+    // the last state always before its window closes.
     void setShowProgress(bool on) { showProgress_ = on; }
 
 private:
@@ -43,7 +59,10 @@ private:
     std::FILE* out_;
     bool refused_ = false;
     bool boxShown_ = false;
-    bool showProgress_ = true;
+    bool showProgress_ = !quiet();
+    ProgressLines progress_;
+    ProgressThrottle throttle_;
+    void writeProgress();
 };
 
 // The open data directory of one command run, talking through a CliUi: every

@@ -4,6 +4,7 @@
 // once, no key for a deleted record, keys in order). Exit status 1 when
 // anything is inconsistent.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,11 @@
 #include "command.h"
 #include "store/ansi.h"
 #include "store/record_keys.h"
+#include "store/anmrec.h"
+#include "store/isam.h"
+#include "store/lagrec.h"
+#include "store/records.h"
+#include "store/text.h"
 #include "store/verify.h"
 
 namespace {
@@ -38,6 +44,103 @@ int group(const std::string& base) {
     if (starts("Lag")) return 3;
     if (starts("giro")) return 4;
     return 5;
+}
+
+std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// What lies between the files: every entry row names a live member (or one
+// above the member file, a deleted member's row), every team reference
+// exists, and the club record's member counts and sums are those of the
+// member file. Read-only, through the journal.
+bool checkAcross(const std::string& dir) {
+    Store st;
+    st.InitIsam(0, 200);
+    bool ok = true;
+    auto say = [&](const std::string& what) {
+        std::printf("  fel: %s\n", what.c_str());
+        ok = false;
+    };
+    const std::string db = (fs::path(dir) / "MedlReda").string();
+    if (!st.BlockExists(db)) return true;
+    BlockHandle cdb = st.OpenFileBlockOf(db, 7892, true);
+    if (!st.StoreOK()) return true;  // reported with the file itself
+    const int32_t clubs = std::min<int32_t>(st.FileLen(cdb) - 1, 8);
+    for (int32_t c = 1; c <= clubs; ++c) {
+        InfoRec club{};
+        st.GetRec(cdb, c, club.data());
+        if (!st.StoreOK() || club.DeletedMark() != 0) continue;
+        ClubFromOem(club);
+        const std::string medl = "Medl" + two(c);
+        std::printf("Klubb %d (%s):\n", c, ansiToUtf8(TrimRight(club.Klubbnamn())).c_str());
+        BlockHandle mh = st.OpenFileBlockOf((fs::path(dir) / medl).string(), 1113, true);
+        if (!st.StoreOK()) {
+            say(medl + " kan inte öppnas");
+            continue;
+        }
+        const int32_t memberLen = st.FileLen(mh);
+        std::vector<bool> live(static_cast<std::size_t>(std::max(memberLen, 1)), false);
+        InfoRec counted = club;
+        for (int r = 0; r < info::kCategoryRows; ++r) {
+            counted.setKategoriAntal(r, 0);
+            counted.setKategoriSumma(r, Money());
+        }
+        for (int32_t n = 1; n < memberLen; ++n) {
+            MedlRec m{};
+            st.GetRec(mh, n, m.data());
+            if (!st.StoreOK() || m.DeletedMark() != 0) continue;
+            live[static_cast<std::size_t>(n)] = true;
+            MemberFromOem(m);
+            CountMemberIn(counted, m.Av());
+        }
+        st.CloseFileBlock(mh);
+        for (int r = 0; r < info::kCategoryRows; ++r) {
+            if (counted.KategoriAntal(r) != club.KategoriAntal(r))
+                say("klubbposten räknar " + std::to_string(club.KategoriAntal(r)) + " medlemmar i avgiftsrad " +
+                    std::to_string(r) + ", " + medl + " har " + std::to_string(counted.KategoriAntal(r)));
+            else if (counted.KategoriSumma(r) != club.KategoriSumma(r))
+                say("klubbpostens summa i avgiftsrad " + std::to_string(r) + " stämmer inte med " + medl);
+        }
+        for (int y = 1; y <= 10; ++y) {
+            const std::string anm = "Anm" + two(y) + two(c), lag = "Lag" + two(y) + two(c);
+            if (!st.BlockExists((fs::path(dir) / anm).string())) continue;
+            BlockHandle ah = st.OpenFileBlockOf((fs::path(dir) / anm).string(), 5318, true);
+            if (!st.StoreOK()) {
+                say(anm + " kan inte öppnas");
+                continue;
+            }
+            BlockHandle th = st.OpenFileBlockOf((fs::path(dir) / lag).string(), 741, true);
+            const int32_t teamLen = st.StoreOK() ? st.FileLen(th) : 0;
+            const int32_t comps = st.FileLen(ah);
+            for (int32_t n = 1; n < comps; ++n) {
+                AnmRec a{};
+                st.GetRec(ah, n, a.data());
+                if (!st.StoreOK() || a.DeletedMark() != 0) continue;
+                const std::string which = anm + " post " + std::to_string(n) + " (" +
+                                          ansiToUtf8(OemToAnsiText(TrimRight(a.CompDate()))) + ")";
+                for (int k = 1; k <= anm::kSlots; ++k) {
+                    const int32_t m = a.Entry(k).MemberRecNo();
+                    if (m <= 0 || m >= memberLen) continue;  // empty, or a deleted member's row
+                    if (!live[static_cast<std::size_t>(m)])
+                        say(which + ": anmälningsrad " + std::to_string(k) + " pekar på den raderade medlemsposten " +
+                            std::to_string(m));
+                }
+                const int32_t t = a.TeamRecNo();
+                if (t > 0) {
+                    LagRec team{};
+                    bool there = t < teamLen;
+                    if (there) {
+                        st.GetRec(th, t, team.data());
+                        there = st.StoreOK() && team.DeletedMark() == 0;
+                    }
+                    if (!there) say(which + ": laganmälan " + std::to_string(t) + " finns inte i " + lag);
+                }
+            }
+            if (th != kNoBlock) st.CloseFileBlock(th);
+            st.CloseFileBlock(ah);
+        }
+    }
+    st.CloseFileBlock(cdb);
+    return ok;
 }
 
 int run(const std::vector<std::string>& args) {
@@ -90,7 +193,8 @@ int run(const std::vector<std::string>& args) {
         for (const auto& n : r.notes) std::printf("  not: %s\n", n.c_str());
         if (!r.ok) allOk = false;
     }
-    std::printf("%s\n", allOk ? "Alla filer är hela." : "Fel hittades: bygg om klubbens filer (tallux-cli rebuild).");
+    if (!checkAcross(dir)) allOk = false;
+    std::printf("%s\n", allOk ? "Alla filer är hela." : "Fel hittades: reparera klubbens filer (tallux-cli repair).");
     return allOk ? 0 : 1;
 }
 

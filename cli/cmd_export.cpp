@@ -1,6 +1,7 @@
 // tallux-cli export club|members|competitions|csv --data DIR --club N [--year Y]
 // --out FILE: one exchange file of a club, as Klubb ▸ Exportera writes it, or
 // (csv) the members as a spreadsheet file.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,8 @@
 
 #include "ui/messages.h"
 #include "command.h"
+#include "store/ansi.h"
+#include "store/text.h"
 #include "cli_ui.h"
 #include "exchange/export.h"
 #include "exchange/members_csv.h"
@@ -43,7 +46,9 @@ int run(const std::vector<std::string>& args) {
         session.OpenClubDb();
         if (session.clubDbReady()) session.SelectClub(clubNo);
         if (!session.membersOpen()) {
-            std::fprintf(stderr, "tallux-cli export: klubb %d finns inte i \"%s\"\n", clubNo, data.c_str());
+            std::fprintf(stderr, "tallux-cli export: klubb %d kan inte öppnas i \"%s\": %s\n", clubNo, data.c_str(),
+                         ansiToUtf8(cs.store.StoreOK() ? Text("klubben finns inte") : StoreErrorText(cs.store.status()))
+                             .c_str());
         } else {
             bool ready = true;
             const int16_t rememberedYear = static_cast<int16_t>(session.year());
@@ -71,7 +76,8 @@ int run(const std::vector<std::string>& args) {
             } else if (ready) {
                 FixedFileDialog dialog(utf8ToAnsi(out));
                 Text path = utf8ToAnsi(out);
-                ExportTarget t{session, cs.members, cs.competitions, cs.ui, dialog, path};
+                cli::StdoutLog log;
+                ExportTarget t{session, cs.members, cs.competitions, cs.ui, dialog, path, &log};
                 int32_t lines = what == "club" ? ExportClub(t) : what == "members" ? ExportMembers(t)
                                                                                    : ExportCompetitions(t);
                 status = lines > 0 ? 0 : 1;

@@ -2,6 +2,7 @@
 // data directory. The log list goes to standard output, progress and
 // messages to standard error. Exit status 0 only when every file was read
 // to its end without a refused record.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,13 +18,6 @@ namespace {
 
 using namespace tallux;
 
-class StdoutLog : public LogListSink {
-public:
-    void begin(std::string_view) override {}
-    void line(std::string_view ansi) override { std::printf("%s\n", ansiToUtf8(ansi).c_str()); }
-    void end() override { std::fflush(stdout); }
-};
-
 int run(const std::vector<std::string>& args) {
     const std::string data = cli::option(args, "--data");
     const auto files = cli::positional(args, {"--data", "--club"});
@@ -32,25 +26,32 @@ int run(const std::vector<std::string>& args) {
         return 2;
     }
     cli::CliSession cs(data, false);
-    cs.ui.setShowProgress(!cli::flag(args, "--quiet"));
     Session& session = cs.session;
     int status = 1;
     {
         session.OpenClubDb();
         if (!session.clubDbReady()) {
-            std::fprintf(stderr, "tallux-cli import: ingen klubbdatabas i \"%s\" (kör tallux-cli init först)\n",
-                         data.c_str());
+            // Only a missing club database is made with init: init replaces one.
+            if (cs.store.IsamError() == isam_err::NoDataFile && cs.store.IsamDosError() == ENOENT)
+                std::fprintf(stderr, "tallux-cli import: ingen klubbdatabas i \"%s\" (kör tallux-cli init först)\n",
+                             data.c_str());
+            else
+                std::fprintf(stderr, "tallux-cli import: klubbdatabasen i \"%s\" kan inte öppnas: %s\n", data.c_str(),
+                             ansiToUtf8(StoreErrorText(cs.store.status())).c_str());
             return 1;
         }
         const std::string club = cli::option(args, "--club");
         if (!club.empty()) {
             session.SelectClub(std::atoi(club.c_str()));
             if (!session.membersOpen()) {
-                std::fprintf(stderr, "tallux-cli import: klubb %s finns inte\n", club.c_str());
+                std::fprintf(stderr, "tallux-cli import: klubb %s kan inte öppnas: %s\n", club.c_str(),
+                             ansiToUtf8(cs.store.StoreOK() ? Text("klubben finns inte")
+                                                           : StoreErrorText(cs.store.status()))
+                                 .c_str());
                 return 1;
             }
         }
-        StdoutLog log;
+        cli::StdoutLog log;
         std::vector<Text> paths;
         for (const auto& f : files) paths.push_back(utf8ToAnsi(f));
         bool ok;

@@ -1,12 +1,15 @@
 // tallux-cli rebuild --data DIR --club N: "Indexbygg" of one club without
 // windows: the club's member file and competition files compacted, the
 // members renumbered in their old order and every entry row following them.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/club_files.h"
 #include "cli_ui.h"
 #include "command.h"
+#include "store/ansi.h"
+#include "store/text.h"
 
 namespace {
 
@@ -34,7 +37,9 @@ int run(const std::vector<std::string>& args) {
     }
     cs.session.SelectClub(static_cast<int>(club));
     if (!cs.session.membersOpen()) {
-        std::fprintf(stderr, "tallux-cli rebuild: klubb %ld finns inte eller dess medlemsfil kan inte öppnas\n", club);
+        std::fprintf(stderr, "tallux-cli rebuild: klubb %ld kan inte öppnas: %s\n", club,
+                     ansiToUtf8(cs.store.StoreOK() ? Text("klubben finns inte") : StoreErrorText(cs.store.status()))
+                         .c_str());
         return 1;
     }
     ClubFiles files(cs.workspace);

@@ -15,6 +15,8 @@ struct Command {
 };
 
 std::vector<Command>& commands();
+// "--net" anywhere on the command line: the network mode of /NET.
+bool& networkOption();
 
 struct Registrar {
     explicit Registrar(const Command& c) { commands().push_back(c); }

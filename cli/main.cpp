@@ -1,12 +1,19 @@
+#include <csignal>
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "store/version.h"
+#include "cli_ui.h"
 #include "command.h"
 
 namespace tallux::cli {
+
+bool& networkOption() {
+    static bool net = false;
+    return net;
+}
 
 std::vector<Command>& commands() {
     static std::vector<Command> list;
@@ -44,6 +51,8 @@ static void printHelp() {
     std::printf("%s\n\nAnvändning: tallux-cli KOMMANDO [FLAGGOR]\n\n", tallux::ProgramTitle().c_str());
     std::printf("  %-44s %s\n", "--version", "visar programmets version");
     std::printf("  %-44s %s\n", "help", "visar denna hjälptext");
+    std::printf("  %-44s %s\n", "KOMMANDO ... --quiet", "utan förloppsrader på standard fel");
+    std::printf("  %-44s %s\n", "--net KOMMANDO ...", "nätverksläge (som /NET): flera program delar datakatalogen");
     auto list = commands();
     std::sort(list.begin(), list.end(), [](const Command& a, const Command& b) { return std::string(a.name) < b.name; });
     for (const auto& c : list) std::printf("  %-44s %s\n", c.usage, c.summary);
@@ -53,7 +62,20 @@ static void printHelp() {
 
 int main(int argc, char** argv) {
     using namespace tallux::cli;
+    // A file-size limit is an ordinary write error that the store reports.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
+    // --quiet holds for every command: no progress lines.
+    const auto q = std::remove(args.begin(), args.end(), std::string("--quiet"));
+    if (q != args.end()) {
+        quiet() = true;
+        args.erase(q, args.end());
+    }
+    const auto net = std::find(args.begin(), args.end(), "--net");
+    if (net != args.end()) {
+        networkOption() = true;
+        args.erase(net);
+    }
     if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
         printHelp();
         return args.empty() ? 2 : 0;

@@ -105,6 +105,7 @@ ClubFormDialog::ClubFormDialog(ClubForm& f, QWidget* parent) : EntryScreenDialog
     auto* name = new TextField(ClubForm::kName, 30, b);
     name->setMinimumWidth(name->fontMetrics().averageCharWidth() * 34);
     auto* top = new QHBoxLayout;
+    top->addWidget(label(QStringLiteral("Klubbnamn:"), name, b));
     top->addWidget(name, 1);
     grid->addLayout(top, 0, 0, 1, 2);
 

@@ -1,5 +1,7 @@
 #include "competition_form_dialog.h"
 
+#include <QKeyEvent>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,6 +22,29 @@ using namespace inputa;
 namespace {
 
 QLabel* label(const char* utf8, QWidget* parent) { return new QLabel(QString::fromUtf8(utf8), parent); }
+
+// The arrow keys in a weekday field step it as its spin does, so Tab can go
+// weekday, date, next row without stopping at the spins.
+class WeekdayKeys : public QObject {
+public:
+    WeekdayKeys(CompetitionForm& form, int spinCtl, QObject* parent) : QObject(parent), form_(form), spin_(spinCtl) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Plus || key == Qt::Key_Down || key == Qt::Key_Minus) {
+                form_.spin(spin_, key == Qt::Key_Up || key == Qt::Key_Plus ? 1 : -1);
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    CompetitionForm& form_;
+    int spin_;
+};
 
 }  // namespace
 
@@ -47,7 +72,10 @@ CompetitionFormDialog::CompetitionFormDialog(CompetitionForm& form, QWidget* par
         day->setReadOnly(true);
         day->setMaximumWidth(day->fontMetrics().horizontalAdvance(QStringLiteral("Torsdag")) + 16);
         dg->addWidget(day, i, 1);
-        dg->addWidget(new SpinControl(weekdays[i] + kSpinOffset, dates), i, 2);
+        day->installEventFilter(new WeekdayKeys(form, weekdays[i] + kSpinOffset, day));
+        auto* spin = new SpinControl(weekdays[i] + kSpinOffset, dates);
+        spin->setFocusPolicy(Qt::ClickFocus);
+        dg->addWidget(spin, i, 2);
         auto* date = new PictureField(dateCtls[i], i == 0 ? kDatePicture : kDeadlinePicture, false, dates);
         date->setMaximumWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00WW")) + 12);
         dg->addWidget(date, i, 3);

@@ -136,10 +136,22 @@ void TextField::insertChecked(const QString& s) {
         refuse(kErrInput);
         return;
     }
+    // The text as it would be: a character the exchange files cannot carry
+    // is refused as it is typed, with a message naming it.
+    QString after = text();
+    const int pos = hasSelectedText() ? selectionStart() : cursorPosition();
+    if (hasSelectedText()) after.remove(pos, static_cast<int>(selectedText().size()));
+    after.insert(pos, s.left(room));
+    const Text why = RefusedCharText(spec_, toAnsi(after));
+    if (!why.empty() && RefusedCharText(spec_, toAnsi(text())).empty()) {
+        emit notifier()->refused(ctl(), kErrChar, fromAnsi(why));
+        return;
+    }
     insert(s.left(room));  // reports the change through textEdited
 }
 
 void TextField::load(const EntryScreen& s) {
+    if (const EntryField* f = s.field(ctl())) spec_ = *f;
     setText(fromAnsi(s.text(ctl())));
     setEnabled(s.field(ctl()) ? s.field(ctl())->enabled : isEnabled());
 }
@@ -525,15 +537,22 @@ void EditorField::edited() {
             now = toPlainText();
         }
     }
-    if (int e = limitCheck(now)) {
+    // A text that already held such a character (old data) stays editable;
+    // OK names it.
+    const QString why = refusal(last_).isEmpty() ? refusal(now) : QString();
+    if (int e = why.isEmpty() ? limitCheck(now) : kErrChar) {
         reverting_ = true;
-        int pos = std::min(textCursor().position(), static_cast<int>(last_.size()));
+        // The cursor goes back to where it was before the refused input, not
+        // on to the next line (a character refused at a full line's end
+        // would otherwise seem to wrap there).
+        const int inserted = std::max(0, static_cast<int>(now.size() - last_.size()));
+        int pos = std::clamp(textCursor().position() - inserted, 0, static_cast<int>(last_.size()));
         setPlainText(last_);
         QTextCursor c = textCursor();
         c.setPosition(std::min(pos, static_cast<int>(last_.size())));
         setTextCursor(c);
         reverting_ = false;
-        emit notifier()->refused(ctl(), e);
+        emit notifier()->refused(ctl(), e, why);
         return;
     }
     last_ = now;

@@ -38,7 +38,7 @@ signals:
     void focusIn(int ctl);
     void focusOut(int ctl);
     void changed(int ctl);
-    void refused(int ctl, int error);
+    void refused(int ctl, int error, const QString& reported = QString());
     void pickRequested(int ctl);
     void doubleClicked(int ctl);
     void stepped(int ctl, int step);
@@ -102,6 +102,9 @@ public:
 
 protected:
     void insertChecked(const QString& s) override;
+
+private:
+    EntryField spec_;  // the characters it refuses, as the form bound it
 };
 
 // A 16-bit or 32-bit integer ("nEntryField").
@@ -193,6 +196,9 @@ public:
     int limitCheck(const QString& text) const;
 
 protected:
+    // The message for a text the field refuses for a character, empty when
+    // the text is taken.
+    virtual QString refusal(const QString&) const { return {}; }
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;

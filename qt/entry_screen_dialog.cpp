@@ -21,9 +21,17 @@ int controlNumber(const QObject* o) {
 }
 }  // namespace
 
+namespace {
+Help* gFormHelp = nullptr;
+}  // namespace
+
+void EntryScreenDialog::SetFormHelp(Help* help) { gFormHelp = help; }
+
 EntryScreenDialog::EntryScreenDialog(EntryScreen& presenter, QWidget* parent)
     : QDialog(parent), presenter_(presenter) {
     setWindowTitle(fromAnsi(presenter.caption()));
+    // The program's help window, for a form whose command gave it none.
+    if (!presenter.hasHelpWindow() && gFormHelp) presenter.setHelpWindow(gFormHelp, "TALLUX.hlp", 0);
     setModal(true);
     auto* lay = new QVBoxLayout(this);
     body_ = new QWidget(this);
@@ -88,7 +96,8 @@ void EntryScreenDialog::bind() {
                 storeField(c);
                 presenter_.changed(c);
             });
-            connect(n, &FieldNotifier::refused, this, [this](int c, int e) { presenter_.refused(c, e); });
+            connect(n, &FieldNotifier::refused, this,
+                    [this](int c, int e, const QString& why) { presenter_.refused(c, e, toAnsi(why)); });
             connect(n, &FieldNotifier::pickRequested, this, [this](int c) {
                 storeField(c);
                 if (presenter_.valuePick(c)) redrawField(c);

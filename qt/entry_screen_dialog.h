@@ -20,6 +20,10 @@ namespace tallux::qt {
 
 class EntryScreenDialog : public QDialog, public EntryScreenView {
 public:
+    // The help window every form's Hjälp button opens (the desktop's one
+    // help window, set once at start).
+    static void SetFormHelp(Help* help);
+
     explicit EntryScreenDialog(EntryScreen& presenter, QWidget* parent = nullptr);
     ~EntryScreenDialog() override;
 

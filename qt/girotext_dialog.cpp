@@ -17,6 +17,11 @@ public:
     void store(EntryScreen& s) const override {
         if (auto* g = dynamic_cast<GirotextDialog*>(&s)) g->setEditText(ansiText());
     }
+
+protected:
+    QString refusal(const QString& t) const override {
+        return fromAnsi(GirotextDialog::LineRefusal(toAnsi(t)));
+    }
 };
 
 }  // namespace

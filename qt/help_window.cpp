@@ -1,6 +1,9 @@
 #include "help_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QToolBar>
 #include <QTextBrowser>
 #include <QUrl>
@@ -41,6 +44,13 @@ struct KeywordPage {
 };
 const KeywordPage kKeywords[] = {
     {"ABOUTIT", "om.html"},
+    {"MEDLEMMAR", "medlemmar.html"},
+    {"ADRESS", "klubbregister.html#adresser"},
+    {"KLUBBREGISTER", "klubbregister.html"},
+    {"GIROTEXT", "klubbregister.html#girotext"},
+    {"TAVLINGAR", "tavlingar.html"},
+    {"ANMALAN", "anmalan.html"},
+    {"LAGANMALAN", "laganmalan.html"},
     {"DATORID", "installningar.html#datorid"},
     {"VÄLJ", "installningar.html#valj"},
     {"AVSLUTNINGSBILDER", "installningar.html#avslutningsbilder"},
@@ -48,26 +58,34 @@ const KeywordPage kKeywords[] = {
 
 }  // namespace
 
+// The browser and its bar (Innehåll, Bakåt, Framåt), in the help window and
+// in the help shown over a form.
+QTextBrowser* makeBrowser(QWidget* owner, QToolBar* bar) {
+    auto* browser = new QTextBrowser(owner);
+    browser->setObjectName("helpBrowser");
+    browser->setOpenLinks(true);
+    bar->setObjectName("helpBar");
+    auto* contents = bar->addAction("Innehåll");
+    QObject::connect(contents, &QAction::triggered, browser,
+                     [browser] { browser->setSource(QUrl(QString(kBase) + "index.html")); });
+    auto* back = bar->addAction("Bakåt");
+    QObject::connect(back, &QAction::triggered, browser, &QTextBrowser::backward);
+    QObject::connect(browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+    auto* fwd = bar->addAction("Framåt");
+    QObject::connect(fwd, &QAction::triggered, browser, &QTextBrowser::forward);
+    QObject::connect(browser, &QTextBrowser::forwardAvailable, fwd, &QAction::setEnabled);
+    back->setEnabled(false);
+    fwd->setEnabled(false);
+    return browser;
+}
+
 HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent) {
     initHelpResources();
     setObjectName("helpWindow");
     setWindowTitle("TALLUX – Hjälp");
-    browser_ = new QTextBrowser(this);
-    browser_->setObjectName("helpBrowser");
-    browser_->setOpenLinks(true);
-    setCentralWidget(browser_);
     auto* bar = addToolBar("Hjälp");
-    bar->setObjectName("helpBar");
-    auto* contents = bar->addAction("Innehåll");
-    connect(contents, &QAction::triggered, this, [this] { open(QString(kBase) + "index.html"); });
-    auto* back = bar->addAction("Bakåt");
-    connect(back, &QAction::triggered, browser_, &QTextBrowser::backward);
-    connect(browser_, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
-    auto* fwd = bar->addAction("Framåt");
-    connect(fwd, &QAction::triggered, browser_, &QTextBrowser::forward);
-    connect(browser_, &QTextBrowser::forwardAvailable, fwd, &QAction::setEnabled);
-    back->setEnabled(false);
-    fwd->setEnabled(false);
+    browser_ = makeBrowser(this, bar);
+    setCentralWidget(browser_);
     resize(620, 520);
 }
 
@@ -90,7 +108,36 @@ QString HelpWindow::PageForKeyword(std::string_view helpFile, std::string_view k
 
 void HelpWindow::open(const QString& page) {
     if (page.isEmpty()) return;
+    // A modal form blocks every window but its own: the help it asks for is
+    // shown over it, as its own window, so it can be read and scrolled while
+    // the form stays open.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        if (!formHelp_ || formHelp_->parentWidget() != modal) {
+            if (formHelp_) formHelp_->close();
+            auto* d = new QDialog(modal, Qt::Window);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            d->setObjectName("formHelp");
+            d->setWindowTitle(windowTitle());
+            auto* lay = new QVBoxLayout(d);
+            lay->setContentsMargins(0, 0, 0, 0);
+            auto* bar = new QToolBar("Hjälp", d);
+            formBrowser_ = makeBrowser(d, bar);
+            lay->addWidget(bar);
+            lay->addWidget(formBrowser_, 1);
+            d->resize(size());
+            // It closes with the form it belongs to.
+            if (auto* form = qobject_cast<QDialog*>(modal)) connect(form, &QDialog::finished, d, &QWidget::close);
+            formHelp_ = d;
+        }
+        formBrowser_->setSource(QUrl(page));
+        formHelp_->show();
+        formHelp_->raise();
+        formHelp_->activateWindow();
+        lastPage_ = page;
+        return;
+    }
     browser_->setSource(QUrl(page));
+    lastPage_ = page;
     show();
     raise();
     activateWindow();
@@ -102,8 +149,15 @@ void HelpWindow::showKeyword(std::string_view helpFile, std::string_view keyword
     open(PageForKeyword(helpFile, keyword));
 }
 
-void HelpWindow::quit() { close(); }
+void HelpWindow::quit() {
+    if (formHelp_) formHelp_->close();
+    close();
+}
 
-QString HelpWindow::currentPage() const { return browser_->source().toString(); }
+QString HelpWindow::currentPage() const {
+    if (formHelp_ && formHelp_->isVisible() && formBrowser_ && lastPage_ == formBrowser_->source().toString())
+        return formBrowser_->source().toString();
+    return browser_->source().toString();
+}
 
 }  // namespace tallux

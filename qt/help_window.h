@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QTextBrowser>
 
 #include "ui/main_view.h"
 
@@ -27,12 +28,19 @@ public:
     static QString PageForContext(std::string_view helpFile, int context);
     static QString PageForKeyword(std::string_view helpFile, std::string_view keyword);
 
+    // The page shown last, in this window or in the help shown over a form.
     QString currentPage() const;
     QTextBrowser* browser() const { return browser_; }
+    // The help shown over the modal form that asked for it (it lives as long
+    // as that form); nullptr when there is none.
+    QWidget* formHelp() const { return formHelp_; }
 
 private:
     void open(const QString& page);
     QTextBrowser* browser_;
+    QPointer<QWidget> formHelp_;
+    QPointer<QTextBrowser> formBrowser_;
+    QString lastPage_;
 };
 
 }  // namespace tallux

@@ -13,7 +13,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QTextEdit>
+#include <QAbstractListModel>
+#include <QListView>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -65,6 +66,23 @@ void paintLines(QPagedPaintDevice& dev, const std::vector<Text>& lines) {
     }
 }
 
+// The log lines as the list shows them, converted to Unicode row by row.
+class LogLinesModel : public QAbstractListModel {
+public:
+    LogLinesModel(const std::vector<Text>& lines, QObject* parent) : QAbstractListModel(parent), lines_(lines) {}
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= static_cast<int>(lines_.size()))
+            return {};
+        return q(lines_[static_cast<std::size_t>(index.row())]);
+    }
+
+private:
+    const std::vector<Text>& lines_;
+};
+
 }  // namespace
 
 void QtLogList::begin(std::string_view documentName) {
@@ -99,17 +117,21 @@ void QtLogList::ShowWindow(QWidget* owner, const QString& name, const std::vecto
     QDialog d(owner);
     d.setWindowTitle(name);
     auto* v = new QVBoxLayout(&d);
-    auto* text = new QTextEdit(&d);
+    // A list over the lines themselves: a line is converted when it comes
+    // into view, so a log of tens of thousands of lines opens at once and
+    // stays complete.
+    auto* text = new QListView(&d);
     text->setObjectName("logText");
-    text->setReadOnly(true);
-    text->setLineWrapMode(QTextEdit::NoWrap);
+    text->setUniformItemSizes(true);
+    text->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    text->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QFont f(QStringLiteral("Courier New"));
     f.setStyleHint(QFont::TypeWriter);
     f.setBold(true);
     text->setFont(f);
-    QString all;
-    for (const auto& l : lines) all += q(l) + "\n";
-    text->setPlainText(all);
+    auto* model = new LogLinesModel(lines, text);
+    text->setModel(model);
     v->addWidget(text);
     auto* row = new QHBoxLayout;
     auto* pdf = new QPushButton(QStringLiteral("Spara som &PDF..."), &d);
@@ -134,7 +156,13 @@ void QtLogList::ShowWindow(QWidget* owner, const QString& name, const std::vecto
             QMessageBox::warning(&d, QStringLiteral("error"), QStringLiteral("Kan ej skapa filen ") + path);
             return;
         }
-        file.write(all.toUtf8());
+        std::string all;
+        for (const auto& l : lines) {
+            all += ansiToUtf8(l);
+            all += '\n';
+        }
+        if (file.write(all.data(), static_cast<qint64>(all.size())) != static_cast<qint64>(all.size()))
+            QMessageBox::warning(&d, QStringLiteral("error"), QStringLiteral("Kan ej skriva filen ") + path);
     });
     d.resize(700, 500);
     d.exec();

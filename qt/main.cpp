@@ -16,11 +16,16 @@
 #include "app/app_settings.h"
 #include "app/app_store.h"
 #include "app/instance_lock.h"
+#include "app/backup_archive.h"
 #include "app/club_files.h"
+#include "app/outside_programs.h"
+#include "archive_pick_dialog.h"
+#include "program_runner_qt.h"
 #include "app/context.h"
 #include "app/session_commands.h"
 #include "workspace/workspace.h"
 #include "app/settings.h"
+#include "entry_screen_dialog.h"
 #include "help_window.h"
 #include "main_window.h"
 #include "file_dialog_qt.h"
@@ -74,6 +79,8 @@ void watchSignals(MainWindow& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit is an ordinary write error that the store reports.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("TALLUX");
     // Qt's own dialogs (file dialogs, standard buttons) in Swedish too.
@@ -90,6 +97,7 @@ int main(int argc, char** argv) {
     MainWindow window;
     ui.setMainWindow(&window);
     HelpWindow help;
+    qt::EntryScreenDialog::SetFormHelp(&help);
     QtPrinterCatalogue printers;
     Settings settings(ui, printers);
     SettingsFilePort settingsPort(settings);
@@ -101,7 +109,13 @@ int main(int argc, char** argv) {
     app.setStore(&storePort);
 
     Session& session = workspace.session;
-    session.setDataDirectorySource([&settings] { return settings.dataDirectory(); });
+    session.setDataDirectorySource([&settings, &ui] {
+        // A restore that was interrupted is finished before anything opens.
+        std::string dir = settings.dataDirectory(), done;
+        if (!FinishInterruptedRestore(dir, &done) || !done.empty())
+            ui.messageBox(BoxKind::Info, "info", utf8ToAnsi(done));
+        return dir;
+    });
     session.setRememberClub([&settings](int16_t n) { settings.setCurrentClub(n); });
     AppContext ctx{app, workspace, settings};
     app.setFileStateOps(&session);
@@ -125,6 +139,11 @@ int main(int argc, char** argv) {
     QtSettingEditors settingEditors;
     SettingEditors editors{settingEditors, PrinterSettingsPorts{printers, printerChoice, fontDialog, ui, &help},
                            &pictureFiles};
+    // Backup, restore and the outside programs.
+    QtProgramRunner runner;
+    QtArchiveChooser archiveChooser;
+    OutsidePrograms outside(app, settings, ui, runner, archiveChooser);
+    InstallBackupCommands(ctx, outside);
     app.commands().add(cmd::kSettings, [&] {
         RunKonfigDialog(settings, &help, &window, &editors, [&app] { app.writeSettingRows(); });
         app.writeSettingRows();
@@ -133,14 +152,20 @@ int main(int argc, char** argv) {
     app.setCloseRequest([&window] { window.close(); });
     window.onCommand = [&app](int id) { app.command(id); };
     window.onContextHelp = [&app](int control) { app.contextHelp(control); };
-    window.onClose = [&app, &help] {
+    window.onClose = [&app, &help, &outside] {
         help.quit();
         app.shutdown();
+        // A last automatic backup when anything changed during the run.
+        outside.AutomaticBackup("avslut", false);
     };
     watchSignals(window);
 
-    window.show();
+    // The remembered club is opened before the window is shown, so the window
+    // paints once, with its club; a message at start-up shows it first.
+    ui.setShowMainBeforeAsking(true);
     if (int code = app.start(args)) return code;
+    ui.setShowMainBeforeAsking(false);
+    window.show();
     int rc = qapp.exec();
     app.shutdown();
     return rc;

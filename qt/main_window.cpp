@@ -44,10 +44,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName("DLG_MAINW");
     buildRows();
     buildMenu();
-    // F1 gives the help of the focused control; Shift+F1 the pointer for
-    // "What's this" on any control.
+    // F1 opens the help's contents, as the Hjälp menu shows; Shift+F1 gives
+    // the pointer for "What's this", the help of the control clicked.
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [this] { helpOnFocus(); });
+    connect(f1, &QShortcut::activated, this, [this] {
+        if (onCommand) onCommand(cmd::kHelpContents);
+    });
     auto* shiftF1 = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1), this);
     connect(shiftF1, &QShortcut::activated, this, [] { QWhatsThis::enterWhatsThisMode(); });
 }
@@ -178,11 +180,6 @@ void MainWindow::setCommandText(int command, std::string_view ansi) {
 void MainWindow::setCaption(std::string_view ansi) { setWindowTitle(qs(ansi)); }
 
 void MainWindow::setStatusText(std::string_view ansi) { status_->setText(qs(ansi)); }
-
-void MainWindow::helpOnFocus() {
-    if (!onContextHelp) return;
-    onContextHelp(ControlNumber(QApplication::focusWidget()));
-}
 
 bool MainWindow::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::WhatsThis) {

@@ -45,7 +45,6 @@ protected:
 private:
     void buildMenu();
     void buildRows();
-    void helpOnFocus();
     QMenu* submenu(const QString& path);
 
     QMap<int, QAction*> actions_;

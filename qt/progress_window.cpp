@@ -4,7 +4,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "store/ansi.h"
+
 namespace tallux {
+
+namespace {
+QString qs(std::string_view ansi) { return QString::fromStdString(ansiToUtf8(ansi)); }
+// The widest line the program writes: an exported competition's first 72 characters.
+constexpr int kLineChars = 72;
+}  // namespace
 
 ProgressWindow::ProgressWindow(int lines, const QString& title, bool cancel, QWidget* parent)
     : QDialog(parent), lines_(std::clamp(lines, 1, 8)) {
@@ -12,6 +20,7 @@ ProgressWindow::ProgressWindow(int lines, const QString& title, bool cancel, QWi
     setWindowTitle("Information");
     setModal(false);
     auto* lay = new QVBoxLayout(this);
+    lay->setSizeConstraint(QLayout::SetFixedSize);
     if (!title.isEmpty()) {
         auto* t = new QLabel(title, this);
         t->setObjectName("title");
@@ -22,7 +31,8 @@ ProgressWindow::ProgressWindow(int lines, const QString& title, bool cancel, QWi
         labels_[i] = new QLabel(this);
         labels_[i]->setObjectName(QString("c%1").arg(101 + i));
         labels_[i]->setTextFormat(Qt::PlainText);
-        labels_[i]->setMinimumWidth(320);
+        const QFontMetrics fm = labels_[i]->fontMetrics();
+        labels_[i]->setFixedSize(std::max(320, fm.horizontalAdvance(QLatin1Char('n')) * kLineChars), fm.height());
         labels_[i]->setVisible(i < lines_);
         lay->addWidget(labels_[i]);
     }
@@ -34,12 +44,18 @@ ProgressWindow::ProgressWindow(int lines, const QString& title, bool cancel, QWi
     }
 }
 
-void ProgressWindow::setLine(int line, const QString& text) {
-    if (line < 1 || line > 8) return;
-    labels_[line - 1]->setText(text);
-}
+void ProgressWindow::setLine(int line, std::string_view ansi) { texts_.set(line, ansi); }
 
-QString ProgressWindow::line(int n) const { return n >= 1 && n <= 8 ? labels_[n - 1]->text() : QString(); }
+QString ProgressWindow::line(int n) const { return qs(texts_.text(n)); }
+
+QString ProgressWindow::shownLine(int n) const { return n >= 1 && n <= 8 ? labels_[n - 1]->text() : QString(); }
+
+void ProgressWindow::flush() {
+    for (int n : texts_.takePending()) {
+        labels_[n - 1]->setText(qs(texts_.text(n)));
+        ++updates_;
+    }
+}
 
 void ProgressWindow::reject() {
     if (cancel_) emit cancelPressed();

@@ -54,21 +54,32 @@ QWidget* QtUi::activeWindow() const {
     return main_;
 }
 
+void QtUi::mainShown() {
+    if (showMainFirst_ && main_ && !main_->isVisible()) {
+        showMainFirst_ = false;
+        main_->show();
+    }
+}
+
 void QtUi::statusLine(std::string_view ansi) {
     if (main_) main_->setStatusText(ansi);
 }
 
 BoxAnswer QtUi::messageBox(BoxKind kind, std::string_view caption, std::string_view ansi) {
+    mainShown();
+    // A box during work stands over its progress window, shown by now.
+    if (!progress_.isEmpty()) showProgress();
     QMessageBox box(activeWindow());
     box.setWindowTitle(qs(caption));
     box.setText(boxText(ansi));
     box.setTextFormat(Qt::PlainText);
     switch (kind) {
-        case BoxKind::YesNo: {
+        case BoxKind::YesNo:
+        case BoxKind::YesNoDestroys: {
             box.setIcon(QMessageBox::Question);
             auto* yes = box.addButton("&Ja", QMessageBox::YesRole);
             auto* no = box.addButton("&Nej", QMessageBox::NoRole);
-            box.setDefaultButton(yes);
+            box.setDefaultButton(kind == BoxKind::YesNoDestroys ? no : yes);
             box.setEscapeButton(no);
             box.exec();
             return box.clickedButton() == yes ? BoxAnswer::Yes : BoxAnswer::No;
@@ -98,6 +109,7 @@ BoxAnswer QtUi::messageBox(BoxKind kind, std::string_view caption, std::string_v
 }
 
 bool QtUi::progressOpen(int lines, std::string_view title, bool cancel) {
+    mainShown();
     QWidget* owner = activeWindow();
     auto* w = new ProgressWindow(lines, qs(title), cancel, nullptr);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -106,7 +118,7 @@ bool QtUi::progressOpen(int lines, std::string_view title, bool cancel) {
     if (!progress_.isEmpty() && progress_.back().window) at = progress_.back().window->pos() + QPoint(0, 40);
     w->move(at);
     const int index = progress_.size();
-    progress_.push_back(Level{w, owner, false, owner ? owner->focusWidget() : nullptr});
+    progress_.push_back(Level{w, owner, false, false, owner ? owner->focusWidget() : nullptr});
     QObject::connect(w, &ProgressWindow::cancelPressed, w, [this, index] {
         if (index >= progress_.size()) return;
         Level& l = progress_[index];
@@ -117,30 +129,51 @@ bool QtUi::progressOpen(int lines, std::string_view title, bool cancel) {
             l.window->deleteLater();
         }
     });
-    if (owner) owner->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    w->show();
-    QCoreApplication::processEvents();
+    // The window shows itself, disables its owner and sets the hourglass
+    // once the work has lasted a tenth of a second. Until then no event is
+    // handled, so nothing can reach the owner; what ends sooner flashes no
+    // window and repaints no owner.
+    throttle_.restart();
     return true;
 }
 
-void QtUi::progressLine(int line, std::string_view ansi) {
-    if (!progress_.isEmpty() && progress_.back().window) progress_.back().window->setLine(line, qs(ansi));
-    // Let the window paint and Cancel be pressed during long loops.
+void QtUi::showProgress() {
+    for (auto& l : progress_) {
+        if (!l.window || l.cancelled) continue;
+        l.window->flush();
+        if (!l.shown) {
+            l.shown = true;
+            if (l.owner) l.owner->setEnabled(false);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            l.window->show();
+        }
+    }
+    // Let the windows paint and Cancel be pressed during long loops.
     QCoreApplication::processEvents();
 }
 
+void QtUi::progressLine(int line, std::string_view ansi) {
+    if (!progress_.isEmpty() && progress_.back().window) progress_.back().window->setLine(line, ansi);
+    if (throttle_.due()) showProgress();
+}
+
 bool QtUi::progressCancelled() {
-    QCoreApplication::processEvents();
+    if (throttle_.due()) showProgress();
     return !progress_.isEmpty() && progress_.back().cancelled;
 }
 
 void QtUi::progressClose() {
     if (progress_.isEmpty()) return;
     Level l = progress_.takeLast();
-    l.release();
-    if (l.window) delete l.window.data();
-    QApplication::restoreOverrideCursor();
+    if (l.shown) {
+        l.release();
+        QApplication::restoreOverrideCursor();
+    }
+    // The last state is what the window shows as it goes.
+    if (l.window) {
+        l.window->flush();
+        delete l.window.data();
+    }
 }
 
 ProgressWindow* QtUi::progressWindow(int level) const {
@@ -149,6 +182,7 @@ ProgressWindow* QtUi::progressWindow(int level) const {
 }
 
 std::optional<int32_t> QtUi::askNumber(std::string_view prompt, int32_t value) {
+    mainShown();
     AskNumberDialog dlg(qs(prompt), value, activeWindow());
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     auto v = dlg.value();
@@ -157,6 +191,7 @@ std::optional<int32_t> QtUi::askNumber(std::string_view prompt, int32_t value) {
 }
 
 std::string QtUi::askDirectory(std::string_view title, std::string_view preset) {
+    mainShown();
     QFileDialog dlg(activeWindow(), qs(title), QFile::decodeName(QByteArray(preset.data(), static_cast<int>(preset.size()))));
     dlg.setObjectName("biblioteksval");
     dlg.setAcceptMode(QFileDialog::AcceptSave);
@@ -178,6 +213,7 @@ std::string QtUi::askDirectory(std::string_view title, std::string_view preset) 
 }
 
 void QtUi::textOutput(std::string_view ansi) {
+    mainShown();
     if (!output_) {
         output_ = new QPlainTextEdit;
         output_->setObjectName("textOutput");

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QVector>
 
+#include "ui/progress_throttle.h"
 #include "ui/ui.h"
 
 class QPlainTextEdit;
@@ -21,6 +22,9 @@ public:
     QtUi() = default;
     ~QtUi() override;
     void setMainWindow(MainWindow* w) { main_ = w; }
+    // At start-up the main window is shown once its club is open, so it
+    // paints once; a box or a window that comes before shows it first.
+    void setShowMainBeforeAsking(bool on) { showMainFirst_ = on; }
 
     void statusLine(std::string_view ansi) override;
     BoxAnswer messageBox(BoxKind kind, std::string_view caption, std::string_view ansi) override;
@@ -43,11 +47,18 @@ private:
         QPointer<ProgressWindow> window;
         QPointer<QWidget> owner;
         bool cancelled = false;
+        bool shown = false;       // the window is on the screen, its owner disabled
         QPointer<QWidget> focus;  // the owner's field or list that had the focus
         void release();           // the owner enabled again, its focus given back
     };
+    void mainShown();
+    // The open progress windows show their latest lines now (at most about
+    // ten times a second while a loop reports).
+    void showProgress();
     MainWindow* main_ = nullptr;
+    bool showMainFirst_ = false;
     QVector<Level> progress_;
+    ProgressThrottle throttle_;
     QPointer<QPlainTextEdit> output_;
 };
 

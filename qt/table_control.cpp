@@ -110,7 +110,9 @@ protected:
                     ok = model_.acceptsChar(col_, static_cast<unsigned char>(a[0]));
                 }
                 if (!ok) {
-                    table_->refuse(row_, col_, refusalFor(model_.column(col_).kind));
+                    const auto& column = model_.column(col_);
+                    table_->refuse(row_, col_,
+                                   column.kind == CellKind::Text && column.exchanged ? kErrChar : refusalFor(column.kind));
                     return;
                 }
             }

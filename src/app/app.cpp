@@ -153,6 +153,12 @@ int App::start(const std::vector<std::string>& args) {
     if (!allocateBuffers()) return kExitOutOfMemory;
 
     // The club database and the club of the last run.
+    restoreRememberedClub();
+    refreshMainWindow();
+    return 0;
+}
+
+void App::restoreRememberedClub() {
     if (files_) {
         files_->openClubDb(states_);
         int n = settings_.currentClub();
@@ -164,9 +170,15 @@ int App::start(const std::vector<std::string>& args) {
     } else {
         settings_.setCurrentClub(0);
     }
-    refreshMainWindow();
-    return 0;
 }
+
+void App::closeFiles() {
+    if (!files_) return;
+    files_->closeMemberFile(states_);
+    files_->closeClubDb(states_);
+}
+
+void App::reopenFiles() { restoreRememberedClub(); }
 
 int App::clubItemIndex(int id) const {
     if (id >= cmd::kSelectClub1 && id < cmd::kSelectClub1 + cmd::kClubItems) return id - cmd::kSelectClub1;
@@ -219,6 +231,8 @@ void App::writeSettingRows() {
 }
 
 void App::refreshMainWindow() {
+    // The command just run may have opened or closed files itself.
+    if (files_) files_->sync(states_);
     // 1. The club items of Välj and Radera.
     if (states_.clubDbReady && files_) {
         clubItems_ = files_->readClubItems(states_);

@@ -81,6 +81,11 @@ public:
     void shutdown();
 
     void refreshMainWindow();
+    // WM_CLOSEFILES and WM_REOPENFILES, around an outside program: close the
+    // member file and the club database; open the club database again and
+    // select the remembered club with its year, as at start.
+    void closeFiles();
+    void reopenFiles();
     // Rows 1..6 of the main window; any other row number writes
     // label + ". " + value on the status line. Texts are ANSI, cut to 56.
     void setRow(int row, std::string_view label, std::string_view value);
@@ -102,6 +107,7 @@ public:
 
 private:
     void registerOwnCommands();
+    void restoreRememberedClub();
     void chooseDataDirectory();
     void exitCommand();
     bool allocateBuffers();

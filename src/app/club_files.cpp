@@ -17,7 +17,10 @@
 #include "workspace/session.h"
 #include "workspace/competition_store.h"
 #include "workspace/member_store.h"
+#include "competitions/counters.h"
 #include "store/blockfile.h"
+#include "store/opjournal.h"
+#include "store/record_keys.h"
 #include "store/message_numbers.h"
 #include "store/text.h"
 
@@ -53,15 +56,6 @@ void clearCategoryCounts(InfoRec& c) {
 
 }  // namespace
 
-// What a rebuild has moved aside, so that a failure can put it all back.
-struct ClubFiles::RebuildState {
-    InfoRec original{};
-    std::vector<std::string> held;  // blocks whose old files wait under a holding name
-    std::string current;            // the block now at "filetmp", if any
-    bool currentCreated = false;    // whether a new block of that name was made
-    BlockHandle aside = kNoBlock;
-};
-
 ClubFiles::ClubFiles(Session& session, MemberStore& members, CompetitionStore& competitions)
     : s_(session), members_(members), competitions_(competitions) {
     for (std::size_t i = 0; i < table_.size(); ++i) table_[i] = static_cast<int16_t>(i);
@@ -79,6 +73,8 @@ std::string ClubFiles::DefaultCopyDirectory() const {
 // ------------------------------------------------------------ moving blocks
 
 bool ClubFiles::renameBlock(const std::string& from, const std::string& to, bool stopAtFirstFailure) {
+    // Nothing may wait in the journal for files that change their names.
+    s_.store().Checkpoint();
     const std::string fromPath = s_.blockPath(from);
     const std::string toPath = s_.blockPath(to);
     std::string dataFile;
@@ -171,7 +167,7 @@ bool ClubFiles::DeleteClub(int c) {
         keepSelection();
         return false;
     }
-    if (!ShowMessage(ui, style::kYesNo, Text("MRDataBas: ") + rec.Klubbnamn() + " raderas ")) {
+    if (!AskBeforeDestroying(ui, Text("MRDataBas: ") + rec.Klubbnamn() + " raderas ")) {
         keepSelection();
         return false;
     }
@@ -181,32 +177,31 @@ bool ClubFiles::DeleteClub(int c) {
         names.push_back(blocks::EntryName(y, c));
         names.push_back(blocks::TeamName(y, c));
     }
-    Text list;
-    bool allGone = true;
-    for (const auto& name : names) {
-        const std::string path = s_.blockPath(name);
-        if (!fileThere(withExt(path, "Dat"))) continue;
-        st.DeleteFileBlock(path);
-        if (st.StoreOK()) {
-            list += "\"" + name + "\" ";
-        } else {
-            allGone = false;
-            ShowAnsiMessage(ui, style::kStatus, Text("Filerna \"") + name + "\" kunde inta raderas!");
-        }
-    }
-    ShowAnsiMessage(ui, style::kStatus, list);
-
-    // A club whose files are still on disk keeps its record: a new club in
-    // the same place would otherwise open the old club's members.
+    // The club record goes first, as one change; then its files. A crash in
+    // between leaves files of no club, which a new club in the same place
+    // sets aside instead of taking over (CreateMemberFile).
     bool deleted = false;
-    if (allGone) {
-        h = st.OpenFileBlock(s_.blockPath(blocks::kClubDb));
-        if (st.StoreOK()) {
-            st.DeleteRec(h, c);
-            deleted = st.StoreOK();
-            if (!deleted) ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
-            st.CloseFileBlock(h);
+    h = st.OpenFileBlockOf(s_.blockPath(blocks::kClubDb), blocks::kClubRecLen);
+    if (st.StoreOK()) {
+        st.DeleteRec(h, c);
+        deleted = st.StoreOK();
+        if (!deleted) ShowAnsiMessage(ui, style::kInfo, StoreErrorText(st.status()));
+        st.CloseFileBlock(h);
+    } else {
+        ShowAnsiMessage(ui, style::kInfo, StoreErrorText(st.status()));
+    }
+    if (deleted) {
+        Text list;
+        for (const auto& name : names) {
+            const std::string path = s_.blockPath(name);
+            if (!fileThere(withExt(path, "Dat"))) continue;
+            st.DeleteFileBlock(path);
+            if (st.StoreOK())
+                list += "\"" + name + "\" ";
+            else
+                ShowAnsiMessage(ui, style::kStatus, Text("Filerna \"") + name + "\" kunde inta raderas!");
         }
+        ShowAnsiMessage(ui, style::kStatus, list);
     }
     s_.RefreshClubCounts();
     s_.setCurrentClub(0);
@@ -228,7 +223,7 @@ bool ClubFiles::DeleteAllMembers() {
     Ui& ui = s_.ui();
     Store& st = s_.store();
     if (!s_.membersOpen() || s_.memberCount() <= 0) return false;
-    if (!ShowAnsiMessage(ui, style::kYesNo, "Alla medlemsdata, inkl. anmälda medlemmar, kommer att raderas Ok!"_ansi))
+    if (!AskBeforeDestroyingAnsi(ui, "Alla medlemsdata, inkl. anmälda medlemmar, kommer att raderas Ok!"_ansi))
         return false;
     ProgressStack& pr = ProgressOf(ui);
     pr.open(3, "", false);
@@ -275,31 +270,31 @@ bool ClubFiles::DeleteAllMembers() {
 bool ClubFiles::CreateClubDatabase() {
     Ui& ui = s_.ui();
     Store& st = s_.store();
-    if (s_.clubCount() != 0 && !ShowMessage(ui, style::kYesNo, msgtext(msg::kFilesWillBeDestroyed))) return false;
+    if (s_.clubCount() != 0 && !AskBeforeDestroying(ui, msgtext(msg::kFilesWillBeDestroyed))) return false;
     s_.CloseMemberFile();
     s_.CloseClubDb();
     const std::string name = blocks::kClubDb;
     const std::string path = s_.blockPath(name);
-    // The old club database stays aside until the new one exists.
-    bool aside = false;
-    bool ok = true;
-    if (fileThere(withExt(path, "Dat"))) {
-        aside = renameBlock(name, kAsideName, true);
-        if (!aside) {
-            if (!fileThere(withExt(path, "Dat"))) renameBlock(kAsideName, name, false);
-            ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
-            ok = false;
-        }
-    }
+    // The new club database is made whole beside the old one and then put in
+    // its place with one rename: a crash leaves the old one or the new one.
+    st.Checkpoint();
+    const std::string fresh = s_.blockPath(std::string(kAsideName) + "-ny");
+    if (fileThere(withExt(fresh, "Dat"))) st.DeleteFileBlock(fresh);
+    st.CreateFileBlock(fresh, blocks::kClubRecLen, 0, blocks::NoKeys());
+    bool ok = st.StoreOK();
     if (ok) {
-        st.CreateFileBlock(path, blocks::kClubRecLen, 0, blocks::NoKeys());
-        ok = st.StoreOK();
+        std::string target;
+        if (!store::existsIgnoringCase(withExt(path, "Dat"), &target)) target = withExt(path, "Dat");
+        std::string made;
+        store::existsIgnoringCase(withExt(fresh, "Dat"), &made);
+        ok = ::rename(made.c_str(), target.c_str()) == 0;
+        if (ok) ok = store::syncDirOf(target) == 0;
         if (!ok) {
-            ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
-            if (aside) putBack(name);
-        } else if (aside) {
-            st.DeleteFileBlock(s_.blockPath(kAsideName));
+            ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
+            st.DeleteFileBlock(fresh);
         }
+    } else {
+        ShowAnsiMessage(ui, style::kInfo, StoreErrorText(st.status()));
     }
     s_.OpenClubDb();
     members_.Blank();
@@ -409,6 +404,7 @@ bool ClubFiles::CopyClubFiles() {
 
     const std::string fromDir = s_.dataDirectory();
     const std::string toDir = ansiToUtf8(answer);
+    s_.store().Checkpoint();  // the files as the journal leaves them
     bool ok = false;
     if (EnoughMemory(kCopyBuffer)) {
         int ioError = 0;
@@ -454,38 +450,34 @@ bool ClubFiles::CopyClubFiles() {
 
 // ------------------------------------------------------------ Indexbygg
 
-namespace {
-std::string holdingName(std::size_t i) { return std::string(kAsideName) + IntZeroPad(static_cast<int32_t>(i), 2); }
-}  // namespace
-
+// The rebuild works in place, as one operation: every record is read
+// first, the block is emptied and the records are added again through the
+// registers' add paths. Nothing reaches the files before the operation
+// ends, and then all of the club's files change at once.
 bool ClubFiles::rebuildMembers(int cc, std::string& failedBlock) {
-    RebuildState& rs = *rebuild_;
     Store& st = s_.store();
     Ui& ui = s_.ui();
     const std::string name = blocks::MemberName(cc);
     failedBlock = name;
-    int32_t count = 0;
-    if (!fileThere(withExt(s_.blockPath(name), "Dat"))) return true;
-    if (!moveAside(name, blocks::kMemberRecLen, rs.aside, count)) return false;
-    rs.current = name;
-    rs.currentCreated = false;
-    if (count > kMaxMembers) return false;  // more records than the renumbering can hold
-    st.CreateFileBlock(s_.blockPath(name), blocks::kMemberRecLen, 1, blocks::MemberKeys());
-    if (!st.StoreOK()) return false;
-    rs.currentCreated = true;
-    s_.OpenMemberFile();
     if (!s_.membersOpen()) return false;
-    // The new file is written as one change when every member is in.
-    st.BeginBatch(s_.memberBlock());
-    clearCategoryCounts(s_.club);
-    ShowMessage(ui, style::kStatus, msgtext(msg::kIndexingFile) + name + ".Dat" + " Recs:" + IntZeroPad(count, 4));
-
-    std::array<bool, 1401> live{};
+    const BlockHandle h = s_.memberBlock();
+    const int32_t count = st.FileLen(h) - 1;
+    if (count > kMaxMembers) return false;  // more records than the renumbering can hold
+    std::vector<std::pair<int32_t, MedlRec>> old;
     for (int32_t n = 1; n <= count; ++n) {
         MedlRec rec{};
-        st.GetRec(rs.aside, n, rec.data());
+        st.GetRec(h, n, rec.data());
         if (!st.StoreOK()) return false;  // a member that cannot be read is never dropped silently
         if (rec.DeletedMark() != 0) continue;
+        old.emplace_back(n, rec);
+    }
+    ProgressOf(s_.ui()).line(2, name);
+    st.ClearFileBlock(h);
+    if (!st.StoreOK()) return false;
+    clearCategoryCounts(s_.club);
+    ShowMessage(ui, style::kStatus, msgtext(msg::kIndexingFile) + name + ".Dat" + " Recs:" + IntZeroPad(count, 4));
+    std::array<bool, 1401> live{};
+    for (auto& [n, rec] : old) {
         MemberFromOem(rec);
         members_.current = rec;
         int32_t no = 0;
@@ -496,49 +488,36 @@ bool ClubFiles::rebuildMembers(int cc, std::string& failedBlock) {
     }
     for (std::size_t i = 1; i < table_.size(); ++i)
         if (!live[i]) table_[i] = kNoMemberNumber;
-    st.EndBatch(s_.memberBlock());
-    if (!st.StoreOK()) return false;
     ShowMessage(ui, style::kStatus, msgtext(msg::kIndexingFile) + name + ".Dat" + msgtext(msg::kIndexingDone));
-
-    st.CloseFileBlock(rs.aside);
-    const std::string hold = holdingName(0);
-    if (!renameBlock(kAsideName, hold, true)) {
-        ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
-        return false;
-    }
-    rs.held.push_back(name);
-    rs.current.clear();
     return true;
 }
 
 bool ClubFiles::rebuildYear(int cc, int y, std::string& failedBlock) {
-    RebuildState& rs = *rebuild_;
     Store& st = s_.store();
     Ui& ui = s_.ui();
     const std::string name = blocks::EntryName(y, cc);
     failedBlock = name;
+    s_.CloseYearFiles();
     s_.club.setTävlingsår(static_cast<int16_t>(y));
-    int32_t count = 0;
-    if (!moveAside(name, blocks::kEntryRecLen, rs.aside, count)) return false;
-    rs.current = name;
-    rs.currentCreated = false;
-    st.CreateFileBlock(s_.blockPath(name), blocks::kEntryRecLen, 1, blocks::EntryKeys());
-    if (!st.StoreOK()) return false;
-    rs.currentCreated = true;
-    // Opens the new entry file and the year's existing team file (made
-    // empty when it is missing). The year's statistics stay as they are:
-    // the same competitions with the same entries are carried over.
-    s_.OpenYearFiles(true);
+    s_.OpenYearFiles(false);
     if (!s_.yearOpen()) return false;
-    st.BeginBatch(s_.entryBlock());
-    st.BeginBatch(s_.teamBlock());
-    ShowMessage(ui, style::kStatus, msgtext(msg::kIndexingFile) + name + ".Dat" + " Recs:" + IntZeroPad(count, 4));
-
+    const BlockHandle h = s_.entryBlock();
+    const int32_t count = st.FileLen(h) - 1;
+    std::vector<AnmRec> old;
     for (int32_t n = 1; n <= count; ++n) {
         AnmRec rec{};
-        st.GetRec(rs.aside, n, rec.data());
+        st.GetRec(h, n, rec.data());
         if (!st.StoreOK()) return false;
         if (rec.DeletedMark() != 0) continue;
+        old.push_back(rec);
+    }
+    ProgressOf(s_.ui()).line(2, name);
+    st.ClearFileBlock(h);
+    if (!st.StoreOK()) return false;
+    // The year's statistics stay as they are: the same competitions with the
+    // same entries are carried over.
+    ShowMessage(ui, style::kStatus, msgtext(msg::kIndexingFile) + name + ".Dat" + " Recs:" + IntZeroPad(count, 4));
+    for (AnmRec& rec : old) {
         CompetitionFromOem(rec);
         competitions_.current = rec;
         competitions_.team = LagRec{};
@@ -569,20 +548,8 @@ bool ClubFiles::rebuildYear(int cc, int y, std::string& failedBlock) {
         ProgressOf(s_.ui()).line(2, "Rec:" + IntRight(no, 4) + " " + AnsiToOemText(c.CompWeekday()) + " " +
                                AnsiToOemText(c.CompDate()));
     }
-    st.EndBatch(s_.entryBlock());
-    if (!st.StoreOK()) return false;
-    st.EndBatch(s_.teamBlock());
-    if (!st.StoreOK()) return false;
     ShowMessage(ui, style::kStatus, msgtext(msg::kIndexingFile) + name + ".Dat" + msgtext(msg::kIndexingDone));
     s_.CloseYearFiles();
-    st.CloseFileBlock(rs.aside);
-    const std::string hold = holdingName(static_cast<std::size_t>(y));
-    if (!renameBlock(kAsideName, hold, true)) {
-        ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
-        return false;
-    }
-    rs.held.push_back(name);
-    rs.current.clear();
     return true;
 }
 
@@ -606,31 +573,19 @@ bool ClubFiles::RebuildClubFiles() {
         pr.close();
         return false;
     }
-    // A rebuild interrupted earlier left its old files aside: they may be the
-    // only copy, so nothing is rebuilt until they have been looked after.
-    for (std::size_t i = 0; i <= static_cast<std::size_t>(blocks::kYears); ++i) {
-        if (fileThere(withExt(s_.blockPath(holdingName(i)), "Dat"))) {
-            ShowMessage(ui, style::kInfo,
-                        msgtext(msg::kCannotRename) + holdingName(i) + msgtext(msg::kIndexBuildFailed));
-            reopen(cc);
-            pr.close();
-            return false;
-        }
-    }
-
-    RebuildState rs;
-    rebuild_ = &rs;
     bool ok = false;
     std::string failedBlock;
     s_.OpenClubDb();
     int32_t n = cc;
     if (s_.clubDbReady() && s_.ReadClub(kReadNumber, {}, n)) {
-        rs.original = s_.club;
+        const InfoRec original = s_.club;
         const int16_t year = s_.club.Tävlingsår();
         s_.club.setTävlingsår(0);  // the member file opens without its year files
+        s_.OpenMemberFile();
+        st.BeginOperation();
         ok = rebuildMembers(cc, failedBlock);
         for (int y = 1; ok && y <= blocks::kYears; ++y) {
-            if (!fileThere(withExt(s_.blockPath(blocks::EntryName(y, cc)), "Dat"))) continue;
+            if (!st.BlockExists(s_.blockPath(blocks::EntryName(y, cc)))) continue;
             ok = rebuildYear(cc, y, failedBlock);
         }
         if (ok) {
@@ -638,42 +593,160 @@ bool ClubFiles::RebuildClubFiles() {
             s_.club.setTävlingsår(year);
             ok = s_.WriteCurrentClubBack();
         }
-    }
-
-    if (!ok) {
-        // Put every block back as it was before the rebuild began.
-        s_.club = rs.original;
-        s_.CloseYearFiles();
-        s_.CloseMemberFile();
-        st.CloseFileBlock(rs.aside);
-        if (!rs.current.empty()) {
-            if (rs.currentCreated) st.DeleteFileBlock(s_.blockPath(rs.current));
-            renameBlock(kAsideName, rs.current, false);
+        if (ok) {
+            ok = st.EndOperation();
+            if (!ok) failedBlock = blocks::MemberName(cc);
+        } else {
+            st.AbortOperation();
         }
-        for (std::size_t i = rs.held.size(); i-- > 0;) {
-            const std::string& name = rs.held[i];
-            const std::size_t slot = name.rfind("Medl", 0) == 0 ? 0 : std::stoul(name.substr(3, 2));
-            st.DeleteFileBlock(s_.blockPath(name));
-            renameBlock(holdingName(slot), name, false);
-        }
-        if (!failedBlock.empty())
-            ShowAnsiMessage(ui, style::kInfo,
-                            Text("Indexbygget av ") + failedBlock +
-                                Text(" kunde inte slutföras. Klubbens filer är oförändrade."_ansi));
-    } else {
-        s_.CloseMemberFile();
-        // Every block is complete: the old files can go.
-        for (const auto& name : rs.held) {
-            const std::size_t slot = name.rfind("Medl", 0) == 0 ? 0 : std::stoul(name.substr(3, 2));
-            st.DeleteFileBlock(s_.blockPath(holdingName(slot)));
-            if (!st.StoreOK())
-                ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
+        if (!ok) {
+            s_.club = original;
+            s_.setCurrentClub(0);  // nothing of the rebuild is written back on close
+            s_.CloseYearFiles();
+            s_.CloseMemberFile();
+            if (!failedBlock.empty())
+                ShowAnsiMessage(ui, style::kInfo,
+                                Text("Indexbygget av ") + failedBlock +
+                                    Text(" kunde inte slutföras. Klubbens filer är oförändrade."_ansi));
         }
     }
-    rebuild_ = nullptr;
+    s_.CloseMemberFile();
     s_.CloseClubDb();
     reopen(cc);
     pr.close();
+    return ok;
+}
+
+// ------------------------------------------------------------ repair
+
+bool ClubFiles::RepairClubFiles(int cc) {
+    Ui& ui = s_.ui();
+    Store& st = s_.store();
+    s_.CloseMemberFile();
+    s_.CloseClubDb();
+    st.Checkpoint();
+    std::vector<std::string> names{blocks::kClubDb, blocks::MemberName(cc)};
+    for (int y = 1; y <= blocks::kYears; ++y) {
+        names.push_back(blocks::EntryName(y, cc));
+        names.push_back(blocks::TeamName(y, cc));
+    }
+    // The files as they are, first.
+    const std::string aside = s_.SetAsideDirectory();
+    if (aside.empty()) {
+        ShowAnsiMessage(ui, style::kInfo, "Ingen kopia av filerna kunde läggas undan; inget reparerades."_ansi);
+        return false;
+    }
+    std::error_code ec;
+    const std::string jnl = store::opJournalPath(s_.dataDirectory());
+    for (const auto& n : names)
+        for (const char* ext : {"Dat", "Ix"}) {
+            std::string found;
+            if (store::existsIgnoringCase(s_.blockPath(n) + "." + ext, &found))
+                std::filesystem::copy_file(found, aside + "/" + std::filesystem::path(found).filename().string(), ec);
+            if (ec) break;
+        }
+    if (!ec && std::filesystem::exists(jnl, ec))
+        std::filesystem::copy_file(jnl, aside + "/" + std::filesystem::path(jnl).filename().string(), ec);
+    if (ec) {
+        ShowAnsiMessage(ui, style::kInfo,
+                        Text("Filerna kunde inte kopieras till \""_ansi) + utf8ToAnsi(aside) + "\"; inget reparerades.");
+        return false;
+    }
+    ShowAnsiMessage(ui, style::kStatus, Text("En kopia av filerna ligger i \"") + utf8ToAnsi(aside) + "\".");
+    // A journal that cannot be played is not the directory's: it goes (its
+    // copy stays aside) and the files are taken as they are.
+    BlockHandle probe = st.OpenFileBlockOf(s_.blockPath(blocks::kClubDb), blocks::kClubRecLen, true);
+    const int32_t e = st.IsamError();
+    if (probe != kNoBlock) st.CloseFileBlock(probe);
+    if (e == isam_err::JournalForeign || e == isam_err::JournalDamaged) {
+        std::filesystem::remove(jnl, ec);
+        ShowAnsiMessage(ui, style::kStatus, "Journalen hörde inte till filerna och lades undan."_ansi);
+    }
+    // Every index from its data file.
+    bool ok = true;
+    for (const auto& n : names) {
+        const std::string path = s_.blockPath(n);
+        if (!st.BlockExists(path)) continue;
+        const int32_t len = n.rfind("Medl", 0) == 0 && n != blocks::kClubDb ? blocks::kMemberRecLen
+                            : n.rfind("Anm", 0) == 0                       ? blocks::kEntryRecLen
+                                                                           : 0;
+        if (len == 0) continue;
+        const BlockKind* kind = BlockKindForLength(len);
+        Store::KeyFunction keyOf = [kind](const uint8_t* rec) { return kind->keyOf(rec); };
+        if (!st.ReorganiseFileBlock(path, len, kind->numberOfKeys, kind->keyDescrs(), keyOf)) {
+            ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
+            ok = false;
+        }
+    }
+    // The counts from the records, as one change.
+    s_.OpenClubDb();
+    s_.SelectClub(cc);
+    if (!ok || !s_.membersOpen()) {
+        reopen(cc);
+        return false;
+    }
+    const int16_t year = s_.club.Tävlingsår();
+    st.BeginOperation();
+    clearCategoryCounts(s_.club);
+    const BlockHandle mh = s_.memberBlock();
+    const int32_t memberLen = st.FileLen(mh);
+    std::vector<Text> av(static_cast<std::size_t>(std::max(memberLen, 1)));
+    std::vector<bool> live(av.size(), false);
+    for (int32_t n = 1; n < memberLen; ++n) {
+        MedlRec m{};
+        st.GetRec(mh, n, m.data());
+        if (!st.StoreOK() || m.DeletedMark() != 0) continue;
+        MemberFromOem(m);
+        CountMemberIn(s_.club, m.Av());
+        av[static_cast<std::size_t>(n)] = m.Av();
+        live[static_cast<std::size_t>(n)] = true;
+    }
+    for (int y = 1; y <= blocks::kYears; ++y) {
+        if (!st.BlockExists(s_.blockPath(blocks::EntryName(y, cc)))) continue;
+        s_.CloseYearFiles();
+        s_.club.setTävlingsår(static_cast<int16_t>(y));
+        s_.OpenYearFiles(true);  // a team file that is missing or empty is made anew
+        if (!s_.yearOpen()) continue;
+        s_.club.clearYearStatistics(y);
+        const BlockHandle ah = s_.entryBlock();
+        for (int32_t n = 1; n < st.FileLen(ah); ++n) {
+            AnmRec a{};
+            st.GetRec(ah, n, a.data());
+            if (!st.StoreOK() || a.DeletedMark() != 0) continue;
+            CompetitionFromOem(a);
+            if (const int32_t tr = a.TeamRecNo(); tr > 0) {
+                // A team reference to no team record is taken away.
+                LagRec team{};
+                bool there = tr < st.FileLen(s_.teamBlock());
+                if (there) {
+                    st.GetRec(s_.teamBlock(), tr, team.data());
+                    there = st.StoreOK() && team.DeletedMark() == 0;
+                }
+                if (!there) {
+                    a.setTeamRecNo(0);
+                    competitions_.current = a;
+                    competitions_.team = LagRec{};
+                    if (!competitions_.RewriteCompetition(n)) ok = false;
+                }
+            }
+            const FeeTable t = BuildFeeTable(a);
+            for (int k = 1; k <= anm::kSlots; ++k) {
+                const EntrySlot slot = a.Entry(k);
+                const int32_t m = slot.MemberRecNo();
+                if (m <= 0 || m >= memberLen || !live[static_cast<std::size_t>(m)]) continue;
+                AddEntryToStatistics(s_.club, y, StatisticsRow(s_.club, av[static_cast<std::size_t>(m)]), slot, t, +1);
+            }
+        }
+    }
+    s_.CloseYearFiles();
+    s_.club.setTävlingsår(year);
+    ok = ok && s_.WriteCurrentClubBack() && st.EndOperation();
+    if (!ok) {
+        st.AbortOperation();
+        ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
+    }
+    s_.CloseMemberFile();
+    reopen(cc);
     return ok;
 }
 

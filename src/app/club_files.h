@@ -43,6 +43,12 @@ public:
     bool DeleteAllMembers();
     // Filvård ▸ Skapa nya. True when a new club database was made.
     bool CreateClubDatabase();
+    // The repair of what "check" finds (tallux-cli repair): a copy of the
+    // club's files is put aside, a journal that does not belong to the files
+    // is set aside, every index is rebuilt from its data file and the club's
+    // member counts and year statistics are counted again from the records,
+    // as one change. True when all of it was done.
+    bool RepairClubFiles(int club);
     // Filvård ▸ Kopiera. True when every file was copied.
     bool CopyClubFiles();
     // Filvård ▸ Indexbygg. True when every block of the club was rebuilt.
@@ -56,7 +62,6 @@ public:
     const std::array<int16_t, 1401>& renumbering() const { return table_; }
 
 private:
-    struct RebuildState;
     bool moveAside(const std::string& name, int32_t recordLength, int32_t& handle, int32_t& count);
     bool putBack(const std::string& name);
     bool renameBlock(const std::string& from, const std::string& to, bool stopAtFirstFailure);
@@ -69,7 +74,6 @@ private:
     MemberStore& members_;
     CompetitionStore& competitions_;
     std::array<int16_t, 1401> table_{};
-    RebuildState* rebuild_ = nullptr;  // while a rebuild runs
 };
 
 // Gives the commands 141..148, 151, 152, 153 and 162 their operations.

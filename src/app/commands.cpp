@@ -187,7 +187,14 @@ bool CommandRegistry::run(int id) const {
     // Copy: a handler may replace its own registration.
     Handler h = it->second.handler;
     h();
+    if (auto a = after_.find(id); a != after_.end()) {
+        const auto follow = a->second;
+        for (const auto& f : follow)
+            if (f) f();
+    }
     return true;
 }
+
+void CommandRegistry::after(int id, Handler h) { after_[id].push_back(std::move(h)); }
 
 }  // namespace tallux

@@ -87,12 +87,16 @@ public:
     bool refreshesAfter(int id) const;
     // Runs the command's handler; false when there is none.
     bool run(int id) const;
+    // Something to do after the command's handler each time it has run
+    // (kept when the handler is replaced).
+    void after(int id, Handler h);
 
 private:
     struct Entry {
         Handler handler;
         bool refreshAfter;
     };
+    std::map<int, std::vector<Handler>> after_;
     std::map<int, Entry> handlers_;
 };
 

@@ -103,6 +103,16 @@ Text SettingsBlock::kommandoBibliotek() const { return getZ(bytes_.data(), kKomm
 Text SettingsBlock::filMask() const { return getZ(bytes_.data(), kFilMask, kFilMaskWidth); }
 Text SettingsBlock::datorID() const { return getStr(bytes_.data(), kDatorID, kDatorIDMax); }
 void SettingsBlock::setDatorID(std::string_view ansi) { putStr(bytes_.data(), kDatorID, kDatorIDMax, ansi); }
+std::string SettingsBlock::backupFolder() const {
+    return getZ(bytes_.data(), kBackupFolder, kBackupFolderWidth);
+}
+
+bool SettingsBlock::setBackupFolder(std::string_view dir) {
+    if (dir.size() >= kBackupFolderWidth) return false;
+    putZ(bytes_.data(), kBackupFolder, kBackupFolderWidth, dir);
+    return true;
+}
+
 Text SettingsBlock::backupMal() const { return getZ(bytes_.data(), kBackupMal, kBackupMalWidth); }
 void SettingsBlock::setBackupMal(std::string_view s) { putZ(bytes_.data(), kBackupMal, kBackupMalWidth, s); }
 Text SettingsBlock::importExportPath() const {

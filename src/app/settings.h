@@ -54,6 +54,12 @@ public:
     static constexpr std::size_t kLongProgramBibliotek = 815, kLongDatabibliotek = 1037;
     static constexpr std::size_t kLongDirWidth = 222, kLongDirMax = 221;
     static constexpr std::size_t kDokument = 1260, kDokumentStep = 593, kDokumentTextWidth = 80;
+    // In the otherwise unused bytes from 1260 before ProgramNamn: the folder
+    // of the backups, zero-terminated (empty: the default folder).
+    static constexpr std::size_t kBackupFolder = 1260, kBackupFolderWidth = 314;
+    // In the reserved bytes at the end: how many automatic backups are kept
+    // (0: the default, 10).
+    static constexpr std::size_t kKeptBackups = 7458;
     static constexpr std::size_t kProgramNamn = 1574, kProgramNamnStep = 9, kProgramNamnMax = 8;
     static constexpr std::size_t kKommunikation = 6597, kNameMax = 40, kNameStep = 41;
     static constexpr std::size_t kEtikettNamn = 6597, kUtskriftNamn = 7007;  // + 41 * k
@@ -91,6 +97,12 @@ public:
     // string[32] and clear the long form.
     bool setDatabibliotek(std::string_view dir);
     bool setProgramBibliotek(int slot, std::string_view dir);
+
+    std::string backupFolder() const;  // file-system bytes
+    // False (nothing changed) when the folder is longer than 313 bytes.
+    bool setBackupFolder(std::string_view dir);
+    int keptBackups() const { return bytes_[kKeptBackups]; }
+    void setKeptBackups(int n) { bytes_[kKeptBackups] = static_cast<uint8_t>(n < 0 ? 0 : n > 255 ? 255 : n); }
 
     Text dokument(int i) const;  // i = 1..8, up to 79 characters
     void setDokument(int i, std::string_view ansi);

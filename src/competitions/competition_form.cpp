@@ -1,5 +1,7 @@
 #include "competitions/competition_form.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <optional>
 
 #include "ui/picture.h"
@@ -28,6 +30,33 @@ Text amountText(Money v) { return AmountRight(v, 0); }
 
 }  // namespace
 
+int WeekdayOfDate(std::string_view date, int referenceYear) {
+    int parts[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int k = 0;
+    for (char c : date) {
+        if (c >= '0' && c <= '9') {
+            if (k > 2) return -1;
+            parts[k] = parts[k] * 10 + (c - '0');
+            ++digits[k];
+        } else if (c == '-' && digits[k] > 0) {
+            ++k;
+        } else if (k == 2 && digits[2] == 2) {
+            break;  // the two free characters after the competition date
+        } else {
+            return -1;
+        }
+    }
+    if (k != 2 || digits[1] != 2 || digits[2] != 2 || (digits[0] != 2 && digits[0] != 4)) return -1;
+    int year = parts[0];
+    if (digits[0] == 2) year += 2000 + year <= referenceYear + 50 ? 2000 : 1900;
+    using namespace std::chrono;
+    const year_month_day ymd{std::chrono::year{year}, month{static_cast<unsigned>(parts[1])},
+                             day{static_cast<unsigned>(parts[2])}};
+    if (!ymd.ok()) return -1;
+    return static_cast<int>(weekday{sys_days{ymd}}.c_encoding());
+}
+
 std::pair<Text, Text> SplitDeadline(std::string_view deadline) {
     std::size_t blank = deadline.find(' ');
     if (blank == std::string_view::npos) return {Text(deadline.substr(0, 7)), Text()};
@@ -44,12 +73,15 @@ CompetitionForm::CompetitionForm(Session& session, CompetitionStore& comps, Memb
                                  EntryDialogs* entries, PickPort* picks, AddressPort* addresses)
     : EntryScreen("tävlingsregister"_ansi), s_(session), comps_(comps), members_(members), entries_(entries),
       picks_(picks), addresses_(addresses) {
-    addText(kName, 30, "tävlingens namn"_ansi);
-    addText(kOrganiser, 30, "tävlingens arrangörsförening"_ansi);
-    addText(kCompWeekday, 7, "tävlingsdag"_ansi);
-    addText(kEntryWeekday, 7, "sista ordinarie anmälningsdag"_ansi);
-    addText(kLocalWeekday, 7, "sista lokala anmälningsdag"_ansi);
-    addText(kLateWeekday, 7, "efteranmälningsdag"_ansi);
+    setHelpTopic("TAVLINGAR");
+    // The name, the weekday and the organiser's postgiro begin their lines of
+    // the exchange file.
+    ExchangeText(addText(kName, 30, "tävlingens namn"_ansi), true);
+    ExchangeText(addText(kOrganiser, 30, "tävlingens arrangörsförening"_ansi));
+    ExchangeText(addText(kCompWeekday, 7, "tävlingsdag"_ansi), true);
+    ExchangeText(addText(kEntryWeekday, 7, "sista ordinarie anmälningsdag"_ansi));
+    ExchangeText(addText(kLocalWeekday, 7, "sista lokala anmälningsdag"_ansi));
+    ExchangeText(addText(kLateWeekday, 7, "efteranmälningsdag"_ansi));
     addPicture(kCompDate, kDatePicture, 10, "tävlingsdatum"_ansi);
     addPicture(kEntryDate, kDeadlinePicture, 10, "sista ordinarie anmälningsdatum"_ansi);
     addPicture(kLocalDate, kDeadlinePicture, 10, "sista lokala anmälningsdatum"_ansi);
@@ -57,14 +89,14 @@ CompetitionForm::CompetitionForm(Session& session, CompetitionStore& comps, Memb
     addFlag(kLicence, "deltagarlicens krävs på tävlingen (personnummer)"_ansi);
     addFlag(kWatchdog, "bevakning/markering med kryss vid utskrifter"_ansi);
     addText(kBadgeTable, 35, "Märkestabell enligt SOFT."_ansi);
-    addText(kPostgiro, 14, "arrangerande förenings ev. postgironummer"_ansi);
-    addText(kBankgiro, 14, "arrangerande förenings ev. bankgironummer"_ansi);
+    ExchangeText(addText(kPostgiro, 14, "arrangerande förenings ev. postgironummer"_ansi), true);
+    ExchangeText(addText(kBankgiro, 14, "arrangerande förenings ev. bankgironummer"_ansi));
     addFlag(kUsesPostgiro, "arrangerande förening använder postgiro"_ansi);
     addFlag(kUsesBankgiro, "arrangerande förening använder bankgiro"_ansi);
     addAmount(kFeeElite, "anmälningsavgift elit"_ansi);
     addAmount(kFeeYouth, "anmälningsavgift ungdom"_ansi);
     addAmount(kFeeOther, "anmälningsavgift övriga"_ansi);
-    addText(kLateFactor, 4, "efteranmälningsfaktor \"*1.5\", \"+50\""_ansi);
+    ExchangeText(addText(kLateFactor, 4, "efteranmälningsfaktor \"*1.5\", \"+50\""_ansi));
     addAmount(kStartListFee, "avgift för startlista/klubbstartlista"_ansi);
     addAmount(kResultListFee, "avgift för resultatlista/klubbresultat"_ansi);
     const auto extra = "Extra avgifter motsvarande anmälda personers xavgifter"_ansi;
@@ -211,6 +243,16 @@ void CompetitionForm::leave(int ctl) {
 
 void CompetitionForm::changed(int ctl) {
     if (int i = weekdaySlot(ctl); i >= 0) weekday_[i] = WeekdayNumber(text(ctl));
+    // A typed date gives its row's weekday; the spin can still change it.
+    const int dates[4] = {kCompDate, kEntryDate, kLocalDate, kLateDate};
+    for (int i = 0; i < 4; ++i) {
+        if (ctl != dates[i]) continue;
+        const int w = WeekdayOfDate(text(ctl), theClock().NowYear());
+        if (w < 0 || w == weekday_[i]) return;
+        weekday_[i] = w;
+        setText(kCompWeekday + i, weekdayText(w));
+        redraw(kCompWeekday + i);
+    }
 }
 
 void CompetitionForm::spin(int ctl, int step) {

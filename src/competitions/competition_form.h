@@ -32,6 +32,11 @@ public:
 // "weekday blank date": the weekday before the first blank (at most 7
 // characters; the whole text without a blank), the date after it with
 // further blanks skipped.
+// The weekday (0 = Sunday .. 6) of a date as the form's date fields hold it,
+// "26-08-25" or "2026-08-25" (a two-digit year is 20yy up to 50 years ahead
+// of referenceYear, else 19yy); -1 when the text is no whole, valid date.
+int WeekdayOfDate(std::string_view date, int referenceYear);
+
 std::pair<Text, Text> SplitDeadline(std::string_view deadline);
 Text JoinDeadline(std::string_view weekday, std::string_view date);
 

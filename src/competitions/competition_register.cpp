@@ -144,8 +144,8 @@ void CompetitionRegister::remove() {
         setHelp("Ingen vald"_ansi);
         return;
     }
-    if (comps_.current.SumTotal() > Money{} && !ShowMessage(s_.ui(), style::kYesNo + style::kAsFilled,
-                                                      AnsiToOemText("Tävlingen har anmälda medlemmar. Raderas"_ansi))) {
+    if (comps_.current.SumTotal() > Money{} &&
+        !AskBeforeDestroyingAnsi(s_.ui(), "Tävlingen har anmälda medlemmar. Raderas"_ansi)) {
         setHelp("ej tom!"_ansi);
         return;
     }

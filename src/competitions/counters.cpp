@@ -158,6 +158,10 @@ void Counters::AddEntry(const EntrySlot& slot, int sign) {
     if (slot.MemberRecNo() > 0) addEntry(slot, BuildFeeTable(comps_.current), sign, nullptr);
 }
 
+void Counters::AddEntry(const EntrySlot& slot, const FeeTable& fees, int sign) {
+    if (slot.MemberRecNo() > 0) addEntry(slot, fees, sign, nullptr);
+}
+
 void Counters::RecountFees(int sign) {
     FeeTable t = BuildFeeTable(comps_.current);
     for (int i = 1; i <= anm::kSlots; ++i) {

@@ -58,6 +58,9 @@ public:
     void RecountFees(int sign);
     // One entry of the current competition counted in (+1) or out (-1).
     void AddEntry(const EntrySlot& slot, int sign);
+    // The same with the fee table of the current competition built once by
+    // the caller for many entries.
+    void AddEntry(const EntrySlot& slot, const FeeTable& fees, int sign);
     // False when memory for the work was short (nothing changed then).
     bool RecountEntries(int sign);
 

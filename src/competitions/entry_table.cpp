@@ -223,6 +223,12 @@ int EntryTable::AddEntrants() {
         o.filterOn = true;
         o.askFilter = true;
         o.showNumbers = true;
+        // Members entered already are not offered again.
+        o.leaveOut = [this, last](int32_t recNo) {
+            for (int i = 1; i <= last; ++i)
+                if (rec_.Entry(i).MemberRecNo() == recNo) return true;
+            return false;
+        };
         picked = PickMembers(ui_, picks_, members_, club_, pick, "Välj medlem(mar)"_ansi, o);
     }
     if (!picked) return 0;

@@ -13,10 +13,15 @@ using namespace teamtable;
 
 namespace {
 
+TableColumn exchanged(TableColumn c) {
+    c.exchanged = true;
+    return c;
+}
+
 std::vector<TableColumn> teamColumns() {
     return {
         NumberColumn("antal", "antal lag", 0),
-        TextColumn("lagklass/namn mm", "klassbeteckning", 2, 30),
+        exchanged(TextColumn("lagklass/namn mm", "klassbeteckning", 2, 30)),
         AmountColumn("avg.", "startavgift", 33),
         NumberColumn("plac", "0=inga, -1=fels, -2=utg, -3=ejs, -4=inställt, -5=fullföljt"_ansi, 39),
         NumberColumn("nstart", "antal startande", 41),
@@ -77,6 +82,13 @@ bool TeamTable::rowInUse(int row) const {
 
 void TeamTable::cellEntered(int, int col) {
     status_ = helpText(col);
+    if (statusListener_) statusListener_();
+}
+
+void TeamTable::cellRefused(int row, int col, int error) {
+    TableModel::cellRefused(row, col, error);
+    if (error != kErrChar) return;
+    status_ = ValidationText(error);
     if (statusListener_) statusListener_();
 }
 

@@ -45,6 +45,9 @@ public:
     // A line with no teams, class, fee or result shows no numbers.
     bool rowInUse(int row) const override;
 
+    // A refused comma in the class is named on the status line.
+    void cellRefused(int row, int col, int error) override;
+
 protected:
     void cellEntered(int row, int col) override;
 

@@ -1,5 +1,8 @@
 #include "exchange/export.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "ui/messages.h"
 #include "workspace/session.h"
 #include "workspace/competition_store.h"
@@ -38,6 +41,63 @@ void progress(IxportFile& f, int line, std::string_view ansi) {
     if (f.hasProgress()) f.progress().line(line, AnsiToOemText(ansi.substr(0, 72)));
 }
 
+// The fields of an export that the import would not read back as they stand:
+// a comma splits a text into two fields, and a line that begins with "*" or
+// ";" is read as a heading or a comment. Old data may hold them; the user is
+// told which fields to mend.
+class Unreadable {
+public:
+    void check(std::string_view owner, std::string_view field, const Text& value, bool beginsLine = false) {
+        const Text v = T(value);
+        Text what;
+        if (beginsLine && !v.empty() && (v[0] == '*' || v[0] == ';'))
+            what = Text(" börjar med \""_ansi) + v[0] + "\"";
+        else if (v.find(',') != Text::npos)
+            what = Text(" innehåller \",\""_ansi);
+        if (!what.empty()) found.push_back(Text(owner) + ": " + Text(field) + what);
+    }
+    // After the file is closed: the log list and the status line.
+    void report(ExportTarget& t) const {
+        if (found.empty()) return;
+        if (t.log) {
+            t.log->begin("exportlogg");
+            t.log->line("LOGGLISTA EXPORT");
+            t.log->line("");
+            t.log->line("Fält som importen inte kan läsa tillbaka som de står:"_ansi);
+            for (const Text& l : found) t.log->line(l);
+            t.log->line("");
+            t.log->line("Rätta fälten och exportera igen."_ansi);
+            t.log->end();
+        }
+        ShowAnsiMessage(t.ui, style::kStatus, IntRight(static_cast<int32_t>(found.size()), 0) +
+                                     Text(" fält läses inte tillbaka som de står. Rätta "_ansi) + found.front());
+    }
+    std::vector<Text> found;
+};
+
+Text quoted(const Text& t) { return "\"" + T(t) + "\""; }
+
+// The save dialog of the first export starts in the data directory; later
+// ones start where the last export went.
+void startInDataDirectory(ExportTarget& t) {
+    if (!TrimRight(t.path).empty()) return;
+    std::string dir = t.session.dataDirectory();
+    std::error_code ec;
+    if (dir.empty()) dir = std::filesystem::current_path(ec).string();
+    t.path = utf8ToAnsi(dir);
+}
+
+// Closes the file: the lines written, or 0 when the file is not whole on
+// disk (a write, a flush or the close failed) or was never opened. The
+// fields that will not read back are reported after the closing status.
+int32_t closeExport(IxportFile& f, const Unreadable& bad, ExportTarget& t) {
+    const bool opened = f.isOpen();
+    const int32_t lines = opened ? f.lines() : 0;
+    f.CloseIxportFile();
+    if (opened && !f.writeFailed()) bad.report(t);
+    return f.writeFailed() ? 0 : lines;
+}
+
 Text addressLine(const InfoRec& c, uint32_t block) {
     Text l;
     for (int i = 1; i <= 4; ++i) l += T(GetAddressLine(c.data() + block, i)) + ",";
@@ -47,9 +107,25 @@ Text addressLine(const InfoRec& c, uint32_t block) {
 }  // namespace
 
 int32_t ExportClub(ExportTarget& t) {
+    startInDataDirectory(t);
+    Unreadable bad;
     IxportFile f(t.ui, &t.dialog);
     if (f.OpenIxportFile('C', 3, t.path)) {
         const InfoRec& c = t.session.club;
+        const Text who = Text("Klubben ") + quoted(c.Klubbnamn());
+        bad.check(who, "klubbnamn", c.Klubbnamn(), true);
+        bad.check(who, "bankgiro", c.Bankgiro());
+        bad.check(who, "postgiro", c.Postgiro());
+        for (int row = 1; row <= 5; ++row) bad.check(who, "kategorikod " + IntRight(row, 0), c.KategoriKod(row));
+        const std::pair<uint32_t, const char*> blocks[] = {{info::Klubbadress, "klubbadress"},
+                                                           {info::Startlistemottagare, "startlistemottagare"},
+                                                           {info::Resultatlistemottagare, "resultatlistemottagare"},
+                                                           {info::Klubbkassör, "klubbkassör"}};
+        for (const auto& [block, name] : blocks)
+            for (int i = 1; i <= 4; ++i)
+                bad.check(who, utf8ToAnsi(name) + " rad " + IntRight(i, 0), GetAddressLine(c.data() + block, i), i == 1);
+        for (int g = 1; g <= info::kGiroTexts; ++g)
+            bad.check(who, "girotext rad " + IntRight(g, 0), c.Girotext(g), true);
         bool ok = f.WriteIxportLine(ExchangeFirstComment(T(c.Klubbnamn()), true));
         f.LogExported(T(c.Klubbnamn()), ok ? 1 : 0, 1);
         f.WriteIxportLine(ExchangeSecondComment());
@@ -67,12 +143,12 @@ int32_t ExportClub(ExportTarget& t) {
             f.WriteIxportLine(text.empty() ? Text(".") : text);
         }
     }
-    const int32_t lines = f.isOpen() ? f.lines() : 0;
-    f.CloseIxportFile();
-    return lines;
+    return closeExport(f, bad, t);
 }
 
 int32_t ExportMembers(ExportTarget& t) {
+    startInDataDirectory(t);
+    Unreadable bad;
     IxportFile f(t.ui, &t.dialog);
     if (f.OpenIxportFile('C', 11, t.path)) {
         Session& s = t.session;
@@ -90,6 +166,14 @@ int32_t ExportMembers(ExportTarget& t) {
             if (r.found) {
                 const MedlRec& m = t.members.current;
                 ++n;
+                const Text who = Text("Medlem ") + quoted(T(m.Förnamn()) + " " + T(m.Efternamn()));
+                bad.check(who, "löpnummer"_ansi, m.Lnr(), true);
+                const std::pair<const char*, Text> fields[] = {
+                    {"efternamn", m.Efternamn()}, {"förnamn", m.Förnamn()}, {"adress", m.Adress()},
+                    {"postnummer", m.Postnr()},   {"ort", m.Adrort()},      {"personnummer", m.Persnr()},
+                    {"utdelningskod", m.Ut()},    {"avgiftskod", m.Av()},   {"telefon", m.Telefon()},
+                    {"funktion", m.Funkt()},      {"klass", m.Klass()}};
+                for (const auto& [name, value] : fields) bad.check(who, utf8ToAnsi(name), value);
                 const Text head = T(m.Lnr()) + "," + T(m.Efternamn()) + "," + T(m.Förnamn()) + ",";
                 const Text line = head + T(m.Adress()) + "," + T(m.Postnr()) + "," + T(m.Adrort()) + "," + T(m.Persnr()) + "," +
                                   T(m.Ut()) + "," + T(m.Av()) + "," + T(m.Telefon()) + "," + T(m.Funkt()) + "," +
@@ -103,12 +187,13 @@ int32_t ExportMembers(ExportTarget& t) {
             if (f.hasProgress() && f.progress().cancelled()) break;
         }
     }
-    const int32_t lines = f.isOpen() ? f.lines() : 0;
-    f.CloseIxportFile();
-    return lines;
+    return closeExport(f, bad, t);
 }
 
-int WriteCompetitionEntries(IxportFile& f, MemberStore& members, CompetitionStore& comps) {
+namespace {
+
+int writeEntries(IxportFile& f, MemberStore& members, CompetitionStore& comps, Unreadable* bad) {
+    const Text who = Text("Tävling "_ansi) + quoted(comps.current.CompName());
     int count = 0;
     const LagRec& team = comps.team;
     if (team.TeamTotal() > 0) {
@@ -116,6 +201,7 @@ int WriteCompetitionEntries(IxportFile& f, MemberStore& members, CompetitionStor
             const TeamSlot ts = team.Slot(i);
             if (ts.Teams() <= 0) continue;
             ++count;
+            if (bad) bad->check(who, "lagklass rad " + IntRight(i, 0), ts.TeamClass());
             f.WriteIxportLine("*Laganm");
             const Text line = ExchangeInteger(ts.Teams()) + "," + T(ts.TeamClass()) + "," + ExchangeAmount(ts.Fee()) + "," +
                               ExchangeInteger(ts.Placing()) + "," + ExchangeInteger(ts.Starters()) + "," +
@@ -138,6 +224,12 @@ int WriteCompetitionEntries(IxportFile& f, MemberStore& members, CompetitionStor
             members.current.setEfternamn("ev. raderad medlem");
         }
         const MedlRec& m = members.current;
+        if (bad) {
+            const Text entry = who + Text(", anmälan "_ansi) + quoted(T(m.Förnamn()) + " " + T(m.Efternamn()));
+            bad->check(entry, "förnamn"_ansi, m.Förnamn(), true);
+            bad->check(entry, "efternamn", m.Efternamn());
+            bad->check(entry, "klass", e.EntryClass());
+        }
         f.WriteIxportLine("*MedlAnm");
         const Text line = T(m.Förnamn()) + "," + T(m.Efternamn()) + "," + T(e.EntryClass()) + "," + ExchangeInteger(e.FeeCat()) +
                           "," + ExchangeInteger(e.Late()) + "," + ExchangeInteger(e.Extra1()) + "," +
@@ -151,7 +243,15 @@ int WriteCompetitionEntries(IxportFile& f, MemberStore& members, CompetitionStor
     return count;
 }
 
+}  // namespace
+
+int WriteCompetitionEntries(IxportFile& f, MemberStore& members, CompetitionStore& comps) {
+    return writeEntries(f, members, comps, nullptr);
+}
+
 int32_t ExportCompetitions(ExportTarget& t) {
+    startInDataDirectory(t);
+    Unreadable bad;
     IxportFile f(t.ui, &t.dialog);
     if (f.OpenIxportFile('C', 9, t.path)) {
         Session& s = t.session;
@@ -170,6 +270,21 @@ int32_t ExportCompetitions(ExportTarget& t) {
             if (r.atEnd) break;
             if (r.found) {
                 const AnmRec& a = cs.current;
+                const Text who = Text("Tävling "_ansi) + quoted(a.CompName());
+                bad.check(who, "namn", a.CompName(), true);
+                bad.check(who, "arrangör"_ansi, a.Organiser());
+                bad.check(who, "veckodag", a.CompWeekday(), true);
+                const std::pair<const char*, Text> fields[] = {
+                    {"datum", a.CompDate()},
+                    {"sista anmälningsdag", a.EntryDeadline()},
+                    {"sista lokala anmälningsdag", a.LocalEntryDeadline()},
+                    {"efteranmälningsdag", a.LateEntryDeadline()},
+                    {"efteranmälningsfaktor", a.LateFactor()},
+                    {"arrangörens bankgiro", a.OrgBankgiro()}};
+                for (const auto& [name, value] : fields) bad.check(who, utf8ToAnsi(name), value);
+                bad.check(who, "arrangörens postgiro"_ansi, a.OrgPostgiro(), true);
+                for (int i = 1; i <= 4; ++i)
+                    bad.check(who, Text("anmälningsadress rad "_ansi) + IntRight(i, 0), a.EntryAddress(i), i == 1);
                 if (written > 0) f.WriteIxportLine("*Tävling"_ansi);
                 ++k;
                 if (f.hasProgress())
@@ -190,15 +305,13 @@ int32_t ExportCompetitions(ExportTarget& t) {
                     progress(f, 3 + i, lines[i]);
                     ok = f.WriteIxportLine(lines[i]);
                 }
-                written = WriteCompetitionEntries(f, t.members, cs);
+                written = writeEntries(f, t.members, cs, &bad);
                 f.LogExported(T(a.CompName()) + " " + T(a.Organiser()), ok ? 1 : 0, total);
             }
             if (f.hasProgress() && f.progress().cancelled()) break;
         }
     }
-    const int32_t lines = f.isOpen() ? f.lines() : 0;
-    f.CloseIxportFile();
-    return lines;
+    return closeExport(f, bad, t);
 }
 
 }  // namespace tallux

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "exchange/import.h"
 #include "exchange/ixport_file.h"
 
 namespace tallux {
@@ -25,6 +26,10 @@ struct ExportTarget {
     Ui& ui;
     FileDialog& dialog;
     Text& path;
+    // Where the fields that the import could not read back as they stand (a
+    // comma in a text, a line beginning "*" or ";") are listed; they are named
+    // on the status line too.
+    LogListSink* log = nullptr;
 };
 
 // Each returns the number of lines written (0 when no file was opened).

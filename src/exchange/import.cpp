@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "workspace/termination.h"
 #include "ui/messages.h"
@@ -21,6 +23,12 @@ namespace {
 
 constexpr const char* kGuardLog = "logglista";
 constexpr int32_t kLineBufferBytes = 14 * 256;
+
+// The bytes of a file as on disk (ANSI path); empty when it cannot be read.
+std::string wholeFile(std::string_view ansiPath) {
+    std::ifstream in(ansiToUtf8(ansiPath), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // Upper-cased, then capitalised word by word, then cut.
 Text Caps(std::string_view t, std::size_t width) { return CapitalizeWords(UpperText(t)).substr(0, width); }
@@ -72,6 +80,7 @@ struct Importer::FileState {
     bool stop = false;      // a refused record ends the file
     bool finished = false;  // an unknown or refused section ends the file
     int32_t lineNo = 0;     // lines read so far
+    int32_t eofMarkLine = 0;  // the line where the closing end-of-file marks begin, 0 = none
 };
 
 Importer::Importer(Session& session, MemberStore& members, CompetitionStore& competitions, Ui& ui, LogListSink& log)
@@ -101,10 +110,23 @@ void Importer::finishCompetition() {
     // the counters when the competition was read; they count again now.
     if (compNo_ > 0 && compExisting_ && s_.yearOpen()) {
         Counters counters(s_, comps_, members_);
-        for (int i = entrySlots_ + 1; i <= anm::kSlots; ++i) counters.AddEntry(comps_.current.Entry(i), +1);
-        comps_.RewriteCompetition(compNo_);
+        for (int i = entrySlots_ + 1; i <= anm::kSlots; ++i) counters.AddEntry(comps_.current.Entry(i), fees_, +1);
+        compChanged_ = true;
     }
+    writeCompetition();
     compExisting_ = false;
+}
+
+bool Importer::writeCompetition() {
+    if (!compChanged_) return true;
+    compChanged_ = false;
+    if (compNo_ <= 0 || !s_.yearOpen()) return true;
+    if (comps_.RewriteCompetition(compNo_)) return true;
+    ++problems_;
+    const Text msg{"Tävlingen kunde inte skrivas om."_ansi};
+    log_.LogLine(msg);
+    ShowAnsiMessage(ui_, style::kInfo + style::kAsFilled, msg);
+    return false;
 }
 
 bool Importer::ImportPaths(const std::vector<Text>& paths) {
@@ -154,10 +176,27 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
     log_.LogLine(Text(28, '='));
     log_.LogLine(Text("importerar \"") + path + "\"");
     log_.LogLine("");
+    // The whole file is one change of the data files: all of it or nothing.
+    Store& st = s_.store();
+    st.BeginOperation();
 
     FileState f;
     const auto& sections = IxportSections();
     bool anyLine = false;
+    // A file saved in UTF-8 by another program would garble every letter
+    // beyond ASCII: it is refused whole, before any of it is taken. A code
+    // page 850 file whose bytes happen to form UTF-8 on some line is not.
+    const std::string bytes = wholeFile(path);
+    f.eofMarkLine = DosEofMarkLine(bytes);
+    if (const int u = Utf8FileLine(bytes)) {
+        ++problems_;
+        Text msg = utf8ToAnsi("Filen är sparad i UTF-8, inte i teckentabell 850. Rad:");
+        msg += IntRight(u, 5);
+        log_.LogLine(msg);
+        ShowAnsiMessage(ui_, style::kInfo + style::kAsFilled, msg);
+        f.finished = true;
+        anyLine = true;
+    }
     while (!file_.IxportEof() && !aborted_ && !f.stop && !f.finished) {
         int i = 0;
         f.recordSection = f.section;
@@ -177,6 +216,7 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
             }
             if (line.empty()) continue;
             if (!checkLine(f, line)) break;
+            if (line.empty()) continue;  // the end-of-file mark alone
             if (line[0] == '*') {
                 f.section = FindIxportSection(line);
                 if (f.section >= 0) {
@@ -242,42 +282,58 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
         ++problems_;
         log_.LogLine(Text("Läsfel: "_ansi) + IoResultText(file_.ioResult()));
     }
+    finishCompetition();
+    bool written = false;
+    if (aborted_) {
+        st.AbortOperation();
+    } else {
+        written = !s_.membersOpen() || s_.WriteCurrentClubBack();
+        if (written) written = st.EndOperation();
+        else st.AbortOperation();
+    }
+    if (!written) {
+        ++problems_;
+        if (!aborted_)
+            log_.LogLine(Text("Filen kunde inte skrivas till datafilerna, inget av den importerades: "_ansi) +
+                         OemToAnsiText(msgtext(static_cast<int16_t>(st.IsamError()))));
+        else
+            log_.LogLine("Inget av filen importerades."_ansi);
+        // The files hold what they held before the file: so do the records here.
+        int32_t club = s_.currentClub();
+        if (club > 0 && !s_.ReadClub(5, {}, club)) s_.setCurrentClub(0);
+        s_.CloseMemberFile();
+        members_.Blank();
+        members_.resetCache();
+        comps_.resetRings();
+        compNo_ = 0;
+        compExisting_ = false;
+        if (club > 0) s_.SelectClub(club);
+        added = modified = 0;
+    }
     log_.LogLine(Text("Adderade: ") + IntRight(added, 3) + " Modifierade: " + IntRight(modified, 3) +
                  " Rader: " + IntRight(lines, 3));
     log_.LogLine("");
-    if (!endBatches()) ++problems_;
-    if (s_.membersOpen()) s_.WriteCurrentClubBack();
     lastFile();
 }
 
-void Importer::beginBatches() {
-    Store& st = s_.store();
-    for (BlockHandle h : {s_.memberBlock(), s_.entryBlock(), s_.teamBlock()})
-        if (h != kNoBlock && !st.InBatch(h)) st.BeginBatch(h);
-}
+// The file's changes are one operation (ImportFile); nothing is written
+// between its records.
+void Importer::beginBatches() {}
 
-bool Importer::endBatches() {
-    Store& st = s_.store();
-    bool ok = true;
-    for (BlockHandle h : {s_.memberBlock(), s_.entryBlock(), s_.teamBlock()}) {
-        if (h == kNoBlock || !st.InBatch(h)) continue;
-        st.EndBatch(h);
-        if (!st.StoreOK()) {
-            ok = false;
-            log_.LogLine(Text("Filens poster kunde inte skrivas till datafilerna: "_ansi) +
-                         OemToAnsiText(msgtext(static_cast<int16_t>(st.IsamError()))));
-        }
-    }
-    return ok;
-}
+bool Importer::endBatches() { return true; }
 
 // A line with control characters is no text line: the file is binary or
-// damaged. A line that reads as UTF-8 was saved by another program in the
-// wrong code page; importing it would garble every letter outside ASCII.
-bool Importer::checkLine(FileState& f, const Text&) {
+// damaged. The DOS end-of-file mark is the one control character taken, where
+// old editors put it: at the very end of the file; it and what follows it on
+// its line are dropped.
+bool Importer::checkLine(FileState& f, Text& line) {
     const Text& oem = file_.lastRawLine();
     for (std::size_t i = 0; i < oem.size(); ++i) {
         const auto c = static_cast<unsigned char>(oem[i]);
+        if (c == static_cast<unsigned char>(kDosEofMark) && f.eofMarkLine > 0 && f.lineNo >= f.eofMarkLine) {
+            line.resize(std::min(line.size(), i));
+            return true;
+        }
         if ((c < 0x20 && c != '\t') || c == 0x7F) {
             ++problems_;
             Text msg = utf8ToAnsi("Filen innehåller otillåtna tecken (ingen textfil?) Rad:");
@@ -286,18 +342,6 @@ bool Importer::checkLine(FileState& f, const Text&) {
             ShowAnsiMessage(ui_, style::kInfo + style::kAsFilled, msg);
             f.finished = true;
             return false;
-        }
-        if ((c == 0xC2 || c == 0xC3) && i + 1 < oem.size()) {
-            const auto d = static_cast<unsigned char>(oem[i + 1]);
-            if (d >= 0x80 && d <= 0xBF) {
-                ++problems_;
-                Text msg = utf8ToAnsi("Filen är sparad i UTF-8, inte i teckentabell 850. Rad:");
-                msg += IntRight(f.lineNo, 5);
-                log_.LogLine(msg);
-                ShowAnsiMessage(ui_, style::kInfo + style::kAsFilled, msg);
-                f.finished = true;
-                return false;
-            }
         }
     }
     return true;
@@ -545,6 +589,7 @@ void Importer::recordTavling(FileState& f, const std::vector<Text>& L) {
     }
     compNo_ = recNo;
     compExisting_ = existing;
+    fees_ = BuildFeeTable(a);
     file_.LogImported(a.Organiser() + " " + a.CompWeekday() + " " + a.CompDate(), existing ? 0 : 1, existing ? 1 : 0);
 }
 
@@ -583,7 +628,7 @@ void Importer::recordLaganm(FileState& f, const std::vector<Text>& L) {
     a.setSumOrd(team.FeeTotal());
     a.setCntOrd(team.TeamTotal());
     a.setSumTotal(a.SumOrd());
-    if (!comps_.RewriteCompetition(compNo_)) stopWith(f, "Tävlingen kunde inte skrivas om."_ansi, true);
+    compChanged_ = true;
 }
 
 int32_t Importer::findMember(const Text& surname, const Text& firstName) {
@@ -671,8 +716,8 @@ void Importer::recordMedlanm(FileState& f, const std::vector<Text>& L) {
     e.setBadge(code);
     AnmRec& a = comps_.current;
     a.setEntry(entrySlots_, e);
-    if (memberNo > 0) Counters(s_, comps_, members_).AddEntry(e, +1);
-    if (!comps_.RewriteCompetition(compNo_)) stopWith(f, "Tävlingen kunde inte skrivas om."_ansi, true);
+    if (memberNo > 0) Counters(s_, comps_, members_).AddEntry(e, fees_, +1);
+    compChanged_ = true;
 }
 
 void Importer::recordAnmVal(FileState& f, const std::vector<Text>& L) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "competitions/counters.h"
 #include "exchange/ixport_file.h"
 #include "store/ansi.h"
 
@@ -87,10 +88,14 @@ private:
     void finishFile(FileState& f);
     void startSection(FileState& f);
     void handleRecord(FileState& f, int section, const std::vector<Text>& lines);
-    bool checkLine(FileState& f, const Text& line);
+    bool checkLine(FileState& f, Text& line);
     void refuse(FileState& f, std::string_view ansiMessage, bool box);
     void stopWith(FileState& f, std::string_view ansiMessage, bool box, bool statusOnly = false);
     void finishCompetition();
+    // The competition that takes the entry and team lines is kept in memory
+    // and written once, when its lines end (the next section that changes
+    // the competition, the end of a file); false when the write failed.
+    bool writeCompetition();
     // The open files take the import's changes as one batch each, written
     // when the file has been read; false (and the log told) when writing failed.
     void beginBatches();
@@ -119,6 +124,8 @@ private:
     int entrySlots_ = 0;
     int32_t compNo_ = 0;
     bool compExisting_ = false;
+    bool compChanged_ = false;  // lines taken in that are not written yet
+    FeeTable fees_;             // of the competition, built when it is read
 };
 
 // ------------------------------------------------------------ DLG_FILEPICK

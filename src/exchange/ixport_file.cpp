@@ -1,5 +1,6 @@
 #include "exchange/ixport_file.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 #include <cerrno>
@@ -175,6 +176,85 @@ bool RunFileDialog(FileDialog& dialog, FileDialogKind kind, bool mustExist, Text
     return true;
 }
 
+// ------------------------------------------------------------ UTF-8 or 850
+
+namespace {
+
+// Code page 850's block and box-drawing characters: no name, address or
+// competition text holds them, while a UTF-8 lead byte (0xC2..0xF4) read as
+// code page 850 is mostly one of them.
+bool isCp850Graphic(unsigned char c) {
+    switch (c) {
+        case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB9: case 0xBA: case 0xBB: case 0xBC:
+        case 0xBF: case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC8: case 0xC9:
+        case 0xCA: case 0xCB: case 0xCC: case 0xCD: case 0xCE: case 0xD9: case 0xDA: case 0xDB: case 0xDC:
+        case 0xDF: return true;
+        default: return false;
+    }
+}
+
+// The length of the UTF-8 sequence at s[i], 0 when none is valid there.
+std::size_t utf8Sequence(std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    uint32_t min = 0;
+    if (c >= 0xC2 && c <= 0xDF) n = 2, min = 0x80;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3, min = 0x800;
+    else if (c >= 0xF0 && c <= 0xF4) n = 4, min = 0x10000;
+    else return 0;
+    if (i + n > s.size()) return 0;
+    uint32_t cp = c & (0x3F >> (n - 1));
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto d = static_cast<unsigned char>(s[i + k]);
+        if ((d & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+}  // namespace
+
+int DosEofMarkLine(std::string_view bytes) {
+    const std::size_t tail = bytes.find_last_not_of(std::string_view("\x1A\r\n", 3));
+    const std::size_t from = tail == std::string_view::npos ? 0 : tail + 1;
+    const std::size_t mark = bytes.find(kDosEofMark, from);
+    if (mark == std::string_view::npos) return 0;
+    return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(mark), '\n'));
+}
+
+int Utf8FileLine(std::string_view bytes) {
+    int firstLine = 0;
+    int lineNo = 0;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        const std::string_view line = bytes.substr(start, end - start);
+        start = end + 1;
+        ++lineNo;
+        bool high = false, graphic = false, multi = false;
+        for (std::size_t i = 0; i < line.size();) {
+            const auto c = static_cast<unsigned char>(line[i]);
+            if (c < 0x80) {
+                ++i;
+                continue;
+            }
+            const std::size_t n = utf8Sequence(line, i);
+            if (n == 0) return 0;  // not UTF-8 at all
+            multi = true;
+            for (std::size_t k = i; k < i + n; ++k) {
+                high = true;
+                if (isCp850Graphic(static_cast<unsigned char>(line[k]))) graphic = true;
+            }
+            i += n;
+        }
+        if (high && !graphic) return 0;  // this line is good code page 850
+        if (multi && firstLine == 0) firstLine = lineNo;
+    }
+    return firstLine;
+}
+
 // ------------------------------------------------------------ the open file
 
 Text IoResultText(int err) {
@@ -214,6 +294,7 @@ bool IxportFile::openPath(char mode, const Text& ansiPath) {
         }
     }
     file_ = std::fopen(fsPath.c_str(), mode == 'O' ? "rb" : "wb");
+    writeFailed_ = false;
     ioResult_ = file_ ? 0 : errno;
     eof_ = false;
     chosen_ = ansiPath;
@@ -328,6 +409,7 @@ bool IxportFile::WriteIxportLine(std::string_view line) {
     errno = 0;
     const bool ok = std::fwrite(oem.data(), 1, oem.size(), file_) == oem.size() && std::fputs("\r\n", file_) >= 0;
     ioResult_ = ok ? 0 : (errno ? errno : EIO);
+    if (!ok) writeFailed_ = true;
     return ok;
 }
 
@@ -342,6 +424,18 @@ void IxportFile::LogImported(std::string_view text, int a, int m) {
 }
 
 void IxportFile::LogExported(std::string_view text, int w, int total) {
+    // An item counts as written once its lines have reached the file, not
+    // only the buffer: a full disk is then seen at the item it hits.
+    if (w > 0) {
+        errno = 0;
+        if (!file_ || writeFailed_) {
+            w = 0;
+        } else if (std::fflush(file_) != 0) {
+            ioResult_ = errno ? errno : EIO;
+            writeFailed_ = true;
+            w = 0;
+        }
+    }
     added_ += w;
     if (!progress_) return;
     ProgressOf(ui_).line(2, Text("Export: ") + IntRight(added_, 4) + " [" + IntRight(total, 4) + "]");
@@ -354,7 +448,10 @@ void IxportFile::CloseIxportFile(int32_t& added, int32_t& modified, int32_t& lin
         if (std::fflush(file_) != 0) e = errno ? errno : EIO;
         if (e == 0 && ::fsync(fileno(file_)) != 0 && errno != EINVAL && errno != EROFS) e = errno;
         if (std::fclose(file_) != 0 && e == 0) e = errno ? errno : EIO;
-        if (e != 0) ioResult_ = e;
+        if (e != 0) {
+            ioResult_ = e;
+            writeFailed_ = true;
+        }
         file_ = nullptr;
         // A file that could not be written whole is reported, never passed
         // over in silence.

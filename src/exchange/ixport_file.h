@@ -58,6 +58,22 @@ IxportNumber ParseIxportInteger(std::string_view field);
 // An amount with "." as the decimal point, rounded to the nearest öre.
 Money ParseIxportAmount(std::string_view field, bool* valid = nullptr);
 
+// The DOS end-of-file mark that old editors put after the last line.
+inline constexpr char kDosEofMark = '\x1A';
+
+// The line (1-based) on which the closing DOS end-of-file marks of a file
+// begin: from the first mark on, the file holds only marks and line ends.
+// 0 when the file does not end so.
+int DosEofMarkLine(std::string_view bytes);
+
+// Whether a whole file (its bytes as on disk) was saved in UTF-8 rather than
+// in code page 850: it decodes as UTF-8 throughout, holds at least one
+// multi-byte sequence, and no line with letters beyond ASCII reads sensibly as
+// code page 850 (a line whose high bytes are all letters or signs, no box
+// drawing). Returns the number of the first line with a multi-byte sequence
+// when the file is UTF-8, else 0.
+int Utf8FileLine(std::string_view bytes);
+
 // ------------------------------------------------------------ file dialog
 
 enum class FileDialogKind { Open, Save };
@@ -141,6 +157,9 @@ public:
     int32_t lines() const { return lines_; }
     int32_t added() const { return added_; }
     int32_t modified() const { return modified_; }
+    // Whether a line, a flush or the close failed since the file was opened:
+    // the file on disk is not what was written to it.
+    bool writeFailed() const { return writeFailed_; }
     // The last input/output result (0 = fine, else an errno).
     int ioResult() const { return ioResult_; }
     // The path of the open file (ANSI), as chosen.
@@ -160,6 +179,7 @@ private:
     Text raw_;
     int32_t lines_ = 0, added_ = 0, modified_ = 0;
     int ioResult_ = 0;
+    bool writeFailed_ = false;
     Text chosen_;
     std::string savedDirectory_;
 };

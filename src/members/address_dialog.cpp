@@ -14,10 +14,12 @@ constexpr int32_t kPickMemory = 260;
 AddressDialog::AddressDialog(std::string_view caption, const uint8_t* block, std::vector<const uint8_t*> choices,
                              PickPort* picks, Dialer dial)
     : EntryScreen(caption.empty() ? std::string_view("adress") : caption), picks_(picks), dial_(std::move(dial)) {
-    addText(kName, kLineWidth, "Namn");
-    addText(kStreet, kLineWidth, "Gatuadress/boxnummer/postlåda/gårdsnamn"_ansi);
-    addText(kTown, kLineWidth, "Postnummer och adressort");
-    addText(kPhone, kLineWidth, "Telefon/fax");
+    setHelpTopic("ADRESS");
+    // The first line begins its line of the exchange file.
+    ExchangeText(addText(kName, kLineWidth, "Namn"), true);
+    ExchangeText(addText(kStreet, kLineWidth, "Gatuadress/boxnummer/postlåda/gårdsnamn"_ansi));
+    ExchangeText(addText(kTown, kLineWidth, "Postnummer och adressort"));
+    ExchangeText(addText(kPhone, kLineWidth, "Telefon/fax"));
     addControl(kDial, "Slå automatiskt telefonnumret på modemet för att tala i telefon"_ansi);
     for (int line = 1; line <= 4; ++line) setText(kName + line - 1, GetAddressLine(block, line));
     for (const uint8_t* c : choices)

@@ -17,12 +17,14 @@ constexpr std::string_view kAddressHelp = "Tryck för att redigera klubbadressen
 
 ClubForm::ClubForm(InfoRec& club, ClubDialogs& dialogs, Dialer dial)
     : EntryScreen("klubbregister"), club_(club), copy_(club), dialogs_(dialogs), dial_(std::move(dial)) {
-    addText(kName, 30, "Ange klubbens/föreningens namn"_ansi);
-    addText(kPostgiro, 14, "Ange den egna klubbens/föreningens postgiro"_ansi);
-    addText(kBankgiro, 14, "Ange den egna klubbens/föreningens bankgiro"_ansi);
+    setHelpTopic("KLUBBREGISTER");
+    // A club without a name would be a blank item in Klubb ▸ Välj.
+    ExchangeText(addText(kName, 30, "Ange klubbens/föreningens namn"_ansi), true).required = true;
+    ExchangeText(addText(kPostgiro, 14, "Ange den egna klubbens/föreningens postgiro"_ansi));
+    ExchangeText(addText(kBankgiro, 14, "Ange den egna klubbens/föreningens bankgiro"_ansi));
     for (int ctl = kPostgiroKind; ctl <= kNewBankgiroKind; ++ctl) addFlag(ctl, "Ange använd typ av giro"_ansi);
     addControl(kGiroText, "Tryck för att redigera girotexten"_ansi);
-    for (int i = 0; i < kCategories; ++i) addText(kCode1 + i, 2, kCodeHelp);
+    for (int i = 0; i < kCategories; ++i) ExchangeText(addText(kCode1 + i, 2, kCodeHelp));
     for (int i = 0; i < kCategories; ++i) addAmount(kFee1 + i, kFeeHelp);
     addAmount(kFeeElite);
     addAmount(kFeeYouth);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "store/clock.h"
 #include "store/text.h"
 
 namespace tallux {
@@ -20,9 +21,16 @@ bool numberOf(std::string_view s, int& out) {
     return true;
 }
 
+// The full year of two digits: the year within the hundred years up to the
+// reference year.
+int fullYear(int twoDigits, int referenceYear) {
+    if (referenceYear < 100) return twoDigits;
+    return referenceYear - ((referenceYear - twoDigits) % 100);
+}
+
 }  // namespace
 
-bool BirthYearPasses(std::string_view condition, std::string_view persnr) {
+bool BirthYearPasses(std::string_view condition, std::string_view persnr, int referenceYear) {
     if (condition.empty()) return false;
     int year = 0;
     if (!numberOf(persnr.substr(0, 2), year)) return false;
@@ -30,6 +38,8 @@ bool BirthYearPasses(std::string_view condition, std::string_view persnr) {
     const bool hasOp = op == '<' || op == '>' || op == '=';
     int value = 0;
     if (!numberOf(hasOp ? condition.substr(1, 2) : condition.substr(0, 2), value)) return false;
+    year = fullYear(year, referenceYear);
+    value = fullYear(value, referenceYear);
     if (op == '<') return year < value;
     if (op == '>') return year > value;
     return year == value;
@@ -43,7 +53,7 @@ bool MemberPasses(const InfoRec& club, const MedlRec& member, bool filterOn) {
     if (!member.Klass().empty() && club.FilterAktiva() != 0) return true;
     if (!member.Funkt().empty() && club.FilterFunktionärer() != 0) return true;
     const Text condition = club.FilterFödelseår();
-    return !condition.empty() && BirthYearPasses(condition, member.Persnr());
+    return !condition.empty() && BirthYearPasses(condition, member.Persnr(), theClock().NowYear());
 }
 
 FilterSettings FilterSettings::Of(const InfoRec& club) {

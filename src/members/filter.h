@@ -17,9 +17,13 @@ namespace tallux {
 // has a class and "Aktiva" is set; it has an official's code and
 // "Funktionärer" is set; its birth year (first two characters of Persnr)
 // meets the birth-year condition "=55", "<55", ">55" or "55".
+// The birth years are read against the clock's year.
 bool MemberPasses(const InfoRec& club, const MedlRec& member, bool filterOn);
 // The birth-year condition alone; a year or value that is not a number fails.
-bool BirthYearPasses(std::string_view condition, std::string_view persnr);
+// Two digits name the year within the hundred years up to referenceYear (the
+// rule of the class check): in 2026 "09" is 2009 and "85" is 1985, so ">85"
+// takes a member born 2009.
+bool BirthYearPasses(std::string_view condition, std::string_view persnr, int referenceYear);
 
 // The filter settings of a club (and its output sort), for operations that
 // preset them for their own member pick and put the club's back afterwards.

@@ -5,6 +5,7 @@
 namespace tallux {
 
 GirotextDialog::GirotextDialog(const InfoRec& club) : EntryScreen("girotext") {
+    setHelpTopic("GIROTEXT");
     addControl(kText, "Girotext, nio rader om högst 30 tecken"_ansi);
     for (int k = 1; k <= kLines; ++k) {
         text_ += club.Girotext(k);
@@ -29,7 +30,19 @@ std::vector<Text> GirotextDialog::SplitLines(std::string_view t) {
     return lines;
 }
 
+Text GirotextDialog::LineRefusal(std::string_view t) {
+    EntryField line;
+    ExchangeText(line, true);
+    for (const Text& l : SplitLines(t)) {
+        Text why = RefusedCharText(line, l);
+        if (!why.empty()) return why;
+    }
+    return {};
+}
+
 OkResult GirotextDialog::validate() {
+    if (Text why = LineRefusal(text_); !why.empty())
+        return {.close = false, .ctl = kText, .error = kErrChar, .message = why};
     auto lines = SplitLines(text_);
     for (std::size_t k = kLines; k < lines.size(); ++k)
         if (lines[k].find_first_not_of(' ') != Text::npos)

@@ -31,6 +31,11 @@ public:
     // The lines of the edit field (split at CR LF, LF or CR).
     static std::vector<Text> SplitLines(std::string_view text);
 
+    // Each line is a line of the exchange file: the message naming a
+    // character that a line cannot carry there (a comma, or "*" or ";" first),
+    // empty when every line is fine.
+    static Text LineRefusal(std::string_view editText);
+
     // OK: all nine lines cleared, then line k of the field becomes giro text
     // line k, cut to 30 characters.
     void storeInto(InfoRec& club) const;

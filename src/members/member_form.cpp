@@ -34,22 +34,24 @@ MemberForm::MemberForm(Session& session, MemberStore& members, MemberFormService
     // Creation order gives the transfer buffer's layout.
     addNumber16(kLnr, "Ange medlemmens anmälningsnummer (enl. soft)"_ansi, 0, 9999);
     addText(kSortKey, 30, "Visar sorteringsordningen"_ansi).enabled = false;
-    addText(kFörnamn, 14, "förnamn"_ansi);
-    addText(kEfternamn, 18, "efternamn"_ansi);
-    addText(kAdress, 22, "adress"_ansi);
+    // The first name begins the entry lines of the exchange file.
+    ExchangeText(addText(kFörnamn, 14, "förnamn"_ansi), true);
+    ExchangeText(addText(kEfternamn, 18, "efternamn"_ansi));
+    ExchangeText(addText(kAdress, 22, "adress"_ansi));
     addPicture(kPostnr, kPostnrPicture, 7, "postnummer"_ansi);
-    addText(kAdrort, 12, "adressort"_ansi);
-    addText(kTelefon, 14, "telefonnummer"_ansi);
+    ExchangeText(addText(kAdrort, 12, "adressort"_ansi));
+    ExchangeText(addText(kTelefon, 14, "telefonnummer"_ansi));
     addPicture(kPersnr, kPersnrPicture, 11, "personnummer"_ansi);
     addNumber32(kBrickSI, "aktivs sportident bricknummer"_ansi);
     addNumber32(kBrickEM, "aktivs emit bricknummer"_ansi);
-    addText(kKlass, 8, "klasstillhörighet för aktiv"_ansi);
+    ExchangeText(addText(kKlass, 8, "klasstillhörighet för aktiv"_ansi));
     addNumber32(kRanking, "rankingnummer för aktiv"_ansi);
-    addText(kFunkt, 8, "intern funktionärskod"_ansi);
-    addText(kUt, 2, "utdelningskod för internpost"_ansi);
-    addText(kAv, 2, "avgiftskategori"_ansi);
+    ExchangeText(addText(kFunkt, 8, "intern funktionärskod"_ansi));
+    ExchangeText(addText(kUt, 2, "utdelningskod för internpost"_ansi));
+    ExchangeText(addText(kAv, 2, "avgiftskategori"_ansi));
     addControl(kDial, "Slå automatiskt telefonnumret på modemet för att tala i telefon"_ansi);
     if (services_.help) setHelpWindow(services_.help, services_.helpFile, services_.helpContext);
+    setHelpTopic("MEDLEMMAR");
 }
 
 void MemberForm::MemberToForm(const MedlRec& m) {

@@ -57,6 +57,7 @@ bool PickMembers(Ui& ui, PickPort& port, MemberSource& members, InfoRec& club, M
             if (listed % 25 == 0)
                 ui.progressLine(1, "Antal " + IntRight(listed + 1, 3) + " [" + IntRight(total, 3) + "]");
             ++listed;
+            if (o.leaveOut && o.leaveOut(recNo)) return true;
             if (MemberPasses(club, m, o.filterOn))
                 list.SortAdd({static_cast<int16_t>(recNo), MemberPickLine(m, o.showNumbers)});
             return true;

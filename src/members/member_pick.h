@@ -3,6 +3,8 @@
 // put in the club's output order.
 #pragma once
 
+#include <functional>
+
 #include <string_view>
 
 #include "ui/picks.h"
@@ -19,6 +21,9 @@ struct MemberPickOptions {
     bool filterOn = false;    // list only members that pass the club's filter
     bool askFilter = false;   // let the user change the filter first
     bool showNumbers = false; // lines begin with the entry number
+    // Members not to offer at all (record number), for example those already
+    // entered in the competition.
+    std::function<bool(int32_t)> leaveOut;
 };
 
 // The member's line in the list: Efternamn + " " + Förnamn (cut to 33),

@@ -58,9 +58,13 @@ void MemberRegister::changed() {
 int MemberRegister::insertLine(const MedlRec& m, int32_t recNo) {
     Line l{MemberListLine(m), {}, recNo};
     l.order = SwedishCollation(l.text);
-    auto at = std::upper_bound(lines_.begin(), lines_.end(), l, [](const Line& a, const Line& b) {
-        return Before(a.order, a.text, b.order, b.text);
-    });
+    // The members come in key order, so a line mostly belongs at the end.
+    const auto before = [](const Line& a, const Line& b) { return Before(a.order, a.text, b.order, b.text); };
+    if (lines_.empty() || !before(l, lines_.back())) {
+        lines_.push_back(std::move(l));
+        return lineCount() - 1;
+    }
+    auto at = std::upper_bound(lines_.begin(), lines_.end(), l, before);
     const auto pos = at - lines_.begin();
     lines_.insert(at, std::move(l));
     return static_cast<int>(pos);
@@ -191,11 +195,11 @@ void MemberRegister::deleteMember() {
         return;
     }
     if (members_.current.AnmMark() > 0 &&
-        !ShowAnsiMessage(ui_, style::kYesNo, "Medlemmen är markerad anmäld till tävling. Raderas"_ansi)) {
+        !AskBeforeDestroyingAnsi(ui_, "Medlemmen är markerad anmäld till tävling. Raderas"_ansi)) {
         setStatus("ej tom!");
         return;
     }
-    if (!members_.TakeOutMember(true, recNo, {}, false)) {
+    if (!members_.DeleteMember(recNo, {}, false)) {
         setStatus("Ingen vald");
         return;
     }

@@ -45,6 +45,7 @@ void Clock::setSource(std::unique_ptr<ClockSource> source) {
 
 void Clock::ReadClock() {
     const LocalTime t = source_->now();
+    nowYear_ = t.year;
     const int weekday = t.weekday >= 0 && t.weekday <= 6 ? t.weekday : 0;
     Text s = weekdayEntry(weekday);
     s += IntZeroPad(t.year, 4);

@@ -55,12 +55,15 @@ public:
     // The last reading: weekday (8 characters, ANSI) and "YYYY-MM-DD HH:MM:SS".
     const Text& NowText() const { return nowText_; }
     int32_t NowSeconds() const { return nowSeconds_; }
+    // The year of the last reading (2000 before the first).
+    int NowYear() const { return nowYear_; }
     int16_t TimerDepth() const { return depth_; }
 
 private:
     std::unique_ptr<ClockSource> source_;
     Text nowText_;
     int32_t nowSeconds_ = 0;
+    int nowYear_ = 2000;
     std::array<int32_t, kTimerSlots + 1> slots_{};  // slot 0 answers a stop without a start
     int16_t depth_ = 0;
 };

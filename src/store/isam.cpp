@@ -14,6 +14,9 @@
 #include "blockfile.h"
 #include "btree.h"
 #include "lock.h"
+#include "opjournal.h"
+
+#include <strings.h>
 
 namespace tallux {
 
@@ -32,7 +35,8 @@ int32_t classFor(int32_t e) {
     case 0: return ClassNone;
     case FindNotFound: case SearchNotFound: case NextAtEnd: case DuplicateKey: case DeleteKeyNotFound:
         return ClassCondition;
-    case IndexOpen: case IndexDamaged: case DataDamaged: case WrongRecordLength:
+    case IndexOpen: case IndexDamaged: case DataDamaged: case WrongRecordLength: case HeaderDamaged:
+    case JournalForeign: case JournalDamaged: case JournalPending:
         return ClassDamaged;
     case NoDataFile: case IoRead: case IoWrite: case IoSync: case LockFailed: case Create: case Handles:
     case PageStack:
@@ -88,45 +92,40 @@ std::string foundOr(const std::string& path) {
 }  // namespace
 
 struct Block {
-    std::string datPath, ixPath, jnlPath, diaPath;
+    std::string datPath, ixPath, jnlPath, diaPath, dir;
     int dat = -1;
     int ix = -1;
     bool readOnly = false;
     bool network = false;
     DatHeader hdr;
     IndexTree tree;
-    Journal jnl;
     DiaFile dia;
     uint64_t seen = 0;
     bool broken = false;  // cached state no longer known to match the files
     std::vector<Cursor> cursors;
-    // An image of the data file, read on the first GetRec and kept up to
-    // date by every change; dropped whenever the state is read again.
+    // An image of the data file, read on the first GetRec or change and kept
+    // up to date by every change; dropped whenever the state is read again.
     std::string image;
     bool imaged = false;
-    // Inside a batch the changes are kept here, by file and offset, and
-    // written as one change when the batch ends.
-    bool batch = false;
+    // The changes of the running operation, by file and offset, written
+    // when the operation ends.
+    bool inOp = false;
+    bool opLocked = false;  // network mode: the block's lock is held to the end of the operation
     std::map<std::pair<int, uint64_t>, std::string> pending;
     // A change failed while the block was open: its index is rebuilt at the
     // next open.
     bool indexSuspect = false;
+    bool closing = false;  // the change that clears the index's open flag
 
     ~Block() {
         if (dat >= 0) ::close(dat);
         if (ix >= 0) ::close(ix);
     }
     int nKeys() const { return static_cast<int>(hdr.keys.size()); }
-    int fds[2] = {-1, -1};
-    const int* files() {
-        fds[0] = dat;
-        fds[1] = ix;
-        return fds;
-    }
 };
 
 // Bytes of the data file as the block holds them: from the image when there
-// is one (inside a batch the image is ahead of the file), else from the file.
+// is one (inside an operation the image is ahead of the file), else from the file.
 int readRecordBytes(Block& b, void* buf, std::size_t n, uint64_t off) {
     if (b.imaged && off + n <= b.image.size()) {
         std::memcpy(buf, b.image.data() + off, n);
@@ -135,11 +134,65 @@ int readRecordBytes(Block& b, void* buf, std::size_t n, uint64_t off) {
     return readAt(b.dat, buf, n, off);
 }
 
+// The operation journal of one directory as this store uses it.
+struct DirJournal {
+    std::string dir, path;
+    int fd = -1;
+    bool writer = false;  // the writer lock is held
+    IoError refused;      // a journal that cannot be played: the directory's blocks are refused
+    // Read-only use: the whole records waiting in the journal, laid over
+    // the files when they are read.
+    std::vector<OpRecord> overlay;
+    bool scanned = false;
+    ~DirJournal() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The journal's byte 1: held exclusively while a record is appended and
+// written in place, while the journal is played or emptied, and in network
+// mode through a whole operation.
+constexpr off_t kWriterByte = 1;
+
+int lockByte(int fd, short type, off_t at, bool wait) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = at;
+    fl.l_len = 1;
+    while (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) != 0) {
+        if (errno == EINTR) continue;
+        return errno;
+    }
+    return 0;
+}
+
+// The bytes of a file as the whole records of a journal leave them.
+void overlayFile(std::string& bytes, const std::string& name, const std::vector<OpRecord>& records) {
+    for (const OpRecord& r : records) {
+        int idx = -1;
+        for (std::size_t i = 0; i < r.files.size(); ++i)
+            if (::strcasecmp(r.files[i].name.c_str(), name.c_str()) == 0) idx = static_cast<int>(i);
+        if (idx < 0) continue;
+        for (const OpRegion& g : r.regions) {
+            if (g.file != idx) continue;
+            if (g.off + g.bytes.size() > bytes.size()) bytes.resize(g.off + g.bytes.size());
+            std::memcpy(bytes.data() + g.off, g.bytes.data(), g.bytes.size());
+        }
+        bytes.resize(r.files[static_cast<std::size_t>(idx)].after);
+    }
+}
+
 struct Store::Impl {
     bool started = false;
     int mode = 0;
     StoreStatus st;
     std::vector<std::unique_ptr<Block>> blocks;
+    std::map<std::string, std::unique_ptr<DirJournal>> journals;
+    int opDepth = 0;
+    std::vector<Block*> opBlocks;                   // blocks with changes in the running operation
+    std::vector<std::unique_ptr<Block>> lingering;  // closed inside it, with changes still to write
+    std::vector<DirJournal*> opWriters;             // network mode: writer locks held for it
 
     void ok() { st = StoreStatus{}; }
     void fail(int32_t e, int dos = 0) {
@@ -158,16 +211,127 @@ struct Store::Impl {
         return blocks[h - 1].get();
     }
 
-    // Reads the header and the index back from the files.
+    // ------------------------------------------------ the directory journal
+
+    void lockWriter(DirJournal& j) {
+        if (!j.writer && j.fd >= 0 && lockByte(j.fd, F_WRLCK, kWriterByte, true) == 0) j.writer = true;
+    }
+    void unlockWriter(DirJournal& j) {
+        if (j.writer && j.fd >= 0) lockByte(j.fd, F_UNLCK, kWriterByte, false);
+        j.writer = false;
+    }
+
+    // The journal of a directory, played at first use: what a crash left
+    // committed is written to the files before anything is read from them.
+    DirJournal* journalFor(const std::string& dir, bool readOnly) {
+        auto& slot = journals[dir];
+        if (!slot) {
+            slot = std::make_unique<DirJournal>();
+            slot->dir = dir;
+            slot->path = opJournalPath(dir);
+        }
+        DirJournal& j = *slot;
+        if (j.refused && !existsIgnoringCase(j.path)) {
+            j.refused = {};  // the journal was taken away (repair)
+            j.scanned = false;
+        }
+        if (j.fd >= 0 || j.refused) return &j;
+        if (readOnly) {
+            if (!j.scanned) {
+                j.scanned = true;
+                int fd = ::open(j.path.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd >= 0) {
+                    OpScan scan;
+                    IoError e = scanOpJournal(fd, scan);
+                    ::close(fd);
+                    std::string why;
+                    if (e) j.refused = e;
+                    else if (scan.headerDamaged) j.refused = {isam_err::JournalDamaged, 0};
+                    else if (!opRecordsMatchFiles(dir, scan.records, why)) j.refused = {isam_err::JournalForeign, 0};
+                    else j.overlay = std::move(scan.records);
+                }
+            }
+            return &j;
+        }
+        if (IoError e = openOpJournal(j.path, j.fd)) {
+            // A directory that cannot be written is opened read-only or not at all.
+            j.fd = -1;
+            fail(e);
+            return nullptr;
+        }
+        lockWriter(j);
+        int played = 0;
+        IoError e = replayOpJournal(dir, j.fd, &played);
+        unlockWriter(j);
+        if (e) {
+            j.refused = e;
+            ::close(j.fd);
+            j.fd = -1;
+        } else if (played > 0) {
+            for (auto& b : blocks)
+                if (b && b->dir == dir) b->broken = true;
+        }
+        return &j;
+    }
+
+    DirJournal* journalOf(const Block& b) {
+        auto it = journals.find(b.dir);
+        return it == journals.end() ? nullptr : it->second.get();
+    }
+
+    // Syncs what the journal names and empties it.
+    IoError checkpoint(DirJournal& j) {
+        if (j.fd < 0) return {};
+        const bool held = j.writer;
+        lockWriter(j);
+        IoError e = checkpointOpJournal(j.dir, j.fd);
+        if (!held) unlockWriter(j);
+        return e;
+    }
+    IoError checkpointDir(const std::string& dir) {
+        // Not used by this store yet: what another run left is played first.
+        DirJournal* j = journalFor(dir, false);
+        if (!j) return {st.error, st.dosError};
+        if (j->refused) return j->refused;
+        return checkpoint(*j);
+    }
+
+    // ------------------------------------------------ reading the state
+
+    // Reads the header and the index back from the files (through the
+    // journal's waiting records for a block opened read-only).
     IoError reload(Block& b) {
-        uint8_t buf[kDatHeaderMax];
         uint64_t size = 0;
         if (int e = fileSize(b.dat, size)) return {isam_err::IoRead, e};
+        DirJournal* j = journalOf(b);
+        const bool overlaid = b.readOnly && j && !j->overlay.empty();
+        std::string whole;
+        if (overlaid) {
+            whole.resize(size);
+            if (int e = readAt(b.dat, whole.data(), size, 0)) return {isam_err::IoRead, e};
+            overlayFile(whole, baseOf(b.datPath), j->overlay);
+            size = whole.size();
+        }
+        if (size == 0) return {isam_err::HeaderDamaged, 0};
+        uint8_t buf[kDatHeaderMax];
         std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(size, kDatHeaderMax));
-        if (int e = readAt(b.dat, buf, n, 0)) return {isam_err::IoRead, e};
+        if (overlaid) std::memcpy(buf, whole.data(), n);
+        else if (int e = readAt(b.dat, buf, n, 0)) return {isam_err::IoRead, e};
         DatHeader h;
-        if (decodeDatHeader(buf, n, h) != HeaderState::Ok) return {isam_err::DataDamaged, 0};
-        if (uint64_t(h.slots) * h.recLen != size) return {isam_err::DataDamaged, 0};
+        if (decodeDatHeader(buf, n, h) != HeaderState::Ok) return {isam_err::HeaderDamaged, 0};
+        const uint64_t want = uint64_t(h.slots) * h.recLen;
+        if (size < want) return {isam_err::HeaderDamaged, 0};
+        if (size > want) {
+            // Zeros behind the last record are room taken for an operation that
+            // never committed: given back. Anything else is no bytes of ours.
+            std::string extra(size - want, '\0');
+            if (overlaid) extra.assign(whole, want, size - want);
+            else if (int e = readAt(b.dat, extra.data(), extra.size(), want)) return {isam_err::IoRead, e};
+            if (extra.find_first_not_of('\0') != std::string::npos) return {isam_err::HeaderDamaged, 0};
+            if (!b.readOnly && !overlaid && ::ftruncate(b.dat, static_cast<off_t>(want)) != 0)
+                return {isam_err::IoWrite, errno};
+            if (overlaid) whole.resize(want);
+        }
         if (h.keys.size() != b.hdr.keys.size() && !b.hdr.keys.empty()) return {isam_err::DataDamaged, 0};
         if (!h.keys.empty()) {
             if (b.ix < 0) return {isam_err::IndexDamaged, ENOENT};
@@ -175,6 +339,14 @@ struct Store::Impl {
             if (int e = fileSize(b.ix, isz)) return {isam_err::IoRead, e};
             std::string bytes(isz, '\0');
             if (int e = readAt(b.ix, bytes.data(), bytes.size(), 0)) return {isam_err::IndexDamaged, e};
+            if (overlaid) overlayFile(bytes, baseOf(b.ixPath), j->overlay);
+            if (bytes.size() >= kPageSize) {
+                const uint64_t pages = getU32(reinterpret_cast<const uint8_t*>(bytes.data()) + 12);
+                if (pages > 0 && pages * kPageSize < bytes.size()) {
+                    bytes.resize(pages * kPageSize);
+                    if (!b.readOnly && !overlaid) (void)::ftruncate(b.ix, static_cast<off_t>(pages * kPageSize));
+                }
+            }
             std::string why;
             IndexTree t;
             if (!t.load(bytes, why) || !sameKeys(h.keys, t.keys)) return {isam_err::IndexDamaged, 0};
@@ -184,13 +356,39 @@ struct Store::Impl {
         b.broken = false;
         b.imaged = false;
         b.image.clear();
+        if (overlaid) {
+            b.image = std::move(whole);
+            b.imaged = true;
+        }
         return {};
     }
 
-    // Takes the network locks and brings the cached state up to date.
+    bool ensureImage(Block& b) {
+        if (b.imaged) return true;
+        const uint64_t size = uint64_t(b.hdr.slots) * b.hdr.recLen;
+        if (size > kMaxImage) {
+            fail(isam_err::IoRead, EFBIG);
+            return false;
+        }
+        b.image.resize(size);
+        if (int e = readAt(b.dat, b.image.data(), b.image.size(), 0)) {
+            b.image.clear();
+            fail(isam_err::IoRead, e);
+            return false;
+        }
+        b.imaged = true;
+        return true;
+    }
+
+    // ------------------------------------------------ network locks
+
+    // Takes the locks and brings the cached state up to date. In network
+    // mode an operation takes the directory's writer lock first and then
+    // holds every block it touches exclusively to its end, so that what it
+    // read is still true when it writes.
     bool enter(Block& b, bool write) {
         if (!b.network) {
-            if (b.broken) {
+            if (b.broken && !b.inOp) {
                 if (IoError e = reload(b)) {
                     fail(e);
                     return false;
@@ -198,24 +396,37 @@ struct Store::Impl {
             }
             return true;
         }
-        IoError e = write ? b.dia.lockExclusive() : b.dia.lockShared();
+        if (b.opLocked) return true;
+        DirJournal* j = journalOf(b);
+        const bool inOp = opDepth > 0;
+        if (j && j->fd >= 0) {
+            // Every writer empties the journal before it lets go of the writer
+            // lock: a record found under the lock belongs to a writer that died
+            // after committing it. It is played before anything is read.
+            uint64_t jl = 0;
+            const bool held = j->writer;
+            if (inOp && !held) {
+                lockWriter(*j);
+                opWriters.push_back(j);
+            }
+            if (fileSize(j->fd, jl) == 0 && jl > kOpHeader && (inOp || !held)) {
+                if (!inOp) lockWriter(*j);
+                int played = 0;
+                IoError e = replayOpJournal(j->dir, j->fd, &played);
+                if (!inOp) unlockWriter(*j);
+                if (e) {
+                    fail(e);
+                    return false;
+                }
+                if (played > 0)
+                    for (auto& o : blocks)
+                        if (o && o->dir == b.dir) o->broken = true;
+            }
+        }
+        IoError e = (write || inOp) ? b.dia.lockExclusive() : b.dia.lockShared();
         if (e) {
             fail(e);
             return false;
-        }
-        if (Journal::pending(b.jnlPath)) {
-            // A program died in the middle of a change: put the block back.
-            if (!write) e = b.dia.lockExclusive();
-            if (!e && Journal::pending(b.jnlPath)) {
-                e = Journal::playback(b.jnlPath, b.files());
-                if (!e) e = b.dia.bump();
-            }
-            if (!e && !write) e = b.dia.lockShared();
-            if (e) {
-                b.dia.unlock();
-                fail(e);
-                return false;
-            }
         }
         uint64_t c = b.dia.counter();
         if (c != b.seen || b.broken) {
@@ -227,82 +438,301 @@ struct Store::Impl {
             }
             b.seen = c;
         }
+        if (inOp) b.opLocked = true;
         return true;
     }
     void leave(Block& b) {
-        if (b.network) b.dia.unlock();
+        if (b.network && !b.opLocked) b.dia.unlock();
     }
 
-    // Writes the regions, the header when given and the index pages the
-    // tree marked, as one change.
-    bool commit(Block& b, std::vector<Region> regions, const DatHeader* nh) {
-        if (nh) regions.push_back({0, 0, encodeDatHeader(*nh)});
-        if (b.batch) {
-            // Index pages stay marked and are encoded once, when the batch ends.
-            for (const Region& r : regions) pending(b, r);
-            if (nh) b.hdr = *nh;
-            for (const Region& r : regions) {
-                if (r.file != 0) continue;
-                if (r.off + r.bytes.size() > b.image.size()) b.image.resize(r.off + r.bytes.size());
-                std::memcpy(b.image.data() + r.off, r.bytes.data(), r.bytes.size());
+    // ------------------------------------------------ operations
+
+    void beginOp() { ++opDepth; }
+
+    // A change made outside an operation is an operation of its own; begun
+    // before any lock is taken, so that locks are always taken in one order.
+    struct Auto {
+        Impl& d;
+        bool own;
+        explicit Auto(Impl& i) : d(i), own(i.opDepth == 0) {
+            if (own) d.beginOp();
+        }
+        bool end(bool ok) {
+            if (!own) return ok;
+            own = false;
+            if (!ok) {
+                d.abortOp();
+                return false;
             }
+            return d.endOp();
+        }
+        ~Auto() {
+            if (own) d.abortOp();
+        }
+    };
+
+    // Adds a change to the running operation: the regions, the header when
+    // given and the index pages the tree marked.
+    bool stage(Block& b, const std::vector<Region>& regions, const DatHeader* nh) {
+        if (!ensureImage(b)) return false;
+        if (!b.inOp) {
+            b.inOp = true;
+            opBlocks.push_back(&b);
+        }
+        std::vector<Region> all = regions;
+        if (nh) all.push_back({0, 0, encodeDatHeader(*nh)});
+        for (const Region& r : all) {
+            // A later change at the same place is laid over the earlier one: a
+            // short write (a deleted record's link) keeps the rest of a record
+            // the operation appended.
+            std::string& have = b.pending[{r.file, r.off}];
+            if (have.size() < r.bytes.size()) have.resize(r.bytes.size());
+            std::memcpy(have.data(), r.bytes.data(), r.bytes.size());
+            if (r.file != 0) continue;
+            if (r.off + r.bytes.size() > b.image.size()) b.image.resize(r.off + r.bytes.size());
+            std::memcpy(b.image.data() + r.off, r.bytes.data(), r.bytes.size());
+        }
+        if (nh) {
+            b.hdr = *nh;
+            b.image.resize(uint64_t(nh->slots) * nh->recLen);
+        }
+        return true;
+    }
+
+    // One change as a whole operation of its own, or a part of the running one.
+    bool commit(Block& b, const std::vector<Region>& regions, const DatHeader* nh) {
+        const bool own = opDepth == 0;
+        if (own) beginOp();
+        bool ok = stage(b, regions, nh);
+        if (own) {
+            if (!ok) abortOp();
+            else ok = endOp();
+        }
+        return ok;
+    }
+
+    // Forgets what the operation staged: every block it touched reads its
+    // state from the files again, which still hold the state from before.
+    void discard() {
+        for (Block* b : opBlocks) {
+            b->pending.clear();
+            b->tree.dirty.clear();
+            b->inOp = false;
+            if (reload(*b)) b->broken = true;
+        }
+        opBlocks.clear();
+    }
+
+    void finishOp() {
+        opDepth = 0;
+        for (Block* b : opBlocks) {
+            b->inOp = false;
+            b->pending.clear();
+        }
+        opBlocks.clear();
+        for (auto& b : blocks)
+            if (b && b->opLocked) {
+                b->opLocked = false;
+                b->dia.unlock();
+            }
+        for (DirJournal* j : opWriters) unlockWriter(*j);
+        opWriters.clear();
+        auto closing = std::move(lingering);
+        lingering.clear();
+        for (auto& b : closing) {
+            b->opLocked = false;
+            const std::string dir = b->dir;
+            closeBlock(*b);
+            b.reset();
+            (void)settle(dir);
+        }
+    }
+
+    void abortOp() {
+        discard();
+        finishOp();
+    }
+
+    // Writes what one directory's blocks collected: room first, then the
+    // record in the journal (the commit), then the bytes in place.
+    IoError writeDir(const std::string& dir, const std::vector<Block*>& group) {
+        DirJournal* j = journalFor(dir, false);
+        if (!j) return {st.error, st.dosError};
+        if (j->refused) return j->refused;
+        if (j->fd < 0) return {isam_err::IoWrite, EROFS};
+        OpRecord rec;
+        for (Block* b : group) {
+            if (b->nKeys() > 0 && !b->tree.openFlag && !b->closing) {
+                // The index is marked open with the first change it takes.
+                b->tree.openFlag = true;
+                b->tree.dirty.insert(0);
+            }
+            for (uint32_t p : b->tree.dirty) b->pending[{1, uint64_t(p) * kPageSize}] = b->tree.encodePage(p);
+            b->tree.dirty.clear();
+            const uint16_t base = static_cast<uint16_t>(rec.files.size());
+            OpFile df;
+            df.name = baseOf(b->datPath);
+            df.recLen = b->hdr.recLen;
+            df.after = uint64_t(b->hdr.slots) * b->hdr.recLen;
+            df.fd = b->dat;
+            if (int e = fileSize(b->dat, df.before)) return {isam_err::IoRead, e};
+            rec.files.push_back(df);
+            if (b->nKeys() > 0) {
+                OpFile xf;
+                xf.name = baseOf(b->ixPath);
+                xf.after = uint64_t(b->tree.pages.size()) * kPageSize;
+                xf.fd = b->ix;
+                if (b->ix < 0) return {isam_err::IndexDamaged, ENOENT};
+                if (int e = fileSize(b->ix, xf.before)) return {isam_err::IoRead, e};
+                rec.files.push_back(xf);
+            }
+            for (auto& [where, bytes] : b->pending)
+                rec.regions.push_back({static_cast<uint16_t>(base + where.first), where.second, bytes});
+        }
+        if (rec.regions.empty()) return {};
+        const bool held = j->writer;
+        lockWriter(*j);
+        auto release = [&] {
+            if (!held) unlockWriter(*j);
+        };
+        // Room for what grows, so that writing in place cannot run out of it
+        // once the operation is committed.
+        std::vector<const OpFile*> grown;
+        auto giveBack = [&] {
+            for (const OpFile* f : grown) (void)::ftruncate(f->fd, static_cast<off_t>(f->before));
+        };
+        for (const OpFile& f : rec.files) {
+            if (f.after <= f.before) continue;
+            int e = ::posix_fallocate(f.fd, static_cast<off_t>(f.before), static_cast<off_t>(f.after - f.before));
+            if (e == EOPNOTSUPP || e == ENOSYS) e = 0;
+            grown.push_back(&f);
+            if (e) {
+                giveBack();
+                release();
+                return {isam_err::IoWrite, e};
+            }
+        }
+        IoError appended = appendOpRecord(j->fd, rec);
+        if (appended && (appended.dosError == ENOSPC || appended.dosError == EFBIG)) {
+            // The journal itself may hold the room: empty it and try once more.
+            uint64_t jl = 0;
+            if (fileSize(j->fd, jl) == 0 && jl > kOpHeader && !checkpointOpJournal(dir, j->fd))
+                appended = appendOpRecord(j->fd, rec);
+        }
+        if (appended) {
+            giveBack();
+            release();
+            return appended;
+        }
+        // Committed. A failure from here on is rolled forward at the next open.
+        IoError applied = applyOpRecord(rec);
+        if (applied) {
+            for (Block* b : group) b->indexSuspect = false;
+            release();
+            return {applied.error, applied.dosError};
+        }
+        if (mode == 2) {
+            // The others read the files, not our journal: sync them and empty it
+            // before anyone else may look.
+            IoError e;
+            for (const OpFile& f : rec.files)
+                if (int s = syncFile(f.fd); s && !e) e = {isam_err::IoSync, s};
+            for (Block* b : group)
+                if (b->network && b->dia.isOpen()) {
+                    (void)b->dia.bump();
+                    b->seen = b->dia.counter();
+                }
+            if (!e) e = resetOpJournal(j->fd);
+            release();
+            return e;
+        }
+        uint64_t jl = 0;
+        IoError e;
+        if (fileSize(j->fd, jl) == 0 && jl > kOpCheckpointAt) e = checkpointOpJournal(dir, j->fd);
+        release();
+        return e;
+    }
+
+    bool endOp() {
+        if (opDepth > 1) {
+            --opDepth;
             return true;
         }
-        for (uint32_t p : b.tree.dirty) regions.push_back({1, uint64_t(p) * kPageSize, b.tree.encodePage(p)});
-        b.tree.dirty.clear();
-        IoError e = b.jnl.apply(b.files(), regions);
-        if (!e && b.network) e = b.dia.bump();
-        if (e) {
-            // A change that failed may have left a record without its key
-            // (the caller had taken the old key out): the index stays
-            // flagged open so that the next open rebuilds it from the data.
-            b.indexSuspect = true;
-            if (reload(b)) b.broken = true;
-            fail(e);
+        std::map<std::string, std::vector<Block*>> byDir;
+        for (Block* b : opBlocks) byDir[b->dir].push_back(b);
+        IoError err;
+        bool committed = false;
+        for (auto& [dir, group] : byDir) {
+            err = writeDir(dir, group);
+            if (err) break;
+            committed = true;
+        }
+        if (err) {
+            for (Block* b : opBlocks) b->indexSuspect = true;
+            if (!committed) discard();
+            else
+                for (Block* b : opBlocks) b->broken = true;
+            finishOp();
+            fail(err);
             return false;
         }
-        if (nh) b.hdr = *nh;
-        if (b.imaged) {
-            for (const Region& r : regions) {
-                if (r.file != 0) continue;
-                if (r.off + r.bytes.size() > b.image.size()) b.image.resize(r.off + r.bytes.size());
-                std::memcpy(b.image.data() + r.off, r.bytes.data(), r.bytes.size());
+        finishOp();
+        return true;
+    }
+
+    // ------------------------------------------------ closing
+
+    bool openHere(const std::string& dir) const {
+        for (auto& b : blocks)
+            if (b && b->dir == dir) return true;
+        return false;
+    }
+
+    IoError closeBlock(Block& b) {
+        IoError err;
+        bool last = true, crashed = false;
+        if (b.network) {
+            err = b.dia.beginLeave(last, crashed);
+            if (!err && b.dia.counter() != b.seen) err = reload(b);
+        }
+        if (!b.readOnly && !err) {
+            // After another program died with the block open, its records may
+            // lack their keys: the flag stays so that the next open rebuilds.
+            if (b.nKeys() > 0 && last && !crashed && !b.indexSuspect && b.tree.openFlag) {
+                b.tree.openFlag = false;
+                b.tree.dirty.insert(0);
+                b.closing = true;
+                beginOp();
+                bool ok = stage(b, {}, nullptr);
+                if (!ok) {
+                    abortOp();
+                    err = {st.error, st.dosError};
+                } else {
+                    // Written by hand: finishOp would close the lingering blocks again.
+                    err = writeDir(b.dir, {&b});
+                    b.inOp = false;
+                    b.pending.clear();
+                    opBlocks.clear();
+                    opDepth = 0;
+                }
             }
         }
-        if (b.network) b.seen = b.dia.counter();
-        return true;
-    }
-
-    // A later change at the same place is laid over the earlier one: a short
-    // write (a deleted record's link) keeps the rest of a record the batch
-    // appended.
-    static void pending(Block& b, const Region& r) {
-        std::string& have = b.pending[{r.file, r.off}];
-        if (have.size() < r.bytes.size()) have.resize(r.bytes.size());
-        std::memcpy(have.data(), r.bytes.data(), r.bytes.size());
-    }
-
-    // Writes what a batch collected as one change; on failure the block's
-    // state is read again from the files, which still hold the state from
-    // before the batch.
-    bool flushBatch(Block& b) {
-        if (!b.batch) return true;
-        b.batch = false;
-        std::vector<Region> regions;
-        regions.reserve(b.pending.size());
-        for (uint32_t p : b.tree.dirty) b.pending[{1, uint64_t(p) * kPageSize}] = b.tree.encodePage(p);
-        b.tree.dirty.clear();
-        for (auto& [where, bytes] : b.pending) regions.push_back({where.first, where.second, std::move(bytes)});
-        b.pending.clear();
-        if (regions.empty()) return true;
-        IoError e = b.jnl.apply(b.files(), regions);
-        if (e) {
-            b.indexSuspect = true;
-            if (reload(b)) b.broken = true;
-            fail(e);
-            return false;
+        if (b.network) {
+            if (last) b.dia.removeFile();
+            b.dia.close();
         }
-        return true;
+        return err;
+    }
+
+    // After the last block of a directory closed: the files synced and the
+    // journal emptied, so that the files can be copied, renamed or removed.
+    IoError settle(const std::string& dir) {
+        if (openHere(dir)) return {};
+        auto it = journals.find(dir);
+        if (it == journals.end() || it->second->fd < 0) return {};
+        IoError e = checkpoint(*it->second);
+        if (!e) journals.erase(it);
+        return e;
     }
 
     bool inUse(const std::string& datPath) const {
@@ -314,13 +744,7 @@ struct Store::Impl {
 
 Store::Store() : d(std::make_unique<Impl>()) {}
 
-Store::~Store() {
-    for (std::size_t i = 0; i < d->blocks.size(); ++i) {
-        if (!d->blocks[i]) continue;
-        BlockHandle h = static_cast<BlockHandle>(i + 1);
-        CloseFileBlock(h);
-    }
-}
+Store::~Store() { ExitIsam(); }
 
 void Store::InitIsam(int networkMode, int pageStack) {
     d->ok();
@@ -331,6 +755,7 @@ void Store::InitIsam(int networkMode, int pageStack) {
 }
 
 void Store::ExitIsam() {
+    if (d->opDepth > 0) d->abortOp();
     for (std::size_t i = 0; i < d->blocks.size(); ++i) {
         if (!d->blocks[i]) continue;
         BlockHandle h = static_cast<BlockHandle>(i + 1);
@@ -345,6 +770,13 @@ int Store::networkMode() const { return d->mode; }
 const StoreStatus& Store::status() const { return d->st; }
 void Store::SetStatus(const StoreStatus& s) { d->st = s; }
 
+bool Store::BlockExists(std::string_view name) {
+    std::string dat;
+    if (!existsIgnoringCase(blockPath(name, "Dat"), &dat)) return false;
+    struct stat st {};
+    return ::stat(dat.c_str(), &st) == 0 && st.st_size > 0;
+}
+
 void Store::CreateFileBlock(std::string_view name, int32_t recordLength, int numberOfKeys, const KeyDescrs& keys) {
     d->ok();
     if (!d->started) return d->fail(isam_err::NotStarted);
@@ -356,8 +788,15 @@ void Store::CreateFileBlock(std::string_view name, int32_t recordLength, int num
         return d->fail(isam_err::BadRecordLength);
     std::string datPath = blockPath(name, "Dat");
     std::string ixPath = blockPath(name, "Ix");
-    // An existing block is never overwritten: its records would be lost.
-    if (existsIgnoringCase(datPath)) return d->fail(isam_err::BlockExists, EEXIST);
+    // An existing block is never overwritten: its records would be lost. A
+    // data file of 0 bytes holds nothing (a creation that was cut short).
+    std::string oldDat;
+    if (existsIgnoringCase(datPath, &oldDat)) {
+        if (BlockExists(name)) return d->fail(isam_err::BlockExists, EEXIST);
+        if (d->inUse(oldDat)) return d->fail(isam_err::BlockInUse);
+        datPath = oldDat;
+    }
+    if (IoError e = d->checkpointDir(dirOf(datPath))) return d->fail(e);
 
     DatHeader h;
     h.recLen = static_cast<uint32_t>(recordLength);
@@ -366,35 +805,37 @@ void Store::CreateFileBlock(std::string_view name, int32_t recordLength, int num
     std::string hb = encodeDatHeader(h);
     std::memcpy(rec0.data(), hb.data(), hb.size());
 
-    auto writeNew = [&](const std::string& path, const std::string& bytes, bool exclusive) -> IoError {
-        int fd = openFile(path, O_WRONLY | O_CREAT | (exclusive ? O_EXCL : O_TRUNC));
+    // Each file is written whole under a passing name and renamed into
+    // place, the data file last: a block exists only once it is complete.
+    auto writeNew = [&](const std::string& path, const std::string& bytes) -> IoError {
+        const std::string part = path + ".ny";
+        int fd = openFile(part, O_WRONLY | O_CREAT | O_TRUNC);
         if (fd < 0) return {isam_err::Create, errno};
         IoError e;
         if (int w = writeAt(fd, bytes.data(), bytes.size(), 0)) e = {isam_err::IoWrite, w};
         else if (::fsync(fd) != 0) e = {isam_err::IoSync, errno};
         ::close(fd);
-        if (e) ::unlink(path.c_str());
+        if (!e && ::rename(part.c_str(), path.c_str()) != 0) e = {isam_err::Create, errno};
+        if (e) ::unlink(part.c_str());
         return e;
     };
-    if (IoError e = writeNew(datPath, rec0, true)) return d->fail(e);
     if (numberOfKeys > 0) {
         IndexTree t;
         t.init(h.keys);
-        std::string found;
-        std::string ixTarget = existsIgnoringCase(ixPath, &found) ? found : ixPath;
-        if (IoError e = writeNew(ixTarget, t.encodeAll(), false)) {
-            ::unlink(datPath.c_str());
-            return d->fail(e);
-        }
+        if (IoError e = writeNew(foundOr(ixPath), t.encodeAll())) return d->fail(e);
     }
+    if (IoError e = writeNew(datPath, rec0)) return d->fail(e);
     std::string jnl;
     if (existsIgnoringCase(blockPath(name, "Jnl"), &jnl)) ::unlink(jnl.c_str());
     if (int e = syncDirOf(datPath)) return d->fail(isam_err::IoSync, e);
 }
 
 BlockHandle Store::OpenFileBlock(std::string_view name, bool readOnly, bool allReadOnly, bool, bool) {
+    return OpenFileBlockOf(name, 0, readOnly || allReadOnly);
+}
+
+BlockHandle Store::OpenFileBlockOf(std::string_view name, int32_t expectedRecordLength, bool readOnly) {
     d->ok();
-    readOnly = readOnly || allReadOnly;
     if (!d->started) {
         d->fail(isam_err::NotStarted);
         return kNoBlock;
@@ -403,34 +844,56 @@ BlockHandle Store::OpenFileBlock(std::string_view name, bool readOnly, bool allR
         d->fail(isam_err::NoDataFile, ENAMETOOLONG);
         return kNoBlock;
     }
+    std::string datPath;
+    if (!existsIgnoringCase(blockPath(name, "Dat"), &datPath)) {
+        d->fail(isam_err::NoDataFile, ENOENT);
+        return kNoBlock;
+    }
+    // Closed inside the running operation: it comes back as it was left.
+    for (std::size_t i = 0; i < d->lingering.size(); ++i) {
+        if (d->lingering[i]->datPath != datPath) continue;
+        std::size_t slot = 0;
+        while (slot < d->blocks.size() && d->blocks[slot]) ++slot;
+        if (slot == d->blocks.size()) d->blocks.emplace_back();
+        d->blocks[slot] = std::move(d->lingering[i]);
+        d->lingering.erase(d->lingering.begin() + static_cast<long>(i));
+        Block& b = *d->blocks[slot];
+        b.cursors.assign(static_cast<std::size_t>(b.nKeys()), Cursor{});
+        return static_cast<BlockHandle>(slot + 1);
+    }
     std::size_t slot = 0;
     while (slot < d->blocks.size() && d->blocks[slot]) ++slot;
     if (slot >= kMaxBlocks) {
         d->fail(isam_err::TooManyBlocks);
         return kNoBlock;
     }
-    auto b = std::make_unique<Block>();
-    if (!existsIgnoringCase(blockPath(name, "Dat"), &b->datPath)) {
-        d->fail(isam_err::NoDataFile, ENOENT);
-        return kNoBlock;
-    }
-    if (d->inUse(b->datPath)) {
+    if (d->inUse(datPath)) {
         d->fail(isam_err::BlockInUse);
         return kNoBlock;
     }
+    auto b = std::make_unique<Block>();
+    b->datPath = datPath;
+    b->dir = dirOf(datPath);
     b->ixPath = foundOr(blockPath(name, "Ix"));
     b->jnlPath = foundOr(blockPath(name, "Jnl"));
     b->diaPath = foundOr(blockPath(name, "Dia"));
     b->readOnly = readOnly;
-    b->network = d->mode == 2;
+    b->network = d->mode == 2 && !readOnly;
     const int rw = readOnly ? O_RDONLY : O_RDWR;
     b->dat = openFile(b->datPath, rw);
     if (b->dat < 0) {
-        d->fail(isam_err::NoDataFile, errno);
+        const int e = errno;
+        d->fail(e == EMFILE || e == ENFILE ? isam_err::Handles : isam_err::NoDataFile, e);
         return kNoBlock;
     }
     if (int e = lockInUse(b->dat, b->network || readOnly); heldByOther(e)) {
         d->fail(isam_err::BlockInUse, e);
+        return kNoBlock;
+    }
+    DirJournal* j = d->journalFor(b->dir, readOnly);
+    if (!j) return kNoBlock;
+    if (j->refused) {
+        d->fail(j->refused);
         return kNoBlock;
     }
     bool alone = true;
@@ -440,11 +903,7 @@ BlockHandle Store::OpenFileBlock(std::string_view name, bool readOnly, bool allR
             return kNoBlock;
         }
     }
-    // From here on a failure leaves nothing of ours behind.
-    bool createdJournal = false;
     auto failOpen = [&](IoError e) {
-        if (createdJournal && alone) ::unlink(b->jnlPath.c_str());
-        b->jnl.close();
         if (b->network && alone) b->dia.removeFile();
         b->dia.close();
         d->fail(e);
@@ -453,28 +912,26 @@ BlockHandle Store::OpenFileBlock(std::string_view name, bool readOnly, bool allR
 
     if (existsIgnoringCase(b->ixPath)) b->ix = openFile(b->ixPath, rw);
     if (Journal::pending(b->jnlPath)) {
-        // The last change before a crash did not finish: put it right first,
-        // before the header it may have been writing is read.
-        if (readOnly) return failOpen({isam_err::DataDamaged, EROFS});
-        if (IoError e = Journal::playback(b->jnlPath, b->files())) return failOpen(e);
-        if (b->network) b->dia.bump();
+        // A rollback journal of an older version: played only when it is
+        // whole and belongs to these files.
+        if (readOnly) return failOpen({isam_err::JournalPending, 0});
+        const int fds[2] = {b->dat, b->ix};
+        if (IoError e = Journal::playback(b->jnlPath, fds)) return failOpen(e);
     }
     if (IoError e = d->reload(*b)) return failOpen(e);
+    if (expectedRecordLength > 0 && b->hdr.recLen != static_cast<uint32_t>(expectedRecordLength))
+        return failOpen({isam_err::WrongRecordLength, 0});
+    if (!readOnly) {
+        std::string old;
+        if (existsIgnoringCase(b->jnlPath, &old)) ::unlink(old.c_str());  // idle: no longer used
+    }
     if (b->nKeys() == 0 && b->ix >= 0) {
         ::close(b->ix);  // a block without keys has no use for it
         b->ix = -1;
     }
-    if (b->nKeys() > 0 && b->tree.openFlag && alone) return failOpen({isam_err::IndexOpen, 0});
-
-    if (!readOnly) {
-        createdJournal = !existsIgnoringCase(b->jnlPath);
-        if (IoError e = b->jnl.open(b->jnlPath)) return failOpen(e);
-        if (b->nKeys() > 0 && !b->tree.openFlag) {
-            b->tree.openFlag = true;
-            b->tree.dirty.insert(0);
-            if (!d->commit(*b, {}, nullptr)) return failOpen({d->st.error, d->st.dosError});
-        }
-    }
+    // Read-only, a flagged index is read as it is: every change reached it
+    // whole through the journal, and reading repairs nothing.
+    if (b->nKeys() > 0 && b->tree.openFlag && alone && !readOnly) return failOpen({isam_err::IndexOpen, 0});
     if (b->network) {
         b->seen = b->dia.counter();
         b->dia.unlock();
@@ -492,40 +949,17 @@ void Store::CloseFileBlock(BlockHandle& h) {
         d->fail(isam_err::CloseNotOpen);
         return;
     }
-    Block& b = *d->blocks[h - 1];
-    IoError err;
-    if (!d->flushBatch(b)) err = {d->st.error, d->st.dosError};
-    bool last = true, crashed = false;
-    if (b.network) {
-        err = b.dia.beginLeave(last, crashed);
-        if (!err && b.dia.counter() != b.seen) err = d->reload(b);
-    }
-    if (!b.readOnly && !err) {
-        // After another program died with the block open, its records may
-        // lack their keys: the flag stays so that the next open rebuilds.
-        if (b.nKeys() > 0 && last && !crashed && !b.indexSuspect && b.tree.openFlag) {
-            b.tree.openFlag = false;
-            b.tree.dirty.insert(0);
-            if (!d->commit(b, {}, nullptr)) err = {d->st.error, d->st.dosError};
-        }
-        if (!err && ::fsync(b.dat) != 0) err = {isam_err::IoSync, errno};
-        if (!err && b.ix >= 0 && ::fsync(b.ix) != 0) err = {isam_err::IoSync, errno};
-    }
-    if (!b.readOnly) {
-        b.jnl.close();
-        // The journal goes with the closed block, unless a change is left in
-        // it that the next open must play back.
-        if (last && !Journal::pending(b.jnlPath)) {
-            ::unlink(b.jnlPath.c_str());
-            if (int e = syncDirOf(b.datPath); e && !err) err = {isam_err::IoSync, e};
-        }
-    }
-    if (b.network) {
-        if (last) b.dia.removeFile();
-        b.dia.close();
-    }
-    d->blocks[h - 1].reset();
+    std::unique_ptr<Block> b = std::move(d->blocks[h - 1]);
     h = kNoBlock;
+    if (b->inOp) {
+        // Its changes are written with the rest of the operation.
+        d->lingering.push_back(std::move(b));
+        return;
+    }
+    const std::string dir = b->dir;
+    IoError err = d->closeBlock(*b);
+    b.reset();
+    if (!err) err = d->settle(dir);
     if (err) d->fail(err);
     else d->ok();
 }
@@ -547,8 +981,10 @@ void Store::DeleteFileBlock(std::string_view name) {
             ::close(fd);
             if (busy) return d->fail(isam_err::BlockInUse);
         }
+        if (IoError e = d->checkpointDir(dirOf(dat))) return d->fail(e);
     }
     int firstErr = 0;
+    // The data file goes first: without it the rest is no block.
     for (const char* ext : {"Dat", "Ix", "Dia", "Jnl"}) {
         std::string p;
         if (existsIgnoringCase(blockPath(name, ext), &p) && ::unlink(p.c_str()) != 0 && !firstErr) firstErr = errno;
@@ -556,6 +992,64 @@ void Store::DeleteFileBlock(std::string_view name) {
     if (!hasDat) return d->fail(isam_err::NoDataFile, ENOENT);
     if (firstErr) return d->fail(isam_err::IoWrite, firstErr);
     if (int e = syncDirOf(dat)) d->fail(isam_err::IoSync, e);
+}
+
+void Store::Checkpoint() {
+    d->ok();
+    for (auto& [dir, j] : d->journals)
+        if (IoError e = d->checkpoint(*j)) return d->fail(e);
+}
+
+void Store::CheckpointDirectory(std::string_view dir) {
+    d->ok();
+    if (IoError e = d->checkpointDir(std::string(dir))) d->fail(e);
+}
+
+void Store::BeginOperation() {
+    d->ok();
+    d->beginOp();
+}
+
+bool Store::EndOperation() {
+    if (d->opDepth == 0) return true;
+    const bool outer = d->opDepth == 1;
+    if (!d->endOp()) return false;
+    if (outer) d->ok();
+    return true;
+}
+
+void Store::AbortOperation() {
+    if (d->opDepth == 0) return;
+    if (d->opDepth > 1) {
+        --d->opDepth;
+        return;
+    }
+    const StoreStatus before = d->st;
+    d->abortOp();
+    d->st = before;
+}
+
+bool Store::InOperation() const { return d->opDepth > 0; }
+
+void Store::ClearFileBlock(BlockHandle h) {
+    d->ok();
+    Block* b = d->get(h);
+    if (!b) return;
+    if (b->readOnly) return d->fail(isam_err::ReadOnly);
+    if (d->opDepth == 0) return d->fail(isam_err::NotInOperation);
+    if (!d->enter(*b, true)) return;
+    if (d->ensureImage(*b)) {
+        DatHeader nh = b->hdr;
+        nh.slots = 1;
+        nh.live = 0;
+        nh.freeHead = 0;
+        for (auto it = b->pending.begin(); it != b->pending.end();)
+            it = it->first.first == 1 || it->first.second >= b->hdr.recLen ? b->pending.erase(it) : std::next(it);
+        if (b->nKeys() > 0) b->tree.init(nh.keys);
+        b->image.resize(b->hdr.recLen);
+        d->stage(*b, {}, &nh);
+    }
+    d->leave(*b);
 }
 
 int32_t Store::FileLen(BlockHandle h) {
@@ -590,6 +1084,7 @@ int32_t Store::AddRec(BlockHandle h, const void* record) {
         d->fail(isam_err::ReadOnly);
         return 0;
     }
+    Impl::Auto op(*d);
     if (!d->enter(*b, true)) return 0;
     DatHeader nh = b->hdr;
     const uint32_t len = nh.recLen;
@@ -623,38 +1118,26 @@ int32_t Store::AddRec(BlockHandle h, const void* record) {
     std::memset(bytes.data(), 0, 4);  // the record is live
     bool ok = d->commit(*b, {{0, uint64_t(n) * len, std::move(bytes)}}, &nh);
     d->leave(*b);
+    ok = op.end(ok);
     return ok ? n : 0;
 }
 
 void Store::BeginBatch(BlockHandle h) {
     d->ok();
-    Block* b = d->get(h);
-    if (!b || b->readOnly || b->network || b->batch) return;
-    // A batch needs every record in memory, so reads see its changes.
-    const uint64_t size = uint64_t(b->hdr.slots) * b->hdr.recLen;
-    if (!b->imaged) {
-        if (size > kMaxImage) return;
-        b->image.resize(size);
-        b->imaged = readAt(b->dat, b->image.data(), b->image.size(), 0) == 0;
-        if (!b->imaged) {
-            b->image.clear();
-            return;
-        }
-    }
-    b->batch = true;
+    if (!d->get(h)) return;
+    d->beginOp();
 }
 
 void Store::EndBatch(BlockHandle h) {
     d->ok();
-    Block* b = d->get(h);
-    if (!b) return;
-    if (d->flushBatch(*b)) d->ok();
+    if (!d->get(h) || d->opDepth == 0) return;
+    if (d->endOp()) d->ok();
 }
 
 bool Store::InBatch(BlockHandle h) {
     Block* b = d->get(h);
     d->ok();
-    return b && b->batch;
+    return b && d->opDepth > 0;
 }
 
 void Store::GetRec(BlockHandle h, int32_t recNo, void* buffer) {
@@ -665,11 +1148,7 @@ void Store::GetRec(BlockHandle h, int32_t recNo, void* buffer) {
     if (recNo < 1 || uint32_t(recNo) >= b->hdr.slots) {
         d->fail(isam_err::BadRecNo);
     } else {
-        if (!b->imaged && uint64_t(b->hdr.slots) * len <= kMaxImage) {
-            b->image.resize(uint64_t(b->hdr.slots) * len);
-            b->imaged = readAt(b->dat, b->image.data(), b->image.size(), 0) == 0;
-            if (!b->imaged) b->image.clear();
-        }
+        if (!b->imaged && uint64_t(b->hdr.slots) * len <= kMaxImage && !d->ensureImage(*b)) d->ok();
         if (b->imaged && off + len <= b->image.size()) std::memcpy(buffer, b->image.data() + off, len);
         else if (int e = readAt(b->dat, buffer, len, off)) d->fail(isam_err::IoRead, e);
     }
@@ -682,9 +1161,11 @@ void Store::PutRec(BlockHandle h, int32_t recNo, const void* record) {
     if (!b) return;
     if (recNo == 0) return d->fail(isam_err::PutRecZero);
     if (b->readOnly) return d->fail(isam_err::ReadOnly);
+    Impl::Auto op(*d);
     if (!d->enter(*b, true)) return;
     const uint32_t len = b->hdr.recLen;
     uint8_t mark[4];
+    bool ok = false;
     if (recNo < 1 || uint32_t(recNo) >= b->hdr.slots) {
         d->fail(isam_err::BadRecNo);
     } else if (int e = readRecordBytes(*b, mark, 4, uint64_t(recNo) * len)) {
@@ -695,9 +1176,10 @@ void Store::PutRec(BlockHandle h, int32_t recNo, const void* record) {
     } else {
         std::string bytes(static_cast<const char*>(record), len);
         std::memset(bytes.data(), 0, 4);
-        d->commit(*b, {{0, uint64_t(recNo) * len, std::move(bytes)}}, nullptr);
+        ok = d->commit(*b, {{0, uint64_t(recNo) * len, std::move(bytes)}}, nullptr);
     }
     d->leave(*b);
+    op.end(ok);
 }
 
 void Store::DeleteRec(BlockHandle h, int32_t recNo) {
@@ -705,9 +1187,11 @@ void Store::DeleteRec(BlockHandle h, int32_t recNo) {
     Block* b = d->get(h);
     if (!b) return;
     if (b->readOnly) return d->fail(isam_err::ReadOnly);
+    Impl::Auto op(*d);
     if (!d->enter(*b, true)) return;
     const uint32_t len = b->hdr.recLen;
     uint8_t mark[4];
+    bool ok = false;
     if (recNo < 1 || uint32_t(recNo) >= b->hdr.slots) {
         d->fail(isam_err::BadRecNo);
     } else if (int e = readRecordBytes(*b, mark, 4, uint64_t(recNo) * len)) {
@@ -721,9 +1205,10 @@ void Store::DeleteRec(BlockHandle h, int32_t recNo) {
                static_cast<uint32_t>(nh.freeHead != 0 ? nh.freeHead : kFreeEnd));
         nh.freeHead = recNo;
         nh.live--;
-        d->commit(*b, {{0, uint64_t(recNo) * len, std::move(link)}}, &nh);
+        ok = d->commit(*b, {{0, uint64_t(recNo) * len, std::move(link)}}, &nh);
     }
     d->leave(*b);
+    op.end(ok);
 }
 
 namespace {
@@ -736,12 +1221,15 @@ void Store::AddKey(BlockHandle h, int keyNr, int32_t recNo, std::string_view key
     if (!b) return;
     if (!keyNrOk(*b, keyNr)) return d->fail(isam_err::BadKeyNr);
     if (b->readOnly) return d->fail(isam_err::ReadOnly);
+    Impl::Auto op(*d);
     if (!d->enter(*b, true)) return;
     int k = keyNr - 1;
+    bool ok = false;
     if (recNo < 1 || uint32_t(recNo) >= b->hdr.slots) d->fail(isam_err::BadRecNo);
     else if (!b->tree.insert(k, b->tree.cut(k, key.substr(0, kMaxKeyLength)), recNo)) d->fail(isam_err::DuplicateKey);
-    else d->commit(*b, {}, nullptr);
+    else ok = d->commit(*b, {}, nullptr);
     d->leave(*b);
+    op.end(ok);
 }
 
 void Store::DeleteKey(BlockHandle h, int keyNr, int32_t recNo, std::string_view key) {
@@ -750,11 +1238,14 @@ void Store::DeleteKey(BlockHandle h, int keyNr, int32_t recNo, std::string_view 
     if (!b) return;
     if (!keyNrOk(*b, keyNr)) return d->fail(isam_err::BadKeyNr);
     if (b->readOnly) return d->fail(isam_err::ReadOnly);
+    Impl::Auto op(*d);
     if (!d->enter(*b, true)) return;
     int k = keyNr - 1;
+    bool ok = false;
     if (!b->tree.erase(k, b->tree.cut(k, key.substr(0, kMaxKeyLength)), recNo)) d->fail(isam_err::DeleteKeyNotFound);
-    else d->commit(*b, {}, nullptr);
+    else ok = d->commit(*b, {}, nullptr);
     d->leave(*b);
+    op.end(ok);
 }
 
 int32_t Store::FindKey(BlockHandle h, int keyNr, std::string_view key) {
@@ -860,6 +1351,10 @@ bool Store::ReorganiseFileBlock(std::string_view name, int32_t recordLength, int
         d->fail(isam_err::BlockInUse);
         return false;
     }
+    if (IoError e = d->checkpointDir(dirOf(datPath))) {
+        d->fail(e);
+        return false;
+    }
     const std::string ixPath = foundOr(blockPath(name, "Ix"));
     const std::string jnlPath = foundOr(blockPath(name, "Jnl"));
     const std::string msgPath = foundOr(blockPath(name, "MSG"));
@@ -910,23 +1405,33 @@ bool Store::ReorganiseFileBlock(std::string_view name, int32_t recordLength, int
     DatHeader old;
     if (readAt(dat.fd, buf, hn, 0) != 0) return failWith({isam_err::DataDamaged, 0});
     HeaderState hs = decodeDatHeader(buf, hn, old);
-    if (hs != HeaderState::Ok && hs != HeaderState::BadValues) return failWith({isam_err::DataDamaged, 0});
-    if (old.recLen != static_cast<uint32_t>(recordLength)) return failWith({isam_err::WrongRecordLength, 0});
+    // A header that is torn is written anew from what the caller knows of the
+    // block (its record length and keys); the records tell the rest. A whole
+    // header of another record length is a foreign file: never touched.
+    if (hs == HeaderState::Ok || hs == HeaderState::BadValues) {
+        if (old.recLen != static_cast<uint32_t>(recordLength)) return failWith({isam_err::WrongRecordLength, 0});
+    } else if (hs == HeaderState::BadMagic && size > 0) {
+        return failWith({isam_err::DataDamaged, 0});  // not a data file of ours
+    }
 
-    // A torn last record is kept aside in NAME.SAV, then cut off.
+    // A last record cut short is kept in NAME.SAV and cut off. A data file
+    // without even a whole header record gets one.
     const uint64_t len = static_cast<uint64_t>(recordLength);
-    if (size % len != 0) {
+    if (size % len != 0 || size == 0) {
         uint64_t whole = size - size % len;
         std::string tail(size - whole, '\0');
         if (int e = readAt(dat.fd, tail.data(), tail.size(), whole)) return failWith({isam_err::IoRead, e});
-        int sav = openFile(savPath, O_WRONLY | O_CREAT | O_TRUNC);
-        if (sav < 0) return failWith({isam_err::IoWrite, errno});
-        int w = writeAt(sav, tail.data(), tail.size(), 0);
-        if (!w && ::fsync(sav) != 0) w = errno;
-        ::close(sav);
-        if (w) return failWith({isam_err::IoWrite, w});
-        if (::ftruncate(dat.fd, static_cast<off_t>(whole)) != 0) return failWith({isam_err::IoWrite, errno});
-        size = whole;
+        if (!tail.empty()) {
+            int sav = openFile(savPath, O_WRONLY | O_CREAT | O_TRUNC);
+            if (sav < 0) return failWith({isam_err::IoWrite, errno});
+            int w = writeAt(sav, tail.data(), tail.size(), 0);
+            if (!w && ::fsync(sav) != 0) w = errno;
+            ::close(sav);
+            if (w) return failWith({isam_err::IoWrite, w});
+        }
+        const uint64_t filled = whole == 0 ? len : whole;
+        if (::ftruncate(dat.fd, static_cast<off_t>(filled)) != 0) return failWith({isam_err::IoWrite, errno});
+        size = filled;
     }
     if (size / len > uint64_t(INT32_MAX)) return failWith({isam_err::DataDamaged, 0});
     const auto slots = static_cast<uint32_t>(size / len);

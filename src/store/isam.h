@@ -11,11 +11,39 @@
 //             set fails with error 10010.
 //   NAME.Dia  in network mode only: the byte-range locks that let several
 //             programs share a data directory.
-//   NAME.Jnl  the rollback journal: old images of what a change is about to
-//             overwrite, played back at open after a crash. It exists only
-//             while the block is open and is removed by a proper close.
+//   NAME.Jnl  the rollback journal of earlier versions: played back at open
+//             when it is whole and belongs to the block's files (its sizes),
+//             refused otherwise; removed once the block opens.
 //   NAME.SAV  written by ReorganiseFileBlock: a torn last record cut off the
 //             data file. NAME.MSG: its log of keys that could not be added.
+// Whole operations. Every change goes through the operation journal of the
+// block's directory, DIR/Tallux.Jnl (format in opjournal.h): between
+// BeginOperation and EndOperation the changes of every block touched are
+// collected in memory (each block's data file is held as an image, so reads
+// see them); EndOperation takes room for what grows (posix_fallocate, so a
+// full disk or a file-size limit stops the operation before it commits),
+// appends one record with every new image and a checksum, syncs it once (the
+// commit), then writes the images in place without a sync. The files are
+// synced and the journal emptied at a checkpoint: when it passes 1 MB, when
+// the last block of the directory closes, before a block is created,
+// deleted, reorganised, renamed or copied from outside (Checkpoint). A crash
+// before the commit leaves the files untouched (zeros of the room taken are
+// cut off at the next open); after it, the next open of any block of the
+// directory plays every whole record again, which is idempotent. A change
+// made outside an operation is an operation of its own. A member save
+// (record, key, club record) costs one fdatasync.
+//   Read-only opens never write: they read through the journal's records.
+//   Network mode: an operation takes the journal's writer lock (byte 1)
+// before any block lock and holds every block it touches exclusively to its
+// end; it syncs the files and empties the journal before it lets go, so
+// the others read only the files. A record found under the writer lock is a
+// dead writer's and is played first.
+//   A block opened with OpenFileBlockOf is checked against the record length
+// expected (10185, never read into a buffer of another size); a header that
+// is torn or a file cut short is 10182 (ReorganiseFileBlock rebuilds the
+// header from the records); a journal that does not belong to its files is
+// 10186, a damaged one 10187: the directory's blocks are refused until the
+// repair sets it aside.
 // A program that has a block open holds a lock on its data file, so that no
 // other program opens it single-user, rebuilds it or deletes it meanwhile
 // (error 10195). Every operation sets the store status; callers read it after
@@ -73,6 +101,11 @@ inline constexpr int32_t TooManyBlocks = 9901;
 inline constexpr int32_t BlockInUse = 10195;      // the block is open here or in another program
 inline constexpr int32_t LockFailed = 10330;      // network locks do not work on this share
 inline constexpr int32_t Create = 10311;          // files of a new block cannot be created
+inline constexpr int32_t HeaderDamaged = 10182;   // the data file's header is torn or the file is cut short
+inline constexpr int32_t JournalForeign = 10186;  // the journal does not belong to these files
+inline constexpr int32_t JournalDamaged = 10187;  // the journal is damaged: the directory needs repair
+inline constexpr int32_t JournalPending = 10188;
+inline constexpr int32_t NotInOperation = 10189;  // ClearFileBlock outside an operation  // changes wait in the journal; the files are read-only
 
 // True for the errors the caller answers with ReorganiseFileBlock.
 inline constexpr bool needsRebuild(int32_t e) { return e == IndexOpen || e == IndexDamaged; }
@@ -121,6 +154,13 @@ public:
     void CreateFileBlock(std::string_view name, int32_t recordLength, int numberOfKeys, const KeyDescrs& keys);
     BlockHandle OpenFileBlock(std::string_view name, bool readOnly = false, bool allReadOnly = false,
                               bool save = true, bool network = false);
+    // The same, refusing a block whose records are not of the expected
+    // length (error 10185): a foreign file under a block's name is never read
+    // into a buffer of another size.
+    BlockHandle OpenFileBlockOf(std::string_view name, int32_t expectedRecordLength, bool readOnly = false);
+    // True when the block's data file exists and holds at least its header
+    // (a data file of 0 bytes is what a cut-short creation left: no block).
+    bool BlockExists(std::string_view name);
     void CloseFileBlock(BlockHandle& h);
     void DeleteFileBlock(std::string_view name);
 
@@ -141,12 +181,28 @@ public:
     int32_t NextKey(BlockHandle h, int keyNr, std::string& key);
     void ClearKey(BlockHandle h, int keyNr);
 
-    // A batch of changes on one block written as one change: many adds (an
-    // import, a rebuild) cost one sync instead of one per change. Until
-    // EndBatch the changes live in memory only; a crash loses the whole
-    // batch and leaves the block as it was before it. Single-user blocks
-    // only; elsewhere each change is written at once as usual. Closing the
-    // block ends the batch.
+    // An operation: every change from BeginOperation to EndOperation, on
+    // every block, is written as one whole (see "Whole operations" above).
+    // Operations nest; the outermost EndOperation commits. A block closed
+    // inside an operation keeps its changes and comes back with them when it
+    // is opened again before the end. EndOperation false: nothing of the
+    // operation was written (or, for a failure after the commit, it is
+    // written at the next open); the status says why. AbortOperation
+    // forgets every change since BeginOperation.
+    void BeginOperation();
+    bool EndOperation();
+    void AbortOperation();
+    bool InOperation() const;
+    // Syncs the files the journal of every directory in use names and
+    // empties it; before files are copied, renamed or removed from outside.
+    void Checkpoint();
+    void CheckpointDirectory(std::string_view dir);
+
+    // Inside an operation: the block emptied (no records, empty index), as
+    // if created anew; written with the rest of the operation.
+    void ClearFileBlock(BlockHandle h);
+
+    // The older name of an operation on one block.
     void BeginBatch(BlockHandle h);
     void EndBatch(BlockHandle h);
     bool InBatch(BlockHandle h);

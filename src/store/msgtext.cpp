@@ -1,9 +1,12 @@
 // The numbered message catalogue. Texts are kept here in the source's own
 // characters and handed out in OEM, like every other stored message text.
 #include <algorithm>
+#include <cerrno>
 #include <array>
 
 #include "store/text.h"
+
+#include "store/isam.h"
 
 namespace tallux {
 namespace {
@@ -126,7 +129,12 @@ constexpr std::array kStoreRows = {
     Row{10179, "DeleteKey: Ogiltig parameter"_ansi},
     Row{10180, "Reparationsförsöket misslyckades"_ansi},
     Row{10181, "Datafilen är skadad"_ansi},
-    Row{10185, "Fel postlängd i datafilen"_ansi},
+    Row{10182, "Datafilens huvud är skadat eller filen är avkortad"_ansi},
+    Row{10185, "Fel postlängd i datafilen: filen hör till ett annat filblock"_ansi},
+    Row{10186, "Journalen hör inte till filerna; kör reparationen"_ansi},
+    Row{10187, "Journalen är skadad; kör reparationen"_ansi},
+    Row{10188, "Ändringar väntar i journalen och filerna kan inte skrivas"_ansi},
+    Row{10189, "ClearFileBlock: ingen pågående ändring"_ansi},
     Row{10190, "IsamExtendHandles: Endast DOS-3.3 och senare"_ansi},
     Row{10191, "IsamExtendHandles: Minnet slut"_ansi},
     Row{10192, "IsamExtendHandles: DOSerror"_ansi},
@@ -177,6 +185,28 @@ std::string_view lookup(const std::array<Row, N>& rows, int16_t n) {
 constexpr std::size_t kMaxMessage = 100;
 
 }  // namespace
+
+Text StoreErrorText(const StoreStatus& st) {
+    switch (st.dosError) {
+        case EACCES: case EPERM: case EROFS:
+            return Text("Datakatalogen eller filen är skrivskyddad"_ansi);
+        case EMFILE: case ENFILE:
+            return Text("För många öppna filer"_ansi);
+        case ENOSPC: case EDQUOT:
+            return Text("Skivan är full"_ansi);
+        case EFBIG:
+            return Text("Filen har nått den största storlek som tillåts"_ansi);
+        case EIO:
+            if (st.error == isam_err::IoWrite || st.error == isam_err::IoSync) return Text("Skrivfel på skivan"_ansi);
+            break;
+        case ENOENT:
+            if (st.error == isam_err::NoDataFile) return Text("Filen finns inte"_ansi);
+            break;
+        default: break;
+    }
+    if (st.error == isam_err::Handles) return Text("För många öppna filer"_ansi);
+    return OemToAnsiText(msgtext(static_cast<int16_t>(st.error > 32767 ? 0 : st.error)));
+}
 
 Text msgtext(int16_t n) {
     Text ansi;

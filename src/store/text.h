@@ -63,5 +63,10 @@ bool FileExists(std::string_view path);
 // The numbered message catalogue; texts are OEM, at most 100 characters.
 // 9500..10499 are the keyed record engine's errors, prefixed "Btree: ".
 Text msgtext(int16_t n);
+struct StoreStatus;
+// (ANSI.) What went wrong in the words of the one who has to act on it: a busy
+// file, a read-only directory, too many open files, a full disk, a damaged
+// header and a foreign file each have their own text.
+Text StoreErrorText(const StoreStatus& st);
 
 }  // namespace tallux

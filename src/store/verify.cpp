@@ -1,5 +1,13 @@
 #include "verify.h"
 
+#include <cstring>
+#include <strings.h>
+#include <sys/mman.h>
+
+#include "ansi.h"
+#include "opjournal.h"
+#include "text.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -59,6 +67,54 @@ struct Walk {
 
 }  // namespace
 
+namespace {
+// Keys are stored in code page 850; reports are read as UTF-8.
+std::string shownKey(std::string_view oem) { return ansiToUtf8(OemToAnsiText(oem)); }
+
+// The file as the directory's journal leaves it: what is committed there but
+// not yet written in place is checked as written, without writing anything.
+int openThroughJournal(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fd;
+    const std::string dir = dirOf(path);
+    int j = ::open(opJournalPath(dir).c_str(), O_RDONLY | O_CLOEXEC);
+    if (j < 0) return fd;
+    OpScan scan;
+    const bool ok = !scanOpJournal(j, scan) && !scan.records.empty();
+    ::close(j);
+    if (!ok) return fd;
+    uint64_t size = 0;
+    std::string bytes;
+    if (fileSize(fd, size) == 0) {
+        bytes.resize(size);
+        if (readAt(fd, bytes.data(), size, 0) != 0) return fd;
+    }
+    const std::string name = baseOf(path);
+    bool touched = false;
+    for (const OpRecord& r : scan.records) {
+        int idx = -1;
+        for (std::size_t i = 0; i < r.files.size(); ++i)
+            if (::strcasecmp(r.files[i].name.c_str(), name.c_str()) == 0) idx = static_cast<int>(i);
+        if (idx < 0) continue;
+        touched = true;
+        for (const OpRegion& g : r.regions) {
+            if (g.file != idx) continue;
+            if (g.off + g.bytes.size() > bytes.size()) bytes.resize(g.off + g.bytes.size());
+            std::memcpy(bytes.data() + g.off, g.bytes.data(), g.bytes.size());
+        }
+        bytes.resize(r.files[static_cast<std::size_t>(idx)].after);
+    }
+    if (!touched) return fd;
+    int m = ::memfd_create("verify", MFD_CLOEXEC);
+    if (m < 0 || writeAt(m, bytes.data(), bytes.size(), 0) != 0) {
+        if (m >= 0) ::close(m);
+        return fd;
+    }
+    ::close(fd);
+    return m;
+}
+}  // namespace
+
 VerifyReport verifyBlock(std::string_view name, const std::function<std::string(const uint8_t*)>& keyOf) {
     VerifyReport r;
     auto problem = [&](std::string s) { r.problems.push_back(std::move(s)); };
@@ -68,7 +124,7 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
         return r;
     }
     Fd dat;
-    dat.fd = ::open(datPath.c_str(), O_RDONLY | O_CLOEXEC);
+    dat.fd = openThroughJournal(datPath);
     if (dat.fd < 0) {
         problem("datafilen kan inte läsas");
         return r;
@@ -88,7 +144,16 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
     r.slots = static_cast<int32_t>(h.slots);
     r.headerLive = static_cast<int32_t>(h.live);
     r.keys = static_cast<int32_t>(h.keys.size());
-    if (size != uint64_t(h.slots) * h.recLen)
+    // Zeros behind the last record are room an operation took and never
+    // committed: the next open gives it back.
+    bool zeroTail = false;
+    if (size > uint64_t(h.slots) * h.recLen) {
+        std::string extra(size - uint64_t(h.slots) * h.recLen, '\0');
+        zeroTail = readAt(dat.fd, extra.data(), extra.size(), uint64_t(h.slots) * h.recLen) == 0 &&
+                   extra.find_first_not_of('\0') == std::string::npos;
+        if (zeroTail) r.notes.push_back("plats för en ändring som aldrig fullbordades finns efter sista posten");
+    }
+    if (size != uint64_t(h.slots) * h.recLen && !zeroTail)
         problem("datafilen är " + std::to_string(size) + " byte, huvudet säger " + std::to_string(h.slots) +
                 " poster om " + std::to_string(h.recLen));
     const uint32_t slots = static_cast<uint32_t>(std::min<uint64_t>(h.slots, size / h.recLen));
@@ -143,7 +208,7 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
     if (!h.keys.empty()) {
         std::string ixPath;
         Fd ix;
-        if (existsIgnoringCase(blockPath(name, "Ix"), &ixPath)) ix.fd = ::open(ixPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (existsIgnoringCase(blockPath(name, "Ix"), &ixPath)) ix.fd = openThroughJournal(ixPath);
         std::string bytes;
         uint64_t isz = 0;
         if (ix.fd < 0 || fileSize(ix.fd, isz) != 0) {
@@ -152,7 +217,14 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
             bytes.resize(isz);
             IndexTree t;
             std::string why;
-            if (readAt(ix.fd, bytes.data(), bytes.size(), 0) != 0 || !t.load(bytes, why)) {
+            const bool read = readAt(ix.fd, bytes.data(), bytes.size(), 0) == 0;
+            if (read && bytes.size() >= kPageSize) {
+                const uint64_t pages = getU32(reinterpret_cast<const uint8_t*>(bytes.data()) + 12);
+                if (pages > 0 && pages * kPageSize < bytes.size() &&
+                    bytes.find_first_not_of('\0', pages * kPageSize) == std::string::npos)
+                    bytes.resize(pages * kPageSize);
+            }
+            if (!read || !t.load(bytes, why)) {
                 problem("indexet är skadat: " + why);
             } else if (t.keys.size() != h.keys.size()) {
                 problem("indexet har ett annat antal nycklar än datafilen");
@@ -172,16 +244,16 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
                                 std::to_string(k + 1) + ", trädet har " + std::to_string(w.entries.size()));
                     for (const IxEntry& e : w.entries) {
                         if (e.rec < 1 || uint32_t(e.rec) >= slots)
-                            problem("indexposten \"" + e.key + "\" pekar utanför filen (" +
+                            problem("indexposten \"" + shownKey(e.key) + "\" pekar utanför filen (" +
                                     std::to_string(e.rec) + ")");
                         else if (marks[static_cast<uint32_t>(e.rec)] != 0)
-                            problem("indexposten \"" + e.key + "\" pekar på den raderade posten " +
+                            problem("indexposten \"" + shownKey(e.key) + "\" pekar på den raderade posten " +
                                     std::to_string(e.rec));
                     }
                     if (!t.keys[k].dups)
                         for (std::size_t i = 1; i < w.entries.size(); ++i)
                             if (w.entries[i].key == w.entries[i - 1].key)
-                                problem("dubblettnyckel \"" + w.entries[i].key + "\" i en nyckel utan dubbletter");
+                                problem("dubblettnyckel \"" + shownKey(w.entries[i].key) + "\" i en nyckel utan dubbletter");
                     if (k == 0) {
                         r.indexEntries = static_cast<int32_t>(w.entries.size());
                         if (keyOf) {
@@ -189,13 +261,13 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
                             for (const IxEntry& e : w.entries) have.insert({e.key, e.rec});
                             for (auto& want : wantKeys)
                                 if (have.count(want) != 1)
-                                    problem("posten " + std::to_string(want.second) + " med nyckeln \"" + want.first +
+                                    problem("posten " + std::to_string(want.second) + " med nyckeln \"" + shownKey(want.first) +
                                             "\" " + (have.count(want) ? "finns i indexet mer än en gång" :
                                                                            "saknas i indexet"));
                             for (auto& e : have)
                                 if (!wantKeys.count(e) && e.second >= 1 && uint32_t(e.second) < slots &&
                                     marks[static_cast<uint32_t>(e.second)] == 0)
-                                    problem("indexposten \"" + e.first + "\" stämmer inte med posten " +
+                                    problem("indexposten \"" + shownKey(e.first) + "\" stämmer inte med posten " +
                                             std::to_string(e.second));
                         }
                     }

@@ -17,10 +17,29 @@ Text ValidationText(int error, std::string_view reported) {
     case kErrTime: return Text("Ogiltig tidsangivelse"_ansi);
     case kErrBlank: return Text("Mellanslag ej tillåtna i fältet"_ansi);
     case kErrInput: return Text("Fel vid inmatning"_ansi);
+    case kErrChar:
+        return reported.empty() ? Text("Tecknet \",\" kan inte användas i fältet: det skiljer fälten i exportfilen"_ansi)
+                                : Text(reported);
     case kErrDuplicate: return Text("Finns redan i registret. Måste vara unikt."_ansi);
     case kErrMissing: return Text("Finns inte i registret."_ansi);
     default: return Text(reported);
     }
+}
+
+EntryField& ExchangeText(EntryField& f, bool beginsLine) {
+    f.refusedChars = ",";
+    f.refusedFirst = beginsLine ? "*;" : "";
+    return f;
+}
+
+Text RefusedCharText(const EntryField& f, std::string_view t) {
+    if (!t.empty() && f.refusedFirst.find(t[0]) != Text::npos)
+        return Text("Tecknet \"") + t[0] + Text("\" kan inte stå först i fältet: exportfilen läser det som "_ansi) +
+               (t[0] == '*' ? "rubrik" : "kommentar");
+    for (char c : t)
+        if (f.refusedChars.find(c) != Text::npos)
+            return Text("Tecknet \"") + c + Text("\" kan inte användas i fältet: det skiljer fälten i exportfilen"_ansi);
+    return {};
 }
 
 EntryScreen::EntryScreen(std::string_view caption) : caption_(caption) {}
@@ -189,9 +208,11 @@ int EntryScreen::checkField(int ctl) const {
         Text t = text(ctl);
         if (f->noBlanks && t.find(' ') != Text::npos) return kErrBlank;
         if (f->required && t.find_first_not_of(' ') == Text::npos) return kErrRequired;
+        if (!RefusedCharText(*f, t).empty()) return kErrChar;
         return 0;
     }
     case EntryFieldKind::Picture:
+        if (!RefusedCharText(*f, text(ctl)).empty()) return kErrChar;
         return PictureCheck(f->picture, text(ctl), f->required);
     case EntryFieldKind::Int16:
     case EntryFieldKind::Int32: {
@@ -223,7 +244,11 @@ void EntryScreen::leave(int) {}
 void EntryScreen::changed(int) {}
 
 void EntryScreen::button(int ctl) {
-    if (ctl == kCtlHelp && help_) help_->showContext(helpFile_, helpContext_);
+    if (ctl != kCtlHelp || !help_) return;
+    if (!helpTopic_.empty())
+        help_->showKeyword(helpFile_, helpTopic_);
+    else
+        help_->showContext(helpFile_, helpContext_);
 }
 
 void EntryScreen::spin(int, int) {}
@@ -240,8 +265,9 @@ bool EntryScreen::doubleClick(int) { return false; }
 OkResult EntryScreen::ok() {
     for (const auto& f : fields_) {
         if (int e = checkField(f.ctl)) {
-            OkResult r{.close = false, .ctl = f.ctl, .error = e, .message = ValidationText(e)};
-            refused(f.ctl, e);
+            const Text reported = e == kErrChar ? RefusedCharText(f, text(f.ctl)) : Text();
+            OkResult r{.close = false, .ctl = f.ctl, .error = e, .message = ValidationText(e, reported)};
+            refused(f.ctl, e, reported);
             if (view_) view_->focusField(f.ctl);
             return r;
         }

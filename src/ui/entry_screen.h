@@ -33,6 +33,7 @@ inline constexpr int kErrDate = 259;       // not a date
 inline constexpr int kErrTime = 260;       // not a time
 inline constexpr int kErrBlank = 261;      // blanks are not allowed
 inline constexpr int kErrInput = 262;      // the character is not taken here
+inline constexpr int kErrChar = 263;       // a character the exchange files cannot carry
 inline constexpr int kErrDuplicate = 306;  // already in the register
 inline constexpr int kErrMissing = 307;    // not in the register
 
@@ -54,7 +55,19 @@ struct EntryField {
     bool noBlanks = false;     // refuses blanks
     bool enabled = true;       // a disabled field only shows its text
     Text help;                 // status text when it gets the focus (ANSI)
+    // Characters the field refuses because the exchange files could not
+    // carry them: anywhere, and as the first character of the text.
+    Text refusedChars;
+    Text refusedFirst;
 };
+
+// Marks a text field whose contents go into the exchange files: a comma would
+// split it into two fields there, and a field that begins its line may not
+// begin with "*" (a heading) or ";" (a comment).
+EntryField& ExchangeText(EntryField& f, bool beginsLine = false);
+// The message for a text the field does not take because of one of its
+// characters (naming the character); empty when the field takes it.
+Text RefusedCharText(const EntryField& f, std::string_view ansi);
 
 // What closing with OK gave: close, or stay open with the message in the
 // status text and the focus on the field ctl (0: wherever it is).
@@ -139,6 +152,11 @@ public:
 
     // The help window for button 998.
     void setHelpWindow(Help* help, std::string_view helpFile, int context);
+    bool hasHelpWindow() const { return help_ != nullptr; }
+    // The key word of the form's own help page; when set, button 998 opens
+    // the help file at it rather than at the context number.
+    void setHelpTopic(std::string_view keyword) { helpTopic_ = Text(keyword); }
+    const Text& helpTopic() const { return helpTopic_; }
 
     void attach(EntryScreenView* view) { view_ = view; }
     EntryScreenView* view() const { return view_; }
@@ -161,6 +179,7 @@ private:
     Help* help_ = nullptr;
     Text helpFile_;
     int helpContext_ = 0;
+    Text helpTopic_;
 };
 
 }  // namespace tallux

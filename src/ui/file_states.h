@@ -54,6 +54,10 @@ public:
     // Empties the three record caches and copies the current club record into
     // its copy buffer (the last step of starting).
     virtual void resetCaches(FileStates& s) = 0;
+    // Brings FileStates up to date with the files as they are now. A command
+    // may open or close files on its own (Skapa nya opens the new club
+    // database); the main window asks for this before it is refreshed.
+    virtual void sync(FileStates&) {}
 };
 
 }  // namespace tallux

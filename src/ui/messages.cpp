@@ -82,6 +82,18 @@ bool ShowAnsiMessage(Ui& ui, int style, std::string_view ansi) {
     return present(ui, style, a);
 }
 
+bool AskBeforeDestroying(Ui& ui, std::string_view oem) {
+    Text& t = sharedText();
+    t = cut(oem, kMessageTextMax);
+    return answerIsYes(ui.messageBox(BoxKind::YesNoDestroys, "??", OemToAnsiText(t)));
+}
+
+bool AskBeforeDestroyingAnsi(Ui& ui, std::string_view ansi) {
+    Text a = cut(ansi, kMessageTextMax);
+    sharedText() = AnsiToOemText(a);
+    return answerIsYes(ui.messageBox(BoxKind::YesNoDestroys, "??", a));
+}
+
 
 // --- progress window ---------------------------------------------------------
 

@@ -51,6 +51,11 @@ bool ShowMessage(Ui& ui, int style, std::string_view oem);
 // The same for a text already in ANSI (literals written "..."_ansi).
 bool ShowAnsiMessage(Ui& ui, int style, std::string_view ansi);
 
+// A Yes/No question ("??") whose "Ja" destroys data; "Nej" is the default
+// answer. True for Yes. The text is OEM, or ANSI for the second form.
+bool AskBeforeDestroying(Ui& ui, std::string_view oem);
+bool AskBeforeDestroyingAnsi(Ui& ui, std::string_view ansi);
+
 // The catalogue number a detail loads before showing MessageText, 0 for none.
 int CatalogueNumberForDetail(int detail);
 

@@ -151,7 +151,7 @@ bool TableModel::acceptsChar(int col, unsigned char ch) const {
     const auto& c = column(col);
     bool digit = ch >= '0' && ch <= '9';
     switch (c.kind) {
-    case CellKind::Text: return ch >= 0x20 && ch != 0x7F;
+    case CellKind::Text: return ch >= 0x20 && ch != 0x7F && !(c.exchanged && ch == ',');
     case CellKind::Integer: return digit || ch == '-';
     case CellKind::Amount: return digit || ch == '-' || ch == ',' || ch == '.';
     case CellKind::Time: return digit || ch == ':' || ch == '-' || ch == '.';

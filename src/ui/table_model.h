@@ -37,6 +37,7 @@ struct TableColumn {
     int width = 0;            // characters of a String cell
     std::vector<Text> cycle;  // values a Step cell runs through, in order
     bool readOnly = false;
+    bool exchanged = false;   // a text written to the exchange files: no comma
 };
 
 struct CellAddress {

@@ -14,7 +14,9 @@
 namespace tallux {
 
 // The message-box kinds of ShowMessage (style = kind * 100 + detail).
-enum class BoxKind { YesNo = 1, Info = 2, AbortRetryIgnore = 3 };
+// YesNoDestroys is the Yes/No question whose "Ja" destroys data: "Nej" is
+// its default button, so a hasty Enter keeps the data.
+enum class BoxKind { YesNo = 1, Info = 2, AbortRetryIgnore = 3, YesNoDestroys = 4 };
 enum class BoxAnswer { Yes, No, Ok, Abort, Retry, Ignore, Cancel };
 
 class Ui {

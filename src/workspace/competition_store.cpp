@@ -1,5 +1,7 @@
 #include "workspace/competition_store.h"
 
+#include <functional>
+
 #include "ui/messages.h"
 #include "workspace/session.h"
 #include "store/clock.h"
@@ -58,7 +60,39 @@ void CompetitionStore::storeTeamOfCurrent() {
     }
 }
 
+// A competition, its team record and the club's statistics of the year are
+// written as one change.
+bool CompetitionStore::whole(const std::function<bool()>& change) {
+    Store& st = s_.store();
+    const InfoRec clubBefore = s_.club;
+    st.BeginOperation();
+    bool ok = change();
+    if (ok && s_.membersOpen()) ok = s_.WriteCurrentClubBack();
+    if (ok && st.EndOperation()) return true;
+    if (!ok) {
+        const StoreStatus failed = st.status();
+        st.AbortOperation();
+        st.SetStatus(failed);
+    }
+    s_.club = clubBefore;
+    return false;
+}
+
 bool CompetitionStore::StoreCompetition(bool isNew, int32_t& recNo) {
+    const bool ok = whole([&] { return storeCompetition(isNew, recNo); });
+    if (!ok && isNew) recNo = 0;
+    return ok;
+}
+
+bool CompetitionStore::RewriteCompetition(int32_t recNo) {
+    return whole([&] { return rewriteCompetition(recNo); });
+}
+
+bool CompetitionStore::RemoveCompetition(bool removeRecord, bool byNumber, int32_t recNo, std::string_view ansiKey) {
+    return whole([&] { return removeCompetition(removeRecord, byNumber, recNo, ansiKey); });
+}
+
+bool CompetitionStore::storeCompetition(bool isNew, int32_t& recNo) {
     Store& st = s_.store();
     if (!s_.yearOpen()) return false;
     BlockHandle h = s_.entryBlock();
@@ -94,7 +128,7 @@ bool CompetitionStore::StoreCompetition(bool isNew, int32_t& recNo) {
     return ok;
 }
 
-bool CompetitionStore::RewriteCompetition(int32_t recNo) {
+bool CompetitionStore::rewriteCompetition(int32_t recNo) {
     Store& st = s_.store();
     if (!s_.yearOpen() || recNo <= 0) return false;
     CompetitionToOem(current);
@@ -106,7 +140,7 @@ bool CompetitionStore::RewriteCompetition(int32_t recNo) {
     return ok;
 }
 
-bool CompetitionStore::RemoveCompetition(bool removeRecord, bool byNumber, int32_t recNo, std::string_view ansiKey) {
+bool CompetitionStore::removeCompetition(bool removeRecord, bool byNumber, int32_t recNo, std::string_view ansiKey) {
     Store& st = s_.store();
     if (!s_.yearOpen()) return false;
     BlockHandle h = s_.entryBlock();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "workspace/read_by_key.h"
@@ -48,6 +49,10 @@ public:
     RecordRing<LagRec> teamRing;
 
 private:
+    bool whole(const std::function<bool()>& change);
+    bool storeCompetition(bool isNew, int32_t& recNo);
+    bool rewriteCompetition(int32_t recNo);
+    bool removeCompetition(bool removeRecord, bool byNumber, int32_t recNo, std::string_view ansiKey);
     void storeTeamOfCurrent();
     Session& s_;
 };

@@ -33,6 +33,25 @@ KeyRead MemberStore::ReadMember(int mode, std::string_view ansiKey, int32_t& rec
 bool MemberStore::SaveMember(bool isNew, int32_t& recNo) {
     Store& st = s_.store();
     if (!s_.membersOpen()) return false;
+    // The member, its key and the club's counts are one change.
+    const InfoRec clubBefore = s_.club;
+    st.BeginOperation();
+    bool ok = saveMember(isNew, recNo);
+    if (ok) ok = s_.WriteCurrentClubBack();
+    if (ok && st.EndOperation()) return true;
+    if (!ok) {
+        const StoreStatus failed = st.status();
+        st.AbortOperation();
+        st.SetStatus(failed);
+    }
+    s_.club = clubBefore;
+    if (isNew) recNo = 0;
+    else putBackKey(recNo);
+    return false;
+}
+
+bool MemberStore::saveMember(bool isNew, int32_t& recNo) {
+    Store& st = s_.store();
     if (isNew && st.UsedRecs(s_.memberBlock()) > kMaxMembers - 2) {
         recNo = 0;
         ShowAnsiMessage(s_.ui(), style::kStatus,
@@ -61,11 +80,15 @@ bool MemberStore::SaveMember(bool isNew, int32_t& recNo) {
     }
     if (ok) CountMemberIn(s_.club, current.Av());
     MemberFromOem(current);
-    if (ok) {
-        cache.put(recNo, current);
-    } else if (!isNew) {
-        // The old key was taken out before the change: put the stored
-        // record's key back so the member stays in the register.
+    if (ok) cache.put(recNo, current);
+    return ok;
+}
+
+void MemberStore::putBackKey(int32_t recNo) {
+    // The old key was taken out before the change: put the stored record's
+    // key back so the member stays in the register.
+    Store& st = s_.store();
+    {
         const StoreStatus failed = st.status();
         MedlRec stored{};
         st.GetRec(s_.memberBlock(), recNo, stored.data());
@@ -75,7 +98,6 @@ bool MemberStore::SaveMember(bool isNew, int32_t& recNo) {
         }
         st.SetStatus(failed);
     }
-    return ok;
 }
 
 bool MemberStore::RewriteMember(int32_t recNo) {
@@ -113,6 +135,25 @@ bool MemberStore::TakeOutMember(bool del, int32_t recNo, std::string_view ansiKe
         ShowMessage(s_.ui(), style::kStatus, Text("Medlemmen \"") + storedKey + "\", raderad...");
     }
     CountMemberOut(s_.club, current.Av());
+    return true;
+}
+
+bool MemberStore::DeleteMember(int32_t recNo, std::string_view ansiKey, bool searchByKey) {
+    Store& st = s_.store();
+    const InfoRec clubBefore = s_.club;
+    st.BeginOperation();
+    bool ok = TakeOutMember(true, recNo, ansiKey, searchByKey) && s_.WriteCurrentClubBack();
+    if (!ok) {
+        const StoreStatus failed = st.status();
+        st.AbortOperation();
+        s_.club = clubBefore;
+        st.SetStatus(failed);
+        return false;
+    }
+    if (!st.EndOperation()) {
+        s_.club = clubBefore;
+        return false;
+    }
     return true;
 }
 

@@ -30,6 +30,9 @@ public:
     bool RewriteMember(int32_t recNo);
     // Takes the member's key and category count out; with del, deletes it.
     bool TakeOutMember(bool del, int32_t recNo, std::string_view ansiKey, bool searchByKey);
+    // Deletes the member with its key and count as one change, the club
+    // record written with it.
+    bool DeleteMember(int32_t recNo, std::string_view ansiKey, bool searchByKey);
     // A blank current member and no remembered record number.
     void Blank();
     void resetCache() { cache.reset(); }
@@ -39,6 +42,8 @@ public:
     RecordRing<MedlRec> cache;
 
 private:
+    bool saveMember(bool isNew, int32_t& recNo);
+    void putBackKey(int32_t recNo);
     Session& s_;
 };
 

@@ -1,10 +1,16 @@
 #include "workspace/session.h"
 
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <vector>
+
+#include <cstdio>
 
 #include "workspace/termination.h"
 #include "ui/messages.h"
+#include "store/blockfile.h"
 #include "store/record_keys.h"
 #include "store/message_numbers.h"
 #include "store/text.h"
@@ -94,7 +100,7 @@ void Session::fill(FileStates& s) {
 
 void Session::OpenClubDb() {
     if (dataDirSource_) setDataDirectory(dataDirSource_());
-    BlockHandle h = store_.OpenFileBlock(blockPath(blocks::kClubDb));
+    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
     if (store_.StoreOK()) {
         clubFileLen_ = store_.FileLen(h);
         clubCount_ = store_.UsedRecs(h);
@@ -122,7 +128,7 @@ void Session::CloseClubDb() {
 }
 
 void Session::RefreshClubCounts() {
-    BlockHandle h = store_.OpenFileBlock(blockPath(blocks::kClubDb));
+    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
     if (store_.StoreOK()) {
         clubFileLen_ = store_.FileLen(h);
         clubCount_ = store_.UsedRecs(h);
@@ -148,7 +154,7 @@ bool Session::ReadClub(int mode, std::string_view text, int32_t& recNo, bool* be
         }
         default: n = 0; break;
     }
-    BlockHandle h = store_.OpenFileBlock(blockPath(blocks::kClubDb));
+    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
     bool opened = store_.StoreOK();
     int32_t len = opened ? store_.FileLen(h) : 0;
     bool beyond = n > len - 1;
@@ -179,7 +185,7 @@ bool Session::ReadClub(int mode, std::string_view text, int32_t& recNo, bool* be
 }
 
 void Session::WriteClub(bool isNew, int32_t& recNo) {
-    BlockHandle h = store_.OpenFileBlock(blockPath(blocks::kClubDb));
+    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
     if (!store_.StoreOK()) return;
     ClubToOem(club);
     bool ok = true;
@@ -204,14 +210,49 @@ void Session::WriteClub(bool isNew, int32_t& recNo) {
 
 bool Session::WriteCurrentClubBack() {
     if (currentClub_ <= 0) return false;
-    BlockHandle h = store_.OpenFileBlock(blockPath(blocks::kClubDb));
+    // Read, changed and written as one operation: in network mode the club
+    // record stays locked from the read to the write.
+    store_.BeginOperation();
+    bool ok = writeCurrentClubBack();
+    if (!ok) {
+        const StoreStatus failed = store_.status();
+        store_.AbortOperation();
+        store_.SetStatus(failed);
+        return false;
+    }
+    return store_.EndOperation();
+}
+
+bool Session::writeCurrentClubBack() {
+    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
     if (!store_.StoreOK()) return false;
     bool ok = false;
     if (currentClub_ < store_.FileLen(h)) {
         InfoRec rec = club;
         ClubToOem(rec);
-        store_.PutRec(h, currentClub_, rec.data());
-        ok = store_.StoreOK();
+        InfoRec stored{};
+        store_.GetRec(h, currentClub_, stored.data());
+        if (store_.StoreOK() && std::memcmp(stored.data(), rec.data(), rec.size()) == 0) {
+            ok = true;  // nothing changed: nothing is written
+        } else {
+            if (store_.StoreOK() && store_.networkMode() == 2) {
+                // Others count members into the same record: their counts
+                // since we read it stay, ours are added to them.
+                InfoRec mine = clubCopy;
+                ClubToOem(mine);
+                for (int r = 0; r < info::kCategoryRows; ++r) {
+                    rec.setKategoriAntal(r, stored.KategoriAntal(r) + rec.KategoriAntal(r) - mine.KategoriAntal(r));
+                    rec.setKategoriSumma(r, stored.KategoriSumma(r) + rec.KategoriSumma(r) - mine.KategoriSumma(r));
+                }
+            }
+            store_.PutRec(h, currentClub_, rec.data());
+            ok = store_.StoreOK();
+            if (ok) {
+                ClubFromOem(rec);
+                club = rec;
+                clubCopy = rec;
+            }
+        }
     }
     clubFileLen_ = store_.FileLen(h);
     clubCount_ = store_.UsedRecs(h);
@@ -221,16 +262,90 @@ bool Session::WriteCurrentClubBack() {
 
 void Session::CreateMemberFile() {
     if (!clubDbReady_ || currentClub_ <= 0) return;
+    // A new club starts with empty files. What an earlier club of the same
+    // number left behind is never taken over: empty files are removed, files
+    // with records are set aside in a directory of their own.
+    std::vector<std::string> names{blocks::MemberName(currentClub_)};
+    for (int y = 1; y <= blocks::kYears; ++y) {
+        names.push_back(blocks::EntryName(y, currentClub_));
+        names.push_back(blocks::TeamName(y, currentClub_));
+    }
+    std::string aside;
+    for (const auto& n : names) {
+        const std::string path = blockPath(n);
+        if (!FileExists(path + ".Dat")) continue;
+        BlockHandle h = store_.OpenFileBlockOf(path, 0, true);
+        const bool empty = store_.StoreOK() && store_.UsedRecs(h) == 0;
+        if (h != kNoBlock) store_.CloseFileBlock(h);
+        if (empty) {
+            store_.DeleteFileBlock(path);
+            if (store_.StoreOK()) continue;
+        }
+        if (aside.empty()) aside = SetAsideDirectory();
+        if (aside.empty() || !SetBlockAside(n, aside)) {
+            ShowAnsiMessage(ui_, 200, Text("Klubbens gamla fil \"") + n + Text("\" kunde inte läggas undan; "
+                                                                               "ingen ny medlemsfil skapades."_ansi));
+            return;
+        }
+    }
+    if (!aside.empty())
+        ShowAnsiMessage(ui_, 200, Text("Filer från en tidigare klubb nr ") + IntZeroPad(currentClub_, 2) +
+                                      Text(" lades undan i \""_ansi) + utf8ToAnsi(aside) + "\".");
     std::string name = blockPath(blocks::MemberName(currentClub_));
     store_.CreateFileBlock(name, blocks::kMemberRecLen, 1, blocks::MemberKeys());
+    if (!store_.StoreOK()) return;
     OpenMemberFile();
+}
+
+std::string Session::SetAsideDirectory() {
+    // "Undanlagt-YYYYMMDD-HHMMSS" in the data directory, numbered when taken.
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    for (int k = 0; k < 100; ++k) {
+        std::string dir = blockPath(std::string("Undanlagt-") + stamp + (k ? "-" + std::to_string(k) : ""));
+        std::error_code ec;
+        if (std::filesystem::exists(dir, ec)) continue;
+        if (std::filesystem::create_directory(dir, ec)) return dir;
+    }
+    return {};
+}
+
+bool Session::SetBlockAside(const std::string& name, const std::string& toDir) {
+    store_.Checkpoint();
+    bool ok = true;
+    for (const char* ext : {"Dat", "Ix", "Dia", "Jnl", "SAV", "MSG"}) {
+        std::string found;
+        if (!store::existsIgnoringCase(blockPath(name) + "." + ext, &found)) continue;
+        const std::string to = toDir + "/" + std::filesystem::path(found).filename().string();
+        if (::rename(found.c_str(), to.c_str()) != 0) ok = false;
+    }
+    store::syncDirOf(blockPath(name));
+    store::syncDirOf(toDir + "/x");
+    return ok;
 }
 
 // ------------------------------------------------------------ member file
 
 BlockHandle Session::OpenWithRepair(const std::string& name, int32_t recordLength) {
-    BlockHandle h = store_.OpenFileBlock(name);
-    if (store_.StoreOK() || !isam_err::needsRebuild(store_.IsamError())) return h;
+    BlockHandle h = store_.OpenFileBlockOf(name, recordLength);
+    const int32_t err = store_.IsamError();
+    if (store_.StoreOK() || !(isam_err::needsRebuild(err) || err == isam_err::HeaderDamaged)) return h;
+    if (err == isam_err::HeaderDamaged) {
+        // The records are rebuilt into a new header; the files as they were
+        // are kept aside first.
+        const std::string aside = SetAsideDirectory();
+        std::error_code ec;
+        for (const char* ext : {".Dat", ".Ix"}) {
+            std::string found;
+            if (store::existsIgnoringCase(name + ext, &found))
+                std::filesystem::copy_file(found, aside + "/" + std::filesystem::path(found).filename().string(), ec);
+        }
+        if (aside.empty() || ec) {
+            store_.SetStatus({false, err, 0, isam_err::ClassDamaged});
+            return kNoBlock;
+        }
+    }
     // The index was not closed properly: rebuild it from the data file.
     const BlockKind* kindCheck = BlockKindForLength(recordLength);
     if (!kindCheck || !kindCheck->keyOf) return h;
@@ -242,7 +357,7 @@ BlockHandle Session::OpenWithRepair(const std::string& name, int32_t recordLengt
     store_.ReorganiseFileBlock(name, recordLength, kind->numberOfKeys, kind->keyDescrs(), keyOf,
                                [&](int32_t n) { progress.line(2, "Indexrecord: " + IntRight(n, 4)); });
     progress.close();
-    return store_.OpenFileBlock(name);
+    return store_.OpenFileBlockOf(name, recordLength);
 }
 
 void Session::CloseMemberFile() {
@@ -303,22 +418,22 @@ void Session::OpenYearFiles(bool create) {
     bool entryOpen = store_.StoreOK();
     // A data file that exists but cannot be opened is never replaced: that
     // would destroy the year's competitions. Only a missing file is created.
-    if (!entryOpen && create && !FileExists(entry + ".Dat")) {
+    if (!entryOpen && create && !store_.BlockExists(entry)) {
         club.clearYearStatistics(y);
         store_.CreateFileBlock(entry, blocks::kEntryRecLen, 1, blocks::EntryKeys());
         if (store_.StoreOK()) {
-            entryBlock_ = store_.OpenFileBlock(entry);
+            entryBlock_ = store_.OpenFileBlockOf(entry, blocks::kEntryRecLen);
             entryOpen = store_.StoreOK();
         }
     }
     bool teamOpen = false;
     if (entryOpen) {
-        teamBlock_ = store_.OpenFileBlock(team);
+        teamBlock_ = store_.OpenFileBlockOf(team, blocks::kTeamRecLen);
         teamOpen = store_.StoreOK();
-        if (!teamOpen && create && !FileExists(team + ".Dat")) {
+        if (!teamOpen && create && !store_.BlockExists(team)) {
             store_.CreateFileBlock(team, blocks::kTeamRecLen, 0, blocks::NoKeys());
             if (store_.StoreOK()) {
-                teamBlock_ = store_.OpenFileBlock(team);
+                teamBlock_ = store_.OpenFileBlockOf(team, blocks::kTeamRecLen);
                 teamOpen = store_.StoreOK();
             }
         }
@@ -375,7 +490,7 @@ ClubItems Session::readClubItems(FileStates& s) {
         return items;
     }
     if (membersOpen_) WriteCurrentClubBack();
-    BlockHandle h = store_.OpenFileBlock(blockPath(blocks::kClubDb));
+    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
     if (store_.StoreOK()) {
         clubFileLen_ = store_.FileLen(h);
         clubCount_ = store_.UsedRecs(h);

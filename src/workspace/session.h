@@ -71,6 +71,7 @@ public:
     void selectYear(FileStates& s, int y) override;
     ClubItems readClubItems(FileStates& s) override;
     void resetCaches(FileStates& s) override;
+    void sync(FileStates& s) override { fill(s); }
 
     // The same without a caller's FileStates.
     void OpenClubDb();
@@ -91,8 +92,14 @@ public:
     void WriteClub(bool isNew, int32_t& recNo);
     // The current club's member file, created and opened.
     void CreateMemberFile();
-    // Writes the current club record back as record CurrentClub.
+    // Writes the current club record back as record CurrentClub (nothing is
+    // written when it is unchanged).
     bool WriteCurrentClubBack();
+    // A new directory in the data directory for files set aside
+    // ("Undanlagt-" + date and time); empty when none could be made.
+    std::string SetAsideDirectory();
+    // Moves a block's files into such a directory.
+    bool SetBlockAside(const std::string& name, const std::string& toDir);
     // Re-reads ClubFileLen and ClubCount.
     void RefreshClubCounts();
 
@@ -131,6 +138,7 @@ public:
     int32_t clubListPosition = 0;
 
 private:
+    bool writeCurrentClubBack();
     void remember(int16_t n) { if (rememberClub_) rememberClub_(n); }
     void armGuards();
 

@@ -6,8 +6,8 @@ Workspace::Workspace(Ui& u) : ui(u), session(store, u), members(session), compet
 
 Workspace::~Workspace() = default;
 
-bool Workspace::open(const std::string& dataDir, int fileHandles) {
-    store.InitIsam(0, fileHandles);
+bool Workspace::open(const std::string& dataDir, int fileHandles, int networkMode) {
+    store.InitIsam(networkMode, fileHandles);
     session.setDataDirectory(dataDir);
     return started();
 }

@@ -32,7 +32,9 @@ public:
 
     // Starts the store (single-user) and names the data directory; the club
     // database is not opened yet. False when the store could not start.
-    bool open(const std::string& dataDir, int fileHandles = kDefaultFileHandles);
+    // networkMode 2 is the network mode of /NET: several programs share the
+    // data directory, each change locked.
+    bool open(const std::string& dataDir, int fileHandles = kDefaultFileHandles, int networkMode = 0);
     // Whether the store is started and sound.
     bool started() const { return store.started() && store.StoreOK(); }
     // Closes the member file and the club database (the year files with them).

@@ -113,7 +113,7 @@ TEST_F(ClubFilesTest, DeletingAnotherClubRemovesAllItsYearFilesAndKeepsTheSelect
 
     EXPECT_TRUE(files->DeleteClub(1));
     ASSERT_FALSE(ui.boxes.empty());
-    EXPECT_EQ(ui.boxes.front().kind, BoxKind::YesNo);
+    EXPECT_EQ(ui.boxes.front().kind, BoxKind::YesNoDestroys);
     EXPECT_EQ(ui.boxes.front().text, "MRDataBas: OK Tälje raderas "_ansi);
     for (const char* f : {"Medl01.Dat", "Medl01.Ix", "Anm0101.Dat", "Anm0101.Ix", "Lag0101.Dat", "Anm0301.Dat",
                           "Lag0301.Dat"})
@@ -397,18 +397,15 @@ TEST_F(RebuildTest, AFailedYearPutsEveryFileBack) {
     EXPECT_TRUE(verifyBlock(s->blockPath("Medl01"), BlockKindForLength(1113)->keyOf).ok);
 }
 
+// The rebuild works in place: files an earlier version left under the
+// passing name are neither used nor overwritten.
 TEST_F(RebuildTest, FilesLeftAsideByAnEarlierRunAreNeverOverwritten) {
     build();
     std::ofstream(dir.path() / "filetmp.Dat") << "gammal";
-    const std::string medlBefore = readAll(dir.path() / "Medl01.Dat");
-    EXPECT_FALSE(files->RebuildClubFiles());
+    EXPECT_TRUE(files->RebuildClubFiles());
     EXPECT_EQ(readAll(dir.path() / "filetmp.Dat"), "gammal");
-    ASSERT_GE(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes.front().text, "Kan ej \"Rename\" fil Medl01 misslyckad \"indexBuild\" ");
     EXPECT_TRUE(s->membersOpen());
     EXPECT_EQ(s->memberCount(), 3);
-    s->CloseMemberFile();
-    EXPECT_TRUE(readAll(dir.path() / "Medl01.Dat") == medlBefore);
 }
 
 TEST_F(ClubFilesTest, RebuildWithoutASelectedClubSaysSo) {

@@ -194,3 +194,16 @@ TEST(CommandRegistry, RunsOnlyRegisteredHandlers) {
     reg.remove(310);
     EXPECT_FALSE(reg.has(310));
 }
+
+TEST(CommandRegistry, WhatFollowsACommandRunsAfterItAndOutlivesAReplacedHandler) {
+    CommandRegistry reg;
+    std::string order;
+    reg.after(152, [&] { order += "b"; });  // before the handler exists
+    EXPECT_FALSE(reg.run(152));             // no handler: nothing follows either
+    reg.add(152, [&] { order += "1"; });
+    reg.after(152, [&] { order += "c"; });
+    EXPECT_TRUE(reg.run(152));
+    reg.add(152, [&] { order += "2"; });
+    EXPECT_TRUE(reg.run(152));
+    EXPECT_EQ(order, "1bc2bc");
+}

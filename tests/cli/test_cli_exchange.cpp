@@ -70,6 +70,25 @@ TEST(CliExchange, ImportPrintsTheLogAndExportWritesTheFileTheImportRead) {
     EXPECT_EQ(cl[3], "2");
     EXPECT_EQ(cl.back(), "Åsa,Berg,D21,3,0,0,0,0,0,0,0,0,0,  ");
 
+    // The progress goes to standard error, the last state always; --quiet
+    // (for any command) leaves it out and keeps the file and the messages.
+    const std::string exportArgs = "export members --data " + data + " --club 1 --out " + out;
+    ASSERT_EQ(runCli(exportArgs, err).status, 0);
+    EXPECT_NE(test::readBytes(err).find("Export:    3 [   3]"), std::string::npos) << test::readBytes(err);
+    ASSERT_EQ(runCli(exportArgs + " --quiet", err).status, 0);
+    const std::string quiet = test::readBytes(err);
+    EXPECT_EQ(quiet.find("Export:"), std::string::npos) << quiet;
+    EXPECT_NE(quiet.find("Import/export av"), std::string::npos) << quiet;
+    EXPECT_EQ(test::readLines(out).size(), 6u);
+    EXPECT_EQ(runCli("check --quiet --data " + data, err).status, 0) << test::readBytes(err);
+
+    // A file that could not be written is no export: exit 1, no item counted as written.
+    CliRun full = runCli("export members --data " + data + " --club 1 --out /dev/full", err);
+    EXPECT_EQ(full.status, 1);
+    const std::string said = full.out + test::readBytes(err);
+    EXPECT_NE(said.find("kunde inte skrivas klart"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Export:    3"), std::string::npos) << said;
+
     EXPECT_EQ(runCli("export club --data " + data + " --club 7 --out " + out, err).status, 1);
     EXPECT_EQ(runCli("export nothing --data " + data + " --club 1 --out " + out, err).status, 2);
 }

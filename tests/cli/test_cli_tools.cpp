@@ -75,6 +75,28 @@ struct CliTools : ::testing::Test {
 TEST_F(CliTools, CheckPassesOnAGoodDirectory) {
     makeClubs();
     addMembers(dir / "Medl01", 4, true, 2);
+    {
+        // The club record counts the three members, as the register does.
+        Store s;
+        s.InitIsam(0, 200);
+        BlockHandle h = s.OpenFileBlock(dir / "MedlReda");
+        InfoRec club{};
+        s.GetRec(h, 1, club.data());
+        ClubFromOem(club);
+        BlockHandle mh = s.OpenFileBlock(dir / "Medl01");
+        for (int32_t n = 1; n < s.FileLen(mh); ++n) {
+            MedlRec m{};
+            s.GetRec(mh, n, m.data());
+            if (m.DeletedMark() != 0) continue;
+            MemberFromOem(m);
+            CountMemberIn(club, m.Av());
+        }
+        s.CloseFileBlock(mh);
+        ClubToOem(club);
+        s.PutRec(h, 1, club.data());
+        ASSERT_TRUE(s.StoreOK());
+        s.CloseFileBlock(h);
+    }
     int st = 0;
     std::string out = cli("check " + data(), &st);
     EXPECT_EQ(st, 0) << out;

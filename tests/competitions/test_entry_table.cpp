@@ -180,8 +180,17 @@ TEST_F(EntryTableTest, EnteringTypingResultsAndStoringGivesTheSlotsAndCountersBy
         EXPECT_EQ(t.alternativeClass(rEk), "H21E");
         EXPECT_EQ(t.cellText(rEk, kRunTime), "000");
         EXPECT_EQ(t.cellText(rEk, kStart), "00:00");
-        // A second press does not enter anyone twice.
+        // A second press does not enter anyone twice: the entered members
+        // are not even offered.
+        std::set<int32_t> offered;
+        const auto markAll = picks.multi;
+        picks.multi = [&](MultiPick& p) {
+            for (int i = 0; i < p.lineCount(); ++i) offered.insert(p.recordNumber(i));
+            return markAll(p);
+        };
         EXPECT_EQ(t.AddEntrants(), 0);
+        for (int32_t entered : {ek, al, ask, bjork}) EXPECT_EQ(offered.count(entered), 0u) << entered;
+        picks.multi = markAll;
 
         // Extra fee 1 for Ek, Al entered late.
         EXPECT_TRUE(t.stepCell(rEk, kExtra1));

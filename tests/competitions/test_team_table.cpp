@@ -137,6 +137,12 @@ TEST_F(TeamTableTest, NegativeTeamsSubtractAndBadCellTextsAreRefused) {
         EXPECT_NE(t.setCellText(3, kTeams, "två"), 0);
         EXPECT_NE(t.setCellText(3, kFee, "1x"), 0);
         EXPECT_NE(t.setCellText(3, kTeams, "40000"), 0);
+        // A comma in the class would split it in the exchange file: refused
+        // as typed, and the status line says why.
+        EXPECT_FALSE(t.acceptsChar(kClass, ','));
+        EXPECT_TRUE(t.acceptsChar(kClass, ' '));
+        t.cellRefused(3, kClass, kErrChar);
+        EXPECT_EQ(t.status(), "Tecknet \",\" kan inte användas i fältet: det skiljer fälten i exportfilen"_ansi);
         return true;
     };
     ASSERT_TRUE(edit());

@@ -228,3 +228,67 @@ TEST(Export, ACancelledSaveDialogWritesNothingAndKeepsThePath) {
     EXPECT_EQ(path, "/start/dir");
     EXPECT_EQ(inst.ui.lastStatus(), "Import/export av    0 rader 000");
 }
+
+// Old data that the forms refuse today: each field the import would not read
+// back as it stands is named in the log list and on the status line.
+TEST(Export, FieldsThatWouldNotReadBackAreNamedInTheLogAndStatus) {
+    test::Installation inst;
+    buildClub(inst, false);
+    Session& s = *inst.session;
+    s.club.setGirotext(3, "*Obs");
+    s.club.setKlubbadress(1, ";Box 12");
+    CompetitionStore& cs = *inst.comps;
+    int32_t rn = 0;
+    ASSERT_TRUE(cs.ReadCompetition(kReadFind, "24-06-01", rn).found);
+    cs.current.setCompName(utf8ToAnsi("Hösttrimmen, medeldistans"));
+    TeamSlot t = cs.team.Slot(1);
+    t.setTeamClass(utf8ToAnsi("Öppen Åldersklass, Änglarna"));
+    cs.team.setSlot(1, t);
+    ASSERT_TRUE(cs.RewriteCompetition(rn));
+
+    struct Case {
+        int32_t (*fn)(ExportTarget&);
+        std::vector<std::string> named;
+    };
+    const std::vector<Case> cases = {
+        {&ExportClub,
+         {"Klubben \"IK Ymer\": girotext rad 3 börjar med \"*\"", "Klubben \"IK Ymer\": klubbadress rad 1 börjar med \";\""}},
+        {&ExportCompetitions,
+         {"Tävling \"Hösttrimmen, medeldistans\": namn innehåller \",\"",
+          "Tävling \"Hösttrimmen, medeldistans\": lagklass rad 1 innehåller \",\""}},
+        {&ExportMembers, {}},
+    };
+    for (const auto& c : cases) {
+        CollectingLogList log;
+        FixedFileDialog d(utf8ToAnsi(inst.dir / "ut.txt"));
+        Text path;
+        ExportTarget target{s, *inst.members, cs, inst.ui, d, path, &log};
+        EXPECT_GT(c.fn(target), 0);
+        std::vector<std::string> logged;
+        for (const auto& l : log.lines) logged.push_back(ansiToUtf8(l));
+        for (const auto& n : c.named) {
+            EXPECT_NE(std::find(logged.begin(), logged.end(), n), logged.end()) << n << "\n"
+                                                                                 << ::testing::PrintToString(logged);
+        }
+        if (c.named.empty()) {
+            EXPECT_TRUE(log.lines.empty());
+            EXPECT_EQ(ansiToUtf8(inst.ui.lastStatus()).find("läses inte tillbaka"), std::string::npos);
+        } else {
+            EXPECT_EQ(log.ended, 1);
+            const std::string status = ansiToUtf8(inst.ui.lastStatus());
+            EXPECT_EQ(status.rfind(std::to_string(c.named.size()) + " fält läses inte tillbaka som de står. Rätta ", 0), 0u)
+                << status;
+        }
+    }
+}
+
+// The save dialog of the first export of a run starts in the data directory.
+TEST(Export, TheFirstSaveDialogStartsInTheDataDirectory) {
+    test::Installation inst;
+    inst.addClub("K", 1);
+    FixedFileDialog d(utf8ToAnsi(inst.dir / "ut.txt"));
+    Text path;
+    ExportTarget t{*inst.session, *inst.members, *inst.comps, inst.ui, d, path};
+    ExportClub(t);
+    EXPECT_EQ(ansiToUtf8(d.lastSpec.directory), inst.session->dataDirectory() + "/");
+}

@@ -308,7 +308,10 @@ TEST_F(ImportTest, BadFilesGiveTheirMessageAndKeepWhatWasImported) {
         {"range", good + crlf({"*Tävling", "T,A", "L,24-02-02", "0,0,0,,0,0", ",,,0,0,0,0", ",,,,", "*MedlAnm",
                                "Anna,Berg,D21,300", "*MedlAnm", "Anna,Berg,D21,99999,0,0,0,0,70000"}),
          "Talet 300 i fält 4 ryms inte i fältet (0..255), posten togs inte med. Rad:   10", 1},
-        {"utf8", good + "3,Str\xC3\xB6m,\xC3\x85sa\r\n", "Filen är sparad i UTF-8, inte i teckentabell 850. Rad:    3", 1},
+        // A file in UTF-8 is refused whole, before any of it is taken.
+        {"utf8", good + "3,Str\xC3\xB6m,\xC3\x85sa\r\n", "Filen är sparad i UTF-8, inte i teckentabell 850. Rad:    3", 0},
+        // An end-of-file mark with more lines after it is no end of file.
+        {"eofmark", good + "\x1A\r\n" + crlf({"2,Ek,Bo,"}), "otillåtna tecken (ingen textfil?) Rad:    3", 1},
         {"empty", "", "Filen är tom.", 0},
         {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16) + good, "otillåtna tecken", 0},
     };
@@ -328,4 +331,119 @@ TEST_F(ImportTest, BadFilesGiveTheirMessageAndKeepWhatWasImported) {
     ASSERT_TRUE(inst.comps->ReadCompetition(kReadFind, "24-02-02", rn).found);
     EXPECT_EQ(inst.comps->current.Entry(1).MemberRecNo(), 0);
     EXPECT_EQ(inst.comps->current.CntOrd(), 0);
+}
+
+// The competition that takes entry and team lines is written once when its
+// lines end; written after every line (each line its own file, since a file
+// ends by writing what it took in) the data files come out byte for byte the
+// same.
+TEST_F(ImportTest, ACompetitionWrittenOnceStoresTheBytesOfOneWrittenAfterEveryLine) {
+    std::vector<std::string> f = {"*Personer", "1,Berg,Anna", "2,Berg,Bo", "3,Ek,Eva"};
+    auto add = [&f](const std::vector<std::string>& l) { f.insert(f.end(), l.begin(), l.end()); };
+    add(tavling("24-05-01", "Första"));
+    for (const char* n : {"Anna,Berg,D21,3,0,1,0,0,2,40,3600,3700,36000, S", "Bo,Berg,H21,3,1,0,0,0",
+                          "Eva,Ek,D21,1,1,0,0,0,1,12,100,100,0,ug", "Ny,Person,H35,2,0,0,0,0"}) {
+        f.push_back("*MedlAnm");
+        f.push_back(n);
+    }
+    add(tavling("24-06-01", "Stafett"));
+    for (int t = 1; t <= 3; ++t) {
+        f.push_back("*Laganm");
+        f.push_back(std::to_string(t) + ",Lag " + std::to_string(t) + ",300.00,1,12,5000,5100");
+    }
+    f.push_back("*MedlAnm");
+    f.push_back("Bo,Berg,H21,2,0,0,0,0");
+    // The first date again, with fewer entries: the stored ones beyond count again.
+    add(tavling("24-05-01", "Ändrad"));
+    f.push_back("*MedlAnm");
+    f.push_back("Eva,Ek,D21,3,0,0,0,0");
+
+    // Each header with its record lines as a file of its own.
+    std::vector<std::vector<std::string>> pieces;
+    for (const auto& l : f) {
+        if (l[0] == '*') pieces.emplace_back();
+        pieces.back().push_back(l);
+    }
+    ASSERT_GT(pieces.size(), 10u);
+
+    test::Installation once, every;
+    once.addClub("Klubb", 1);
+    every.addClub("Klubb", 1);
+    ASSERT_TRUE(once.import({once.writeFile("all.txt", f)}).complete);
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        paths.push_back(every.writeFile("p" + std::to_string(i) + ".txt", pieces[i]));
+    ASSERT_TRUE(every.import(paths).complete);
+    EXPECT_EQ(once.allCompetitions().size(), 2u);
+    EXPECT_EQ(once.allMembers().size(), 4u);
+
+    for (auto* i : {&once, &every}) {
+        i->session->CloseMemberFile();
+        i->session->CloseClubDb();
+    }
+    int compared = 0;
+    for (const auto& e : std::filesystem::directory_iterator(once.dir.path() / "data")) {
+        if (e.path().extension() != ".Dat") continue;
+        const std::string a = test::readBytes(e.path().string());
+        const std::string b = test::readBytes((every.dir.path() / "data" / e.path().filename()).string());
+        EXPECT_FALSE(a.empty()) << e.path();
+        EXPECT_TRUE(a == b) << e.path().filename() << " differs";
+        ++compared;
+    }
+    EXPECT_EQ(compared, 4);  // MedlReda, Medl01, Anm0101, Lag0101
+}
+
+// Files that old programs wrote and that are valid: the DOS end-of-file mark
+// after the last line, and code page 850 lines whose bytes happen to form
+// UTF-8 ("Test├ä" is C3 84).
+TEST_F(ImportTest, ValidFilesOfOldProgramsAreTakenWhole) {
+    inst.addClub("Klubb", 1);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t members;
+    };
+    const std::string head = "*Personer\r\n1,Berg,Anna,\r\n";
+    std::vector<Case> cases = {
+        {"mark after the last line", head + "\x1A", 1},
+        {"marks after the last line", head + "\x1A\x1A\r\n\x1A", 1},
+        {"mark ending the last line", "*Personer\r\n1,Ek,Bo,\x1A", 1},
+        {"850 that forms UTF-8", "*Personer\r\n1,Test\xC3\x84,Cilla,\r\n2,M\x94rk,Dan,\r\n", 2},
+    };
+    size_t before = inst.allMembers().size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = inst.import({inst.writeRaw("old.txt", c.bytes)});
+        EXPECT_TRUE(r.complete) << ::testing::PrintToString(r.log);
+        EXPECT_FALSE(r.has("otillåtna"));
+        EXPECT_FALSE(r.has("UTF-8"));
+        size_t now = inst.allMembers().size();
+        EXPECT_EQ(now - before, c.members);
+        before = now;
+    }
+    bool bo = false, mork = false;
+    for (const auto& m : inst.allMembers()) {
+        if (TrimRight(m.Förnamn()) == "Bo") bo = true;  // the mark is not part of the last field
+        if (TrimRight(m.Efternamn()) == "Mörk"_ansi) mork = true;
+    }
+    EXPECT_TRUE(bo);
+    EXPECT_TRUE(mork);
+}
+
+TEST(Utf8FileLine, AFileIsUtf8OnlyWhenItAllDecodesAndNoLineReadsAsCodePage850) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int line;
+    };
+    const std::vector<Case> cases = {
+        {"ascii only", "*Personer\r\n1,Berg,Anna,\r\n", 0},
+        {"utf-8 letters", "*Personer\r\n1,Str\xC3\xB6m,\xC3\x85sa,\r\n2,\xC3\x96berg,\xC3\x85ke\r\n", 2},
+        {"850 letter elsewhere", "1,Test\xC3\x84,\r\n2,M\x94rk,\r\n", 0},
+        {"a lone 850 byte on a later line", "1,\xC3\xA4,\r\n2,\x8E" "ke,\r\n", 0},
+        {"cut sequence", "1,Str\xC3", 0},
+        {"overlong form", "1,\xC0\xAF,\r\n", 0},
+        {"utf-8 then mark", "1,\xC3\xA5\r\n\x1A", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8FileLine(c.bytes), c.line) << c.name;
 }

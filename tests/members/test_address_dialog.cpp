@@ -138,14 +138,20 @@ TEST(GirotextDialogTest, OpensWithNineLinesAndStoresLineByLine) {
     EXPECT_EQ(d.editText(), "Rad 1\r\nRad 2\r\nRad 3\r\nRad 4\r\nRad 5\r\nRad 6\r\nRad 7\r\nRad 8\r\nRad 9");
 
     // Fewer lines clear the rest; a long line is cut to 30; a bare LF also breaks.
-    d.setEditText("Första raden med å, ä och ö här över trettio\r\n\r\nTredje\nFjärde"_ansi);
+    d.setEditText("Första raden med å ä och ö här över trettio\r\n\r\nTredje\nFjärde"_ansi);
     ASSERT_TRUE(d.ok().close);
     d.storeInto(c);
-    EXPECT_EQ(c.Girotext(1), "Första raden med å, ä och ö hä"_ansi);
+    EXPECT_EQ(c.Girotext(1), "Första raden med å ä och ö här"_ansi);
     EXPECT_EQ(c.Girotext(2), "");
     EXPECT_EQ(c.Girotext(3), "Tredje");
     EXPECT_EQ(c.Girotext(4), "Fjärde"_ansi);
     for (int k = 5; k <= 9; ++k) EXPECT_EQ(c.Girotext(k), "") << k;
+
+    // Each line is a line of the exchange file, read up to its first comma.
+    d.setEditText("Medlemsavgift\r\nBetala, tack"_ansi);
+    const OkResult r = d.ok();
+    EXPECT_FALSE(r.close);
+    EXPECT_EQ(r.message, "Tecknet \",\" kan inte användas i fältet: det skiljer fälten i exportfilen"_ansi);
 }
 
 TEST(GirotextDialogTest, TenthLineWithTextIsRefusedAndCancelKeepsTheLines) {

@@ -32,6 +32,7 @@ MedlRec member(std::string_view av, std::string_view klass, std::string_view fun
 
 TEST(BirthYearFilter, EachFormOfTheCondition) {
     struct Case { const char* cond; const char* persnr; bool passes; };
+    // Read in 1999, when every two-digit year was 19xx.
     const Case cases[] = {
         {"<55", "541231-1234", true}, {"<55", "000101-1234", true},  {"<55", "550101-1234", false},
         {"<55", "991231-1234", false}, {">55", "560101", true},      {">55", "55", false},
@@ -41,7 +42,20 @@ TEST(BirthYearFilter, EachFormOfTheCondition) {
         {"=ab", "550101", false},      {"x55", "550101", false},     {"<", "000101", false},
         {"", "550101", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(BirthYearPasses(c.cond, c.persnr), c.passes) << c.cond << " " << c.persnr;
+    for (const Case& c : cases) EXPECT_EQ(BirthYearPasses(c.cond, c.persnr, 1999), c.passes) << c.cond << " " << c.persnr;
+}
+
+// Two digits are read with the century rule of the class check: in 2026 a
+// member born 2009 or 2011 is younger than one born 1985.
+TEST(BirthYearFilter, TheCenturyFollowsTheReferenceYear) {
+    struct Case { const char* cond; const char* persnr; bool passes; };
+    const Case cases[] = {
+        {">85", "090315-1234", true}, {">85", "110101", true},  {">85", "850101", false}, {">85", "700101", false},
+        {"<10", "090101", true},      {"<10", "850101", true},  {"<10", "110101", false}, {"=26", "260101", true},
+        {"<26", "270101", true},  // 1927
+        {">00", "990101", false},     {">00", "010101", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BirthYearPasses(c.cond, c.persnr, 2026), c.passes) << c.cond << " " << c.persnr;
 }
 
 TEST(MemberFilter, AMemberPassesWhenAnyCheckedConditionHolds) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "store/clock.h"
+
 #include "members/member_pick.h"
 #include "store/text.h"
 #include "testsupport.h"
@@ -95,6 +97,18 @@ TEST_F(MemberPickTest, TheFilterLeavesOutMembersWithoutAClass) {
 }
 
 TEST_F(MemberPickTest, AskedDialogsChangeTheClubAndACancelledOneEndsThePick) {
+    // The birth years are read against the year 2026.
+    struct In2026 final : ClockSource {
+        LocalTime now() override { return LocalTime{.year = 2026, .month = 3, .day = 1}; }
+    };
+    theClock().setSource(std::make_unique<In2026>());
+    theClock().ReadClock();
+    struct Restore {
+        ~Restore() {
+            theClock().setSource(std::make_unique<SystemClockSource>());
+            theClock().ReadClock();
+        }
+    } restore;
     MemberPickOptions o;
     o.filterOn = o.askFilter = o.askSort = true;
     port.filter = [](FilterDialog& d) { d.setFodelsear("<56"); return true; };
@@ -103,7 +117,8 @@ TEST_F(MemberPickTest, AskedDialogsChangeTheClubAndACancelledOneEndsThePick) {
     ASSERT_TRUE(PickMembers(ui, port, members, club, pick, "Välj", o));
     EXPECT_EQ(club.FilterFödelseår(), "<56");
     EXPECT_EQ(club.Sortering(1), -1);
-    EXPECT_EQ(output(), (std::vector<std::string>{"Öberg", "Ärlig", "Andersson"}));
+    // Born 1955 passes "<56"; Ärlig (2014) and Andersson (2008) are younger.
+    EXPECT_EQ(output(), (std::vector<std::string>{"Öberg"}));
 
     const InfoRec before = club;
     port.sort = [](SortDialog& d) { d.doubleClick(3); return false; };

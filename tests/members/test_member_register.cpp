@@ -219,7 +219,7 @@ TEST_F(RegisterFixture, AMemberMarkedAsEnteredIsDeletedOnlyWhenTheUserSaysYes) {
     ui.boxAnswers = {BoxAnswer::No, BoxAnswer::Yes};
     reg->button(MemberRegister::kDelete);
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].kind, BoxKind::YesNo);
+    EXPECT_EQ(ui.boxes[0].kind, BoxKind::YesNoDestroys);
     EXPECT_EQ(ui.boxes[0].text, "Medlemmen är markerad anmäld till tävling. Raderas"_ansi);
     EXPECT_EQ(reg->status(), "ej tom!");
     EXPECT_EQ(reg->lineCount(), 1);

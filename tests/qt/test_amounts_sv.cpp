@@ -97,6 +97,7 @@ private slots:
     void clubFormFeesKeepTheirOre() {
         InfoRec c{};
         BlankClub(c);
+        c.setKlubbnamn("OK Tall");  // a club must have a name
         c.setKategoriKod(1, "SE");
         for (int i = 0; i < 2; ++i) CountMemberIn(c, "SE");
         NoClubDialogs dialogs;

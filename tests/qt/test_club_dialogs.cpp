@@ -75,6 +75,8 @@ private slots:
     void addressDialogBindsItsLines();
     void girotextEditorKeepsNineLinesOf30();
     void girotextReturnGoesToTheNextLine();
+    void girotextAFullLineDoesNotWrap();
+    void clubFormNeedsANameAndRefusesAComma();
     void clubFormOpensInTheNameWithOkLast();
     void screenshot();
 };
@@ -261,6 +263,61 @@ void TestClubDialogs::girotextReturnGoesToTheNextLine() {
     QCOMPARE(c.Girotext(1), Text("Medlemsavgift för år 2025"_ansi));
     QCOMPARE(c.Girotext(2), Text("Välkommen åter!"_ansi));
     QCOMPARE(c.Girotext(3), Text());
+}
+
+// Typing on past a full line does not go on to the next line: each further
+// character is refused where it is typed, Return then gives the next line and
+// the full line keeps every letter.
+void TestClubDialogs::girotextAFullLineDoesNotWrap() {
+    InfoRec c{};
+    GirotextDialog g(c);
+    GirotextDialogView v(g);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    v.editor()->setFocus();
+    const QString full = QStringLiteral("Medlemsavgift för år 2027 till");  // 30
+    QCOMPARE(full.size(), 30);
+    typeText(v.editor(), full + QStringLiteral(" bankgiro"));
+    QCOMPARE(v.statusText()->text(), QStringLiteral("Fel vid inmatning"));
+    QCOMPARE(v.editor()->textCursor().blockNumber(), 0);
+    QCOMPARE(v.editor()->document()->findBlockByNumber(1).text(), QString());
+    QTest::keyClick(v.editor(), Qt::Key_Return);
+    typeText(v.editor(), QStringLiteral("Tack"));
+    QCOMPARE(v.editor()->document()->blockCount(), 9);
+    v.okButton()->click();
+    QCOMPARE(v.result(), int(QDialog::Accepted));
+    g.storeInto(c);
+    QCOMPARE(c.Girotext(1), Text("Medlemsavgift för år 2027 till"_ansi));
+    QCOMPARE(c.Girotext(2), Text("Tack"));
+}
+
+// Enter on an empty name does not store a club without a name; the field has
+// its label; a comma in the name is refused as typed.
+void TestClubDialogs::clubFormNeedsANameAndRefusesAComma() {
+    InfoRec c{};
+    BlankClub(c);
+    ScriptedDialogs dialogs;
+    ClubForm form(c, dialogs);
+    ClubFormDialog d(form);
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    auto* name = ctl<QLineEdit>(d, ClubForm::kName);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name));
+    bool labelled = false;
+    for (auto* l : d.findChildren<QLabel*>())
+        if (l->buddy() == name && l->text() == QStringLiteral("Klubbnamn:")) labelled = true;
+    QVERIFY(labelled);
+    QTest::keyClick(name, Qt::Key_Return);
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.statusText()->text(), QStringLiteral("Fältet måste anges"));
+    typeText(name, QStringLiteral("Östra Göinge, OK"));
+    QCOMPARE(name->text(), QStringLiteral("Östra Göinge OK"));
+    QCOMPARE(d.statusText()->text(),
+             QStringLiteral("Tecknet \",\" kan inte användas i fältet: det skiljer fälten i exportfilen"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
 }
 
 void TestClubDialogs::clubFormOpensInTheNameWithOkLast() {

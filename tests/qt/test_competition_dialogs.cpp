@@ -36,6 +36,16 @@ struct NoDialogs : CompetitionDialogs {
 
 QString utf8(const char* s) { return QString::fromUtf8(s); }
 
+// Typed text, letters beyond ASCII included.
+void typeText(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
 }  // namespace
 
 class TestCompetitionDialogs : public QObject, public test::QtClubFixture {
@@ -142,6 +152,47 @@ private slots:
         QVERIFY(d.isVisible());
         QCOMPARE(name->text(), QStringLiteral("Tjejsprinten "));
         QCOMPARE(d.statusText()->text(), utf8("tävlingens namn"));
+        d.reject();
+    }
+
+    // A typed date sets its row's weekday (the spin still changes it); Tab
+    // goes weekday, date, next row; a comma in the name is refused as typed.
+    void weekdaysFollowTheDatesAndTabGoesRowByRow() {
+        comps->NewCompetition();
+        CompetitionForm form(*s, *comps, *members);
+        qt::CompetitionFormDialog d(form);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        auto* name = ctl<QLineEdit>(&d, kName);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name));
+        typeText(name, utf8("Hösttrimmen, medeldistans"));
+        QCOMPARE(name->text(), utf8("Hösttrimmen medeldistans"));
+        QCOMPARE(d.statusText()->text(), utf8("Tecknet \",\" kan inte användas i fältet: det skiljer fälten i exportfilen"));
+
+        auto* date = ctl<QLineEdit>(&d, kCompDate);
+        date->setFocus(Qt::TabFocusReason);
+        date->selectAll();
+        QTest::keyClicks(date, "260825");  // a Tuesday
+        QCOMPARE(ctl<QLineEdit>(&d, kCompWeekday)->text().trimmed(), QStringLiteral("Tisdag"));
+        auto* late = ctl<QLineEdit>(&d, kLateDate);
+        late->setFocus(Qt::TabFocusReason);
+        late->selectAll();
+        QTest::keyClicks(late, "20260821");  // a Friday
+        QCOMPARE(ctl<QLineEdit>(&d, kLateWeekday)->text().trimmed(), QStringLiteral("Fredag"));
+        QTest::keyClick(ctl<QLineEdit>(&d, kLateWeekday), Qt::Key_Up);  // steps as the spin does
+        QCOMPARE(ctl<QLineEdit>(&d, kLateWeekday)->text().trimmed(), utf8("Lördag"));
+
+        // The focus chain: weekday, date, the next row's weekday.
+        QWidget* w = ctl<QWidget>(&d, kCompWeekday);
+        std::vector<int> order;
+        for (int i = 0; i < 8; ++i) {
+            order.push_back(w->objectName().mid(1).toInt());
+            do w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled());
+        }
+        QCOMPARE(order, (std::vector<int>{kCompWeekday, kCompDate, kEntryWeekday, kEntryDate, kLocalWeekday, kLocalDate,
+                                          kLateWeekday, kLateDate}));
         d.reject();
     }
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
+#include <QListView>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -138,14 +138,15 @@ private slots:
     // saved as PDF through the program's Swedish save dialog.
     void logWindowShowsLinesAndSavesPdf() {
         QTemporaryDir tmp;
-        const QString pdf = tmp.path() + "/logg.pdf";
+        const QString pdf = tmp.path() + "/logg.pdf", txt = tmp.path() + "/logg.txt";
         std::vector<Text> lines{Text("LOGGLISTA IMPORT"), Text(), Text("  klubb  1 OK Älgen Åre"_ansi)};
         for (int i = 0; i < 120; ++i) lines.push_back("importerar \"*Personer\"");
         lines.push_back("IMPORT KLAR!");
         QString shown, saveTitle;
         QStringList saveLabels;
         whenModal([&](QWidget* w) {
-            shown = w->findChild<QTextEdit*>("logText")->toPlainText();
+            const QAbstractItemModel* m = w->findChild<QListView*>("logText")->model();
+            for (int r = 0; r < m->rowCount(); ++r) shown += m->index(r, 0).data().toString() + "\n";
             QPushButton* save = nullptr;
             for (auto* b : w->findChildren<QPushButton*>())
                 if (b->text() == QString("Spara som &PDF...")) save = b;
@@ -163,11 +164,24 @@ private slots:
                 },
                 w);
             QTest::mouseClick(save, Qt::LeftButton);
+            // Saved as text: every line, in UTF-8.
+            for (auto* b : w->findChildren<QPushButton*>())
+                if (b->text() == QString("Spara som &text...")) save = b;
+            whenModal(
+                [&](QWidget* f) {
+                    static_cast<QFileDialog*>(f)->selectFile(txt);
+                    static_cast<QDialog*>(f)->accept();
+                },
+                w);
+            QTest::mouseClick(save, Qt::LeftButton);
             static_cast<QDialog*>(w)->accept();
         });
         QtLogList::ShowWindow(nullptr, "importlogg", lines);
         QVERIFY(shown.startsWith("LOGGLISTA IMPORT\n\n  klubb  1 OK " + QString::fromUtf8("Älgen Åre")));
         QVERIFY(shown.endsWith("IMPORT KLAR!\n"));
+        QFile saved(txt);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), shown);
         QCOMPARE(saveTitle, QString("Spara fil som..."));
         QVERIFY2(saveLabels.contains("&Kataloger:") && saveLabels.contains("Avbryt"),
                  qPrintable(saveLabels.join('|')));

@@ -2,17 +2,27 @@
 #include <QApplication>
 #include <QDir>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QHelpEvent>
 #include <QtTest>
 
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/app_store.h"
+#include "app/club_files.h"
+#include "app/context.h"
+#include "app/session_commands.h"
+#include "club_form_dialog.h"
+#include "members/club_register.h"
+#include "ui/messages.h"
+#include "workspace/workspace.h"
 #include "app/app_settings.h"
 #include "app/settings.h"
 #include "store/version.h"
@@ -51,7 +61,7 @@ class TestMainWindow : public QObject {
         Settings settings{ui, printers};
         SettingsFilePort port{settings, dir.path().toStdString()};
         App app{ui, window, help, port};
-        Program() {
+        explicit Program(bool startNow = true) {
             ui.setMainWindow(&window);
             app.setCloseRequest([this] { window.close(); });
             window.onCommand = [this](int id) { app.command(id); };
@@ -61,7 +71,26 @@ class TestMainWindow : public QObject {
                 app.shutdown();
             };
             window.show();
-            app.start({});
+            if (startNow) app.start({});
+        }
+    };
+    // The program with its open data directory and the file commands, as the
+    // desktop wires them.
+    struct FullProgram : Program {
+        Workspace workspace{ui};
+        EngineStorePort storePort{workspace.store, ui};
+        AppContext ctx{app, workspace, settings};
+        FullProgram() : Program(false) {
+            app.setStore(&storePort);
+            workspace.session.setDataDirectorySource([this] { return settings.dataDirectory(); });
+            workspace.session.setRememberClub([this](int16_t n) { settings.setCurrentClub(n); });
+            app.setFileStateOps(&workspace.session);
+            InstallFileStateCommands(ctx);
+            InstallClubFileCommands(ctx);
+            // Ny and Importera open dialogs of their own; here it is enough
+            // that they are there to be enabled.
+            app.commands().add(cmd::kNewClub, [] {});
+            app.commands().add(cmd::kImport, [] {});
         }
     };
     QString cwd_;
@@ -126,12 +155,10 @@ private slots:
         QCOMPARE(p.help.currentPage(), QString("qrc:/help/om.html"));
         p.app.command(905);
         QCOMPARE(p.help.currentPage(), QString("qrc:/help/hjalp_om_hjalp.html"));
-        // F1 on a focused button.
-        QApplication::setActiveWindow(&p.window);
-        QVERIFY(QTest::qWaitForWindowActive(&p.window));
-        p.window.button(2501)->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.window.button(2501)));
-        QTest::keyClick(p.window.button(2501), Qt::Key_F1);
+        // "What's this" (Shift+F1, then a click) on a button gives its help;
+        // F1 itself opens the contents, as the Hjälp menu shows.
+        QHelpEvent help(QEvent::WhatsThis, QPoint(2, 2), p.window.button(2501)->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(p.window.button(2501), &help);
         QCOMPARE(p.help.currentPage(), QString("qrc:/help/databibliotek.html"));
         p.app.contextHelp(2502);
         QCOMPARE(p.help.currentPage(), QString("qrc:/help/installningar.html"));
@@ -152,6 +179,91 @@ private slots:
         QVERIFY(!p.help.isVisible());
     }
 
+    // Skapa nya in an empty folder: the window follows the new club database
+    // at once (Ny and Importera enabled, row 6 "<klubb ej vald>").
+    void createNewRefreshesTheWindow() {
+        auto p = std::make_unique<FullProgram>();  // an empty directory
+        QVERIFY(QTest::qWaitForWindowExposed(&p->window));
+        QCOMPARE(p->app.start({}), 0);
+        QCOMPARE(text(&p->window, "c2206"), QString("<filer saknas>"));
+        QVERIFY(!p->window.action(cmd::kNewClub)->isEnabled());
+        QVERIFY(!p->window.action(cmd::kImport)->isEnabled());
+        p->window.action(cmd::kCreateClubDb)->trigger();
+        QCOMPARE(text(&p->window, "c2999"), QString::fromUtf8("Filerna öppna...."));
+        QCOMPARE(text(&p->window, "c2206"), QString("<klubb ej vald>"));
+        QVERIFY(p->window.action(cmd::kNewClub)->isEnabled());
+        QVERIFY(p->window.action(cmd::kImport)->isEnabled());
+        QVERIFY(QFile::exists(QDir(p->dir.path()).filePath("MedlReda.Dat")));
+        p->window.close();
+    }
+
+    // A question whose Ja destroys data answers Nej to Enter; others Ja.
+    void enterKeepsTheDataOfADestructiveQuestion() {
+        Program p;
+        for (auto [kind, answer] : {std::pair{BoxKind::YesNoDestroys, BoxAnswer::No}, {BoxKind::YesNo, BoxAnswer::Yes}}) {
+            QTimer::singleShot(0, [] {
+                QTRY_VERIFY(QApplication::activeModalWidget());
+                QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
+            });
+            QCOMPARE(p.ui.messageBox(kind, "??", "MRDataBas: OK Tälje raderas "_ansi), answer);
+        }
+    }
+
+    // The Hjälp button of a modal form opens the form's own page over it, where
+    // it can be used while the form is open; F1 on the main window opens the
+    // contents, and the contents list a page for each register and command.
+    void formHelpOpensItsPageOverTheForm() {
+        Program p;
+        qt::EntryScreenDialog::SetFormHelp(&p.help);
+        InfoRec club{};
+        BlankClub(club);
+        struct NoDialogs : ClubDialogs {
+            bool runClubForm(ClubForm&) override { return false; }
+            bool runAddress(AddressDialog&) override { return false; }
+            bool runGirotext(GirotextDialog&) override { return false; }
+        } dialogs;
+        ClubForm form(club, dialogs);
+        qt::ClubFormDialog d(form, &p.window);
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            struct Close {
+                QDialog& d;
+                ~Close() { d.reject(); }
+            } close{d};
+            QTRY_VERIFY(d.isVisible());
+            QTest::mouseClick(d.helpButton(), Qt::LeftButton);
+            QWidget* h = p.help.formHelp();
+            QVERIFY(h && h->isVisible());
+            QCOMPARE(p.help.currentPage(), QString("qrc:/help/klubbregister.html"));
+            QVERIFY(!p.help.isVisible());         // not the window behind the form
+            QCOMPARE(h->parentWidget(), static_cast<QWidget*>(&d));  // a window of the form: not blocked by it
+            QTRY_VERIFY(h->isActiveWindow());
+            QVERIFY(QApplication::activeModalWidget() == &d);
+            checked = true;
+        });
+        d.exec();
+        QVERIFY(checked);
+        QVERIFY(!p.help.formHelp() || !p.help.formHelp()->isVisible());  // it went with the form
+
+        QApplication::setActiveWindow(&p.window);
+        QVERIFY(QTest::qWaitForWindowActive(&p.window));
+        QTest::keyClick(&p.window, Qt::Key_F1);
+        QCOMPARE(p.help.currentPage(), QString("qrc:/help/index.html"));
+        qt::EntryScreenDialog::SetFormHelp(nullptr);
+
+        QFile index(":/help/index.html");
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        const QString contents = QString::fromUtf8(index.readAll());
+        for (const char* page : {"medlemmar", "tavlingar", "anmalan", "laganmalan", "marken", "import", "export",
+                                 "klubbregister", "filvard", "installningar", "databibliotek", "utskrifter"}) {
+            const QString file = QString("%1.html").arg(page);
+            QVERIFY2(contents.contains("href=\"" + file + "\""), page);
+            QVERIFY2(QFile::exists(":/help/" + file), page);
+        }
+        for (const char* k : {"MEDLEMMAR", "TAVLINGAR", "KLUBBREGISTER", "GIROTEXT", "ADRESS", "ANMALAN", "LAGANMALAN"})
+            QVERIFY2(QFile::exists(HelpWindow::PageForKeyword("TALLUX.hlp", k).mid(3).section('#', 0, 0)), k);
+    }
+
     void progressWindowsNestAndCancel() {
         Program p;
         QVERIFY(p.ui.progressOpen(3, "Indexerar", true));
@@ -161,7 +273,14 @@ private slots:
         ProgressWindow* inner = p.ui.progressWindow(2);
         QCOMPARE(outer->windowTitle(), QString("Information"));
         QVERIFY(inner->pos().y() > outer->pos().y());
+        // The windows show, and their owners are disabled, once the work has
+        // lasted a tenth of a second (before that no event is handled).
+        QVERIFY(!outer->isVisible());
+        QTest::qWait(110);
+        QVERIFY(!p.ui.progressCancelled());
+        QVERIFY(outer->isVisible() && inner->isVisible());
         QVERIFY(!p.window.isEnabled());
+        QVERIFY(!outer->isEnabled());
         QVERIFY(!inner->cancelButton());
         p.ui.progressLine(1, "Indexrecord:   12");
         QCOMPARE(inner->line(1), QString("Indexrecord:   12"));
@@ -173,6 +292,36 @@ private slots:
         p.ui.progressClose();
         QCOMPARE(p.ui.progressLevel(), 0);
         QVERIFY(p.window.isEnabled());
+    }
+
+    // A loop that reports 3000 lines as fast as it can: every text is kept,
+    // the labels take a new text only about ten times a second, and the
+    // window shows the last state.
+    void progressShowsTheLastStateAndFewUpdates() {
+        Program p;
+        QVERIFY(p.ui.progressOpen(4, "Importerar", true));
+        ProgressWindow* w = p.ui.progressWindow(1);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 1; i <= 3000; ++i) {
+            p.ui.progressLine(2, ("Add: " + std::to_string(i)).c_str());
+            p.ui.progressLine(3, ("Medlem " + std::to_string(i)).c_str());
+            QVERIFY(!p.ui.progressCancelled());
+        }
+        const qint64 ms = timer.elapsed();
+        QCOMPARE(w->line(2), QString("Add: 3000"));
+        QCOMPARE(w->line(3), QString("Medlem 3000"));
+        QVERIFY2(w->labelUpdates() <= 2 * (ms / 100 + 1), qPrintable(QString::number(w->labelUpdates())));
+        QTest::qWait(110);
+        QVERIFY(!p.ui.progressCancelled());
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->shownLine(2), QString("Add: 3000"));
+        QCOMPARE(w->shownLine(3), QString("Medlem 3000"));
+        // Cancel is seen at the next look after the click.
+        QTest::mouseClick(w->cancelButton(), Qt::LeftButton);
+        QTest::qWait(110);
+        QVERIFY(p.ui.progressCancelled());
+        p.ui.progressClose();
     }
 
     void progressGivesTheFocusBack() {
@@ -187,7 +336,16 @@ private slots:
         d.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         list->setFocus();
+        // Work that ends at once shows no window and leaves the owner as it was.
         QVERIFY(p.ui.progressOpen(3, "Vänta... medlemmar", false));
+        p.ui.progressLine(1, "Antal    1 [   2]");
+        p.ui.progressClose();
+        QVERIFY(d.isEnabled());
+        QCOMPARE(d.focusWidget(), list);
+        // Longer work disables it while the window shows.
+        QVERIFY(p.ui.progressOpen(3, "Vänta... medlemmar", false));
+        QTest::qWait(110);
+        p.ui.progressLine(1, "Antal    1 [   2]");
         QVERIFY(!d.isEnabled());
         p.ui.progressClose();
         QVERIFY(d.isEnabled());

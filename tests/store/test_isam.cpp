@@ -314,7 +314,10 @@ TEST_F(IsamTest, FileNamesAreFoundWhateverTheirCase) {
     store.CloseFileBlock(h);
     store.DeleteFileBlock(name);
     EXPECT_TRUE(store.StoreOK());
-    EXPECT_TRUE(fs::is_empty(dir.path()));
+    // Only the directory's (empty) operation journal stays.
+    std::vector<std::string> left;
+    for (auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"Tallux.Jnl"});
 }
 
 // A program that ends without closing leaves the index flagged open.

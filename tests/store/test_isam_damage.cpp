@@ -112,7 +112,7 @@ TEST_F(DamageTest, TornDataTailIsKeptAsideAndCut) {
     // A half-written record appended behind the last one.
     writeFile(dat, good + std::string(500, 'T'));
     EXPECT_EQ(store.OpenFileBlock(name), kNoBlock);
-    EXPECT_EQ(store.IsamError(), isam_err::DataDamaged);
+    EXPECT_EQ(store.IsamError(), isam_err::HeaderDamaged);
     ASSERT_TRUE(rebuild());
     EXPECT_EQ(readFile(name + ".SAV"), std::string(500, 'T'));
     EXPECT_EQ(readFile(dat), good);
@@ -124,7 +124,7 @@ TEST_F(DamageTest, TruncatedDataFileKeepsTheWholeRecords) {
     const std::string good = readFile(dat);
     writeFile(dat, good.substr(0, 9 * kLen + 300));  // records 1..8 whole, 9 torn
     EXPECT_EQ(store.OpenFileBlock(name), kNoBlock);
-    EXPECT_EQ(store.IsamError(), isam_err::DataDamaged);
+    EXPECT_EQ(store.IsamError(), isam_err::HeaderDamaged);
     ASSERT_TRUE(rebuild());
     BlockHandle h = store.OpenFileBlock(name);
     EXPECT_EQ(store.FileLen(h), 9);
@@ -151,7 +151,7 @@ TEST_F(DamageTest, WrongRecordLengthIsAClearFailureThatChangesNothing) {
     bad.replace(0, 40, hdr);  // checksum right, record length 741
     writeFile(dat, bad);
     EXPECT_EQ(store.OpenFileBlock(name), kNoBlock);
-    EXPECT_EQ(store.IsamError(), isam_err::DataDamaged);
+    EXPECT_EQ(store.IsamError(), isam_err::HeaderDamaged);
     EXPECT_FALSE(rebuild());
     EXPECT_EQ(store.IsamError(), isam_err::WrongRecordLength);
     EXPECT_EQ(readFile(dat), bad);
@@ -161,7 +161,7 @@ TEST_F(DamageTest, WrongRecordLengthIsAClearFailureThatChangesNothing) {
     bad.replace(0, 8, "GARBAGE!");
     writeFile(dat, bad);
     EXPECT_EQ(store.OpenFileBlock(name), kNoBlock);
-    EXPECT_EQ(store.IsamError(), isam_err::DataDamaged);
+    EXPECT_EQ(store.IsamError(), isam_err::HeaderDamaged);
     EXPECT_FALSE(rebuild());
     EXPECT_EQ(store.IsamError(), isam_err::DataDamaged);
     EXPECT_EQ(readFile(dat), bad);

@@ -36,7 +36,7 @@ TEST(IsamFailedChanges, AFailedSyncLeavesNothingOfTheChange) {
     store.AddKey(h, 1, n, "EK");
     ASSERT_TRUE(store.StoreOK());
     const auto datSize = std::filesystem::file_size(dir.path() / "Medl01.Dat");
-    for (int okSyncs : {0, 1}) {  // the journal's sync, then the data file's
+    for (int okSyncs : {0}) {  // the journal's sync: the one sync of a change
         SCOPED_TRACE(okSyncs);
         {
             SyncFault fault(okSyncs);

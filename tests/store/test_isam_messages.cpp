@@ -28,7 +28,7 @@ TEST(IsamMessages, EveryEngineErrorHasItsOwnCatalogueText) {
         {IoWrite, "Skrivning av fel antal bytes"},
         {IoSync, "Skrivningen kunde inte bekräftas av systemet"},
         {DataDamaged, "Datafilen är skadad"},
-        {WrongRecordLength, "Fel postlängd i datafilen"},
+        {WrongRecordLength, "Fel postlängd i datafilen: filen hör till ett annat filblock"},
         {TooManyBlocks, "För många filer öppna!"},
         {BlockInUse, "Filblocket används av ett annat program"},
         {LockFailed, "LockFileBlock: Misslyckat försök att låsa filblock"},

@@ -193,7 +193,7 @@ TEST(IsamReliability, KilledAtRandomMomentsLosesNothing) {
         for (std::size_t i = 0; i + 3 < words.size(); i += 4) adds += words[i] == Added;
         fold(words, expected);
 
-        if (journalActive(name + ".Jnl")) ++playedJournal;
+        if (fs::exists(dir / "Tallux.Jnl") && fs::file_size(dir / "Tallux.Jnl") > 32) ++playedJournal;
         BlockHandle h = store.OpenFileBlock(name);
         if (!store.StoreOK()) {
             ASSERT_EQ(store.IsamError(), isam_err::IndexOpen);
@@ -313,9 +313,12 @@ TEST(IsamReliability, ReadOnlyDataDirectoryGivesAStoreErrorAndLosesNothing) {
             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 30;
             Store s;
             s.InitIsam(0, 200);
+            // Writable files in a read-only directory take changes through the
+            // directory's journal, which is there already; read-only files do not.
             BlockHandle hh = s.OpenFileBlock(name);
-            if (s.StoreOK() || hh != kNoBlock) return 31;
-            if (s.IsamErrorClass() != isam_err::ClassIo || s.IsamDosError() != EACCES) return 32;
+            if (filesReadOnly && (s.StoreOK() || hh != kNoBlock)) return 31;
+            if (filesReadOnly && (s.IsamErrorClass() != isam_err::ClassIo || s.IsamDosError() != EACCES)) return 32;
+            if (!filesReadOnly) s.CloseFileBlock(hh);
             // Read-only it opens, reads, and refuses every change.
             hh = s.OpenFileBlock(name, true);
             if (!s.StoreOK()) return 33;
@@ -407,7 +410,10 @@ TEST(IsamNetwork, OpenOfAnIndexLeftOpenStillGives10010) {
     Child a([&](int fd) {
         Store s;
         s.InitIsam(2, 200);
-        s.OpenFileBlock(name);
+        BlockHandle hh = s.OpenFileBlock(name);
+        // A change marks the index open; the program then dies with it so.
+        const int32_t n = s.AddRec(hh, test::makeRecord(kLen, "DOD", 1).data());
+        s.AddKey(hh, 1, n, "DOD");
         report(fd, s.StoreOK() ? 1 : 0);
         pause();
         return 0;

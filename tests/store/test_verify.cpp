@@ -96,7 +96,7 @@ TEST_F(VerifyTest, EachKindOfDamageIsFound) {
         {"free chain in a circle", [&] { setMark(5, 250); }, "cirkel"},
         {"deleted record outside the chain", [&] { editHeader([](store::DatHeader& h) { h.freeHead = 50; }); },
          "finns inte i kedjan av lediga poster"},
-        {"file longer than the header says", [&] { writeFile(name + ".Dat", goodDat + std::string(kLen, 0)); },
+        {"file longer than the header says", [&] { writeFile(name + ".Dat", goodDat + std::string(kLen, 'z')); },
          "huvudet säger"},
         {"record deleted under its key", [&] { setMark(17, static_cast<uint32_t>(store::kFreeEnd)); },
          "pekar på den raderade posten 17"},
@@ -130,6 +130,10 @@ TEST_F(VerifyTest, AnOpenOrInterruptedBlockIsNotedNotFailed) {
     Store s;
     s.InitIsam(0, 200);
     BlockHandle h = s.OpenFileBlock(name);
+    // The index is marked open with the first change it takes.
+    const int32_t n = s.AddRec(h, test::makeRecord(s.RecordLength(h), "NYKEL", 1).data());
+    s.AddKey(h, 1, n, "NYKEL");
+    ASSERT_TRUE(s.StoreOK());
     auto r = verifyBlock(name, test::recordKey);
     EXPECT_TRUE(r.ok);
     ASSERT_EQ(r.notes.size(), 1u);

@@ -12,7 +12,8 @@ BoxAnswer ScriptedUi::messageBox(BoxKind kind, std::string_view caption, std::st
         return a;
     }
     switch (kind) {
-        case BoxKind::YesNo: return BoxAnswer::Yes;
+        case BoxKind::YesNo:
+        case BoxKind::YesNoDestroys: return BoxAnswer::Yes;
         case BoxKind::AbortRetryIgnore: return BoxAnswer::Retry;
         case BoxKind::Info: break;
     }

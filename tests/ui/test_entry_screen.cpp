@@ -212,3 +212,44 @@ TEST(EntryScreen, AmountAndFlagFields) {
 }
 
 }  // namespace
+
+// Texts that go into the exchange files take no character the file would
+// read as something else; the message names the character.
+TEST(EntryScreen, ExchangeTextsRefuseCommasAndHeadingMarksFirst) {
+    struct Case {
+        bool beginsLine;
+        const char* text;  // UTF-8
+        const char* message;  // UTF-8, empty when taken
+    };
+    const Case cases[] = {
+        {false, "Hösttrimmen medeldistans", ""},
+        {false, "Hösttrimmen, medeldistans", "Tecknet \",\" kan inte användas i fältet: det skiljer fälten i exportfilen"},
+        {true, "*Obs", "Tecknet \"*\" kan inte stå först i fältet: exportfilen läser det som rubrik"},
+        {true, ";Box 12", "Tecknet \";\" kan inte stå först i fältet: exportfilen läser det som kommentar"},
+        {false, "*Obs", ""},
+        {true, "Box *12; Borås", ""},
+        {true, " *Obs", ""},
+    };
+    for (const auto& c : cases) {
+        EntryField f;
+        ExchangeText(f, c.beginsLine);
+        EXPECT_EQ(ansiToUtf8(RefusedCharText(f, utf8ToAnsi(c.text))), c.message) << c.text;
+    }
+    // OK refuses the field with the message and the focus goes there.
+    struct Form : EntryScreen {
+        Form() {
+            addText(101, 30);
+            ExchangeText(addText(102, 30), true);
+        }
+    } form;
+    RecordingView view;
+    form.attach(&view);
+    form.setText(102, "Hösttrimmen, medeldistans"_ansi);
+    OkResult r = form.ok();
+    EXPECT_FALSE(r.close);
+    EXPECT_EQ(r.ctl, 102);
+    EXPECT_EQ(r.error, kErrChar);
+    EXPECT_EQ(ansiToUtf8(form.status()), "Tecknet \",\" kan inte användas i fältet: det skiljer fälten i exportfilen");
+    form.setText(102, "Hösttrimmen");
+    EXPECT_TRUE(form.ok().close);
+}

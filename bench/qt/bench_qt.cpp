@@ -1,0 +1,410 @@
+// Where the desktop user waits, against the same peers in one run: the
+// import from the OK click to the painted log window against the
+// command-line import and sqlite3; the member list of the full club filled
+// by its presenter against the same widget filled from sqlite3; the start
+// with the remembered club open to the first paint against a Qt hello-world
+// window. Runs on the offscreen platform.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QListView>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/app.h"
+#include "app/app_settings.h"
+#include "app/app_store.h"
+#include "app/club_files.h"
+#include "app/context.h"
+#include "app/session_commands.h"
+#include "app/settings.h"
+#include "bench_exchange.h"
+#include "exchange/import.h"
+#include "help_window.h"
+#include "import_log_window.h"
+#include "main_window.h"
+#include "member_register_dialog.h"
+#include "members/member_register.h"
+#include "peers.h"
+#include "print/printer_catalogue.h"
+#include "qt_ui.h"
+#include "store/ansi.h"
+#include "workspace/workspace.h"
+
+namespace tallux::bench {
+
+namespace {
+
+// Processes events until the widget has been painted.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* w) : w_(w) { w->installEventFilter(this); }
+    ~PaintWatch() override {
+        if (w_) w_->removeEventFilter(this);
+    }
+    void wait() {
+        while (!painted_) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == w_ && e->type() == QEvent::Paint) painted_ = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> w_;
+    bool painted_ = false;
+};
+
+// The log window of the desktop import, closed as soon as its text has painted.
+class ShownLog : public LogListSink {
+public:
+    void begin(std::string_view name) override {
+        name_ = QString::fromStdString(ansiToUtf8(name));
+        lines_.clear();
+    }
+    void line(std::string_view ansi) override { lines_.emplace_back(ansi); }
+    void end() override {
+        auto* filter = new Closer;
+        qApp->installEventFilter(filter);
+        QtLogList::ShowWindow(nullptr, name_, lines_);
+        qApp->removeEventFilter(filter);
+        delete filter;
+        shownLines = lines_.size();
+    }
+    std::size_t shownLines = 0;
+
+private:
+    struct Closer : QObject {
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                auto* w = qobject_cast<QWidget*>(o);
+                auto* text = w ? qobject_cast<QListView*>(w->parentWidget()) : nullptr;
+                if (text && text->objectName() == "logText")
+                    QTimer::singleShot(0, text->window(), [d = text->window()] { static_cast<QDialog*>(d)->accept(); });
+            }
+            return false;
+        }
+    };
+    QString name_;
+    std::vector<Text> lines_;
+};
+
+void BM_DesktopImport(benchmark::State& state) {
+    const std::string& file = FullClubFile();
+    const std::string dir = (WorkDir() / "desktop-import").string();
+    MainWindow window;
+    window.show();
+    PaintWatch(&window).wait();
+    for (auto _ : state) {
+        FreshDataDirectory(dir);
+        QtUi ui;
+        ui.setMainWindow(&window);
+        Workspace ws(ui);
+        ws.open(dir);
+        ws.session.OpenClubDb();
+        ShownLog log;
+        Stopwatch w;
+        bool ok;
+        {
+            Importer importer(ws.session, ws.members, ws.competitions, ui, log);
+            ok = importer.ImportPaths({utf8ToAnsi(file)});
+        }
+        const double s = w.seconds();
+        if (!ok || log.shownLines < 22900) state.SkipWithError("the import refused records");
+        state.SetIterationTime(s);
+        Record("desktop import", s);
+        ws.close();
+    }
+}
+BENCHMARK(BM_DesktopImport)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+class NoForms : public MemberDialogs {
+public:
+    bool runMemberForm(MemberForm&) override { return false; }
+};
+
+const std::string& ListData() {
+    static const std::string dir = [] {
+        const std::string d = (WorkDir() / "list-data").string();
+        FreshDataDirectory(d);
+        CliImport(d, FullClubFile());
+        SqliteLoad((WorkDir() / "list.db").string(), FullClubFile());
+        return d;
+    }();
+    return dir;
+}
+
+void BM_MemberList(benchmark::State& state) {
+    MainWindow window;
+    QtUi ui;
+    ui.setMainWindow(&window);
+    window.show();
+    Workspace ws(ui);
+    ws.open(ListData());
+    ws.session.OpenClubDb();
+    ws.session.SelectClub(1);
+    NoForms forms;
+    for (auto _ : state) {
+        Stopwatch w;
+        MemberRegister presenter(ws.session, ws.members, ui, forms);
+        presenter.Fill();
+        Record("member list: presenter fill", w.seconds());
+        qt::MemberRegisterDialog dlg(presenter, &window);
+        PaintWatch painted(dlg.list()->viewport());
+        dlg.show();
+        painted.wait();
+        const double s = w.seconds();
+        if (dlg.list()->topLevelItemCount() != 1399) state.SkipWithError("the list is not full");
+        state.SetIterationTime(s);
+        Record("member list", s);
+    }
+    ws.close();
+}
+BENCHMARK(BM_MemberList)->Unit(benchmark::kMillisecond)->Iterations(60)->UseManualTime();
+
+void BM_MemberListSqlite(benchmark::State& state) {
+    ListData();
+    MainWindow window;
+    QtUi ui;
+    ui.setMainWindow(&window);
+    window.show();
+    Workspace none(ui);  // no member file: the presenter gives no lines
+    NoForms forms;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((WorkDir() / "list.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT surname || ' ' || first, class FROM member ORDER BY surname, first", -1, &q,
+                       nullptr);
+    for (auto _ : state) {
+        Stopwatch w;
+        MemberRegister presenter(none.session, none.members, ui, forms);
+        qt::MemberRegisterDialog dlg(presenter, &window);
+        QList<QTreeWidgetItem*> items;
+        sqlite3_reset(q);
+        while (sqlite3_step(q) == SQLITE_ROW)
+            items.push_back(new QTreeWidgetItem(
+                QStringList{QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))),
+                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, 1)))}));
+        dlg.list()->addTopLevelItems(items);
+        dlg.list()->setCurrentItem(dlg.list()->topLevelItem(0));
+        PaintWatch painted(dlg.list()->viewport());
+        dlg.show();
+        painted.wait();
+        const double s = w.seconds();
+        if (dlg.list()->topLevelItemCount() != 1399) state.SkipWithError("the list is not full");
+        state.SetIterationTime(s);
+        Record("member list sqlite", s);
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_MemberListSqlite)->Unit(benchmark::kMillisecond)->Iterations(60)->UseManualTime();
+
+class NoPrinters final : public PrinterCatalogue {
+public:
+    Text defaultPrinter() override { return {}; }
+    std::vector<InstalledPrinter> printers() override { return {}; }
+};
+
+// The program's start as its main() wires it, with the settings file and the
+// data directory in dir; the window shown after the remembered club is open.
+struct Program {
+    QtUi ui;
+    MainWindow window;
+    HelpWindow help;
+    NoPrinters printers;
+    Settings settings{ui, printers};
+    SettingsFilePort port;
+    Workspace workspace{ui};
+    EngineStorePort storePort{workspace.store, ui};
+    App app{ui, window, help, port};
+    AppContext ctx{app, workspace, settings};
+    explicit Program(const std::string& dir) : port(settings, dir) {
+        ui.setMainWindow(&window);
+        app.setStore(&storePort);
+        workspace.session.setDataDirectorySource([this] { return settings.dataDirectory(); });
+        workspace.session.setRememberClub([this](int16_t n) { settings.setCurrentClub(n); });
+        app.setFileStateOps(&workspace.session);
+        InstallFileStateCommands(ctx);
+        InstallClubFileCommands(ctx);
+        app.setCloseRequest([this] { window.close(); });
+        window.onCommand = [this](int id) { app.command(id); };
+    }
+    bool start() {
+        ui.setShowMainBeforeAsking(true);
+        const bool ok = app.start({}) == 0;
+        ui.setShowMainBeforeAsking(false);
+        PaintWatch painted(&window);
+        window.show();
+        painted.wait();
+        return ok;
+    }
+    ~Program() { app.shutdown(); }
+};
+
+// The settings file and the full club beside it, club 1 remembered.
+const std::string& StartDir() {
+    static const std::string dir = [] {
+        const std::string d = (WorkDir() / "start").string();
+        FreshDataDirectory(d);
+        CliImport(d, FullClubFile());
+        Program p(d);
+        p.start();
+        p.workspace.session.SelectClub(1);
+        return d;
+    }();
+    return dir;
+}
+
+// A started copy of this program (below, ChildMain) tells its parent on
+// standard output when its window has painted with everything it shows; the
+// time from the start of the process to that message is the start.
+double StartProcess(const std::vector<std::string>& args, int& paints) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    std::vector<std::string> all{"/proc/self/exe"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    Stopwatch w;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) return -1;
+    ::close(fds[1]);
+    char c = 0;
+    const bool told = ::read(fds[0], &c, 1) == 1;
+    const double s = w.seconds();
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&fa);
+    paints = c - '0';
+    return told && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
+}
+
+void startBenchmark(benchmark::State& state, const char* name, std::vector<std::string> args) {
+    int paints = 0;
+    for (auto _ : state) {
+        const double s = StartProcess(args, paints);
+        if (s < 0) {
+            state.SkipWithError("the started program failed");
+            break;
+        }
+        state.SetIterationTime(s);
+        Record(name, s);
+    }
+    state.counters["paints"] = paints;
+}
+
+void BM_StartWithClub(benchmark::State& state) {
+    startBenchmark(state, "start with club", {"--child", "start", StartDir()});
+}
+BENCHMARK(BM_StartWithClub)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+
+// The order before: the window shown first, the club opened after it.
+void BM_StartWithClubShownFirst(benchmark::State& state) {
+    startBenchmark(state, "start with club, shown first", {"--child", "start-late", StartDir()});
+}
+BENCHMARK(BM_StartWithClubShownFirst)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+
+void BM_StartHelloWorld(benchmark::State& state) { startBenchmark(state, "hello world", {"--child", "hello"}); }
+BENCHMARK(BM_StartHelloWorld)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+
+// Counts the paints of a window.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// Paints that are still to come settle: events are handled until none is
+// pending for a few milliseconds.
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+void tellParent(int paints) {
+    const char c = static_cast<char>('0' + std::min(paints, 9));
+    if (::write(1, &c, 1) != 1) std::_Exit(3);
+}
+
+}  // namespace
+
+// The started copy: "hello" a Qt hello-world label; "start DIR" the program
+// as its main() starts it, with the club of the settings file in DIR opened
+// before the window is shown; "start-late DIR" the window shown first.
+int ChildMain(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::string mode = argv[2];
+    if (mode == "hello") {
+        QLabel hello(QStringLiteral("Hello world"));
+        PaintCount count(&hello);
+        hello.show();
+        PaintWatch(&hello).wait();
+        settle();
+        tellParent(count.paints);
+        return 0;
+    }
+    if (argc < 4) return 2;
+    Program p(argv[3]);
+    PaintCount count(&p.window);
+    if (mode == "start") {
+        if (!p.start()) return 1;
+    } else {
+        PaintWatch painted(&p.window);
+        p.window.show();
+        painted.wait();
+        if (p.app.start({}) != 0) return 1;
+        settle();
+    }
+    settle();
+    if (!p.workspace.session.membersOpen()) return 1;
+    tellParent(count.paints);
+    return 0;
+}
+
+namespace {
+
+}  // namespace
+
+}  // namespace tallux::bench
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--child") return tallux::bench::ChildMain(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    using namespace tallux::bench;
+    PrintExchangeRatios();
+    std::printf("member list: the presenter's fill %.2f ms of %.2f ms\n", Median("member list: presenter fill") * 1e3,
+                Median("member list") * 1e3);
+    PrintRatios({{"desktop import / command-line import", {"desktop import", "cli import"}},
+                 {"member list / sqlite3-filled widget", {"member list", "member list sqlite"}},
+                 {"start with a club / hello world", {"start with club", "hello world"}},
+                 {"start, window shown first / hello world", {"start with club, shown first", "hello world"}}});
+    std::error_code ec;
+    std::filesystem::remove_all(WorkDir(), ec);
+    return 0;
+}

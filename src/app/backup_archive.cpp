@@ -1,0 +1,781 @@
+#include "app/backup_archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "store/ansi.h"
+#include "store/blockfile.h"
+#include "store/records.h"
+
+namespace tallux {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kManifestMagic = "TALLUX-BACKUP 1";
+constexpr const char* kPlanName = "PLAN";
+constexpr uint64_t kMaxEntrySize = uint64_t(1) << 31;  // no data file comes near 2 GB
+constexpr std::size_t kClubRecLen = 7892;
+
+std::string two(int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d", v);
+    return b;
+}
+
+std::string stamp(const LocalTime& t) {  // 20261222-053012
+    return std::to_string(t.year) + two(t.month) + two(t.day) + "-" + two(t.hour) + two(t.minute) + two(t.second);
+}
+
+std::string readable(const LocalTime& t) {  // 2026-12-22 05:30:12
+    return std::to_string(t.year) + "-" + two(t.month) + "-" + two(t.day) + " " + two(t.hour) + ":" + two(t.minute) +
+           ":" + two(t.second);
+}
+
+bool endsWithNoCase(const std::string& s, const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    return s.size() >= n && ::strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
+}
+
+bool startsWithNoCase(const std::string& s, const char* prefix) {
+    return ::strncasecmp(s.c_str(), prefix, std::strlen(prefix)) == 0;
+}
+
+bool allDigits(const std::string& s, std::size_t from, std::size_t n) {
+    if (s.size() < from + n) return false;
+    for (std::size_t i = from; i < from + n; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+// A plain file name: letters, digits, '.', '_' and '-', not starting with '.'.
+bool plainName(const std::string& s) {
+    if (s.empty() || s.size() > 64 || s[0] == '.') return false;
+    for (char c : s) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
+    out.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "kan inte läsa \"" + path + "\": " + std::strerror(errno);
+        return false;
+    }
+    uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = "kan inte läsa \"" + path + "\": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        out.insert(out.end(), buf, buf + n);
+    }
+    ::close(fd);
+    return true;
+}
+
+// Writes a whole file and syncs it.
+bool writeWholeFile(const std::string& path, const uint8_t* data, std::size_t size, std::string& error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "kan inte skriva \"" + path + "\": " + std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = "kan inte skriva \"" + path + "\": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        error = "kan inte spara \"" + path + "\" på disken: " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+bool syncFileAt(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool syncDir(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool exists(const std::string& p) {
+    struct stat st{};
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// The live clubs of a club database image: "n name".
+std::vector<std::string> clubsOf(const std::vector<uint8_t>& db) {
+    std::vector<std::string> out;
+    for (std::size_t n = 1; (n + 1) * kClubRecLen <= db.size() && n <= 8; ++n) {
+        InfoRec rec{};
+        std::memcpy(rec.data(), db.data() + n * kClubRecLen, kClubRecLen);
+        if (rec.DeletedMark() != 0) continue;
+        ClubFromOem(rec);
+        std::string name = ansiToUtf8(rec.Klubbnamn());
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        out.push_back(std::to_string(n) + " " + name);
+    }
+    return out;
+}
+
+std::string manifestText(const ArchiveInfo& info) {
+    std::string m = std::string(kManifestMagic) + "\n";
+    m += "created " + info.created + "\n";
+    m += std::string("kind ") + (info.automatic ? "automatic" : "manual") + "\n";
+    if (!info.reason.empty()) m += "reason " + info.reason + "\n";
+    m += "datadir " + info.dataDirectory + "\n";
+    for (const auto& c : info.clubs) m += "club " + c + "\n";
+    for (const auto& f : info.files) m += "file " + f.sha256 + " " + std::to_string(f.size) + " " + f.name + "\n";
+    return m;
+}
+
+bool parseManifest(const std::string& text, ArchiveInfo& info) {
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != kManifestMagic) return false;
+    while (std::getline(in, line)) {
+        const auto sp = line.find(' ');
+        const std::string key = line.substr(0, sp);
+        const std::string rest = sp == std::string::npos ? std::string() : line.substr(sp + 1);
+        if (key == "created") info.created = rest;
+        else if (key == "kind") info.automatic = rest == "automatic";
+        else if (key == "reason") info.reason = rest;
+        else if (key == "datadir") info.dataDirectory = rest;
+        else if (key == "club") info.clubs.push_back(rest);
+        else if (key == "file") {
+            std::istringstream f(rest);
+            ArchiveFile af;
+            std::string size;
+            if (!(f >> af.sha256 >> size >> af.name)) return false;
+            if (af.sha256.size() != 64 || size.empty() || size.size() > 12 ||
+                !std::all_of(size.begin(), size.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                return false;
+            af.size = std::stoull(size);
+            if (!plainName(af.name) || af.name == kManifestName || af.size > kMaxEntrySize) return false;
+            for (const auto& other : info.files)
+                if (::strcasecmp(other.name.c_str(), af.name.c_str()) == 0) return false;
+            info.files.push_back(af);
+        }
+    }
+    return true;
+}
+
+struct ReadArchive {
+    archive* a = archive_read_new();
+    ~ReadArchive() { archive_read_free(a); }
+};
+
+std::string archiveError(archive* a) {
+    const char* s = archive_error_string(a);
+    return s ? s : "okänt fel";
+}
+
+// Walks an archive: the manifest first, then every file entry, each read
+// whole and checked. onFile receives the checked bytes. Empty when all went
+// well, else what is wrong.
+std::string walkArchive(const std::string& path, ArchiveInfo& info, bool manifestOnly,
+                        const std::function<std::string(const ArchiveFile&, const std::vector<uint8_t>&)>& onFile) {
+    ReadArchive r;
+    archive_read_support_filter_gzip(r.a);
+    archive_read_support_format_tar(r.a);
+    if (archive_read_open_filename(r.a, path.c_str(), 65536) != ARCHIVE_OK)
+        return "arkivet kan inte öppnas: " + archiveError(r.a);
+    archive_entry* e = nullptr;
+    auto readData = [&](uint64_t limit, std::vector<uint8_t>& out, std::string& err) {
+        out.clear();
+        uint8_t buf[65536];
+        for (;;) {
+            la_ssize_t n = archive_read_data(r.a, buf, sizeof buf);
+            if (n < 0) {
+                err = "arkivet är skadat: " + archiveError(r.a);
+                return false;
+            }
+            if (n == 0) return true;
+            if (out.size() + static_cast<uint64_t>(n) > limit) {
+                err = "arkivet är skadat: en fil är större än förteckningen säger";
+                return false;
+            }
+            out.insert(out.end(), buf, buf + n);
+        }
+    };
+    int rc = archive_read_next_header(r.a, &e);
+    if (rc != ARCHIVE_OK) return "arkivet är skadat eller är inget säkerhetskopiearkiv: " + archiveError(r.a);
+    if (std::string(archive_entry_pathname(e) ? archive_entry_pathname(e) : "") != kManifestName ||
+        archive_entry_filetype(e) != AE_IFREG)
+        return "arkivet saknar förteckning (MANIFEST) och är inget säkerhetskopiearkiv från TALLUX";
+    std::vector<uint8_t> bytes;
+    std::string err;
+    if (!readData(1 << 20, bytes, err)) return err;
+    if (!parseManifest(std::string(bytes.begin(), bytes.end()), info))
+        return "arkivets förteckning (MANIFEST) är skadad";
+    info.readable = true;
+    if (manifestOnly) return {};
+
+    std::set<std::string> seen;
+    for (;;) {
+        rc = archive_read_next_header(r.a, &e);
+        if (rc == ARCHIVE_EOF) break;
+        if (rc != ARCHIVE_OK) return "arkivet är skadat: " + archiveError(r.a);
+        const std::string name = archive_entry_pathname(e) ? archive_entry_pathname(e) : "";
+        if (archive_entry_filetype(e) != AE_IFREG || !plainName(name))
+            return "arkivet innehåller \"" + name + "\", som inte är en vanlig fil: arkivet används inte";
+        auto it = std::find_if(info.files.begin(), info.files.end(), [&](const ArchiveFile& f) { return f.name == name; });
+        if (it == info.files.end() || seen.count(name))
+            return "arkivet innehåller \"" + name + "\", som inte står i förteckningen: arkivet används inte";
+        seen.insert(name);
+        if (!readData(it->size, bytes, err)) return err;
+        if (bytes.size() != it->size) return "filen \"" + name + "\" i arkivet har fel storlek: arkivet är skadat";
+        if (Sha256Hex(bytes.data(), bytes.size()) != it->sha256)
+            return "filen \"" + name + "\" i arkivet stämmer inte med sin kontrollsumma: arkivet är skadat";
+        if (onFile) {
+            std::string e2 = onFile(*it, bytes);
+            if (!e2.empty()) return e2;
+        }
+    }
+    for (const auto& f : info.files)
+        if (!seen.count(f.name)) return "filen \"" + f.name + "\" saknas i arkivet: arkivet är ofullständigt";
+    return {};
+}
+
+// Moves a file, also across file systems (copy, sync, rename).
+bool moveFile(const std::string& from, const std::string& to, std::string& error) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != EXDEV) {
+        error = "kan inte flytta \"" + from + "\" till \"" + to + "\": " + std::strerror(errno);
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(from, bytes, error)) return false;
+    const std::string tmp = to + ".tallux-ny";
+    if (!writeWholeFile(tmp, bytes.data(), bytes.size(), error)) return false;
+    if (::rename(tmp.c_str(), to.c_str()) != 0) {
+        error = "kan inte flytta \"" + tmp + "\" till \"" + to + "\": " + std::strerror(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+
+bool copyFile(const std::string& from, const std::string& to, std::string& error) {
+    std::vector<uint8_t> bytes;
+    return readWholeFile(from, bytes, error) && writeWholeFile(to, bytes.data(), bytes.size(), error);
+}
+
+// The plan of a restore:
+//   aside <dir name>
+//   out <name>        a current file of the data directory to move aside
+//   in <name>         a restored file to move in from the work directory
+//   settings <path>   where the restored settings file goes
+struct Plan {
+    std::string aside;
+    std::vector<std::string> out, in;
+    std::string settings;
+};
+
+std::string planText(const Plan& p) {
+    std::string t = "aside " + p.aside + "\n";
+    for (const auto& n : p.out) t += "out " + n + "\n";
+    for (const auto& n : p.in) t += "in " + n + "\n";
+    if (!p.settings.empty()) t += "settings " + p.settings + "\n";
+    return t;
+}
+
+bool parsePlan(const std::string& text, Plan& p) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto sp = line.find(' ');
+        if (sp == std::string::npos) return false;
+        const std::string key = line.substr(0, sp), rest = line.substr(sp + 1);
+        if (key == "aside") p.aside = rest;
+        else if (key == "out") p.out.push_back(rest);
+        else if (key == "in") p.in.push_back(rest);
+        else if (key == "settings") p.settings = rest;
+        else return false;
+    }
+    auto safe = [](const std::string& n) { return plainName(n); };
+    return plainName(p.aside) && std::all_of(p.out.begin(), p.out.end(), safe) &&
+           std::all_of(p.in.begin(), p.in.end(), safe);
+}
+
+// Carries out a plan; every step may be done again after an interruption.
+bool carryOut(const std::string& dataDir, const Plan& p, std::string& error) {
+    const std::string work = dataDir + "/" + kRestoreWorkDir;
+    const std::string aside = dataDir + "/" + p.aside;
+    std::error_code ec;
+    const bool replacesSomething =
+        std::any_of(p.out.begin(), p.out.end(), [&](const std::string& n) { return exists(dataDir + "/" + n); }) ||
+        (!p.settings.empty() && exists(p.settings)) || exists(aside);
+    if (replacesSomething) fs::create_directories(aside, ec);
+    if (ec) {
+        error = "kan inte skapa \"" + aside + "\": " + ec.message();
+        return false;
+    }
+    for (const auto& n : p.out) {
+        const std::string from = dataDir + "/" + n, to = aside + "/" + n;
+        // Moved already; a file of the same name there now is a restored one.
+        if (!exists(from) || exists(to)) continue;
+        if (::rename(from.c_str(), to.c_str()) != 0) {
+            error = "kan inte flytta undan \"" + from + "\": " + std::strerror(errno);
+            return false;
+        }
+    }
+    if (!p.settings.empty()) {
+        const std::string keep = aside + "/" + kSettingsEntryName;
+        if (replacesSomething && exists(p.settings) && !exists(keep) && exists(work + "/" + kSettingsEntryName) &&
+            !copyFile(p.settings, keep, error))
+            return false;
+    }
+    if (replacesSomething) syncDir(aside);
+    for (const auto& n : p.in) {
+        const std::string from = work + "/" + n, to = dataDir + "/" + n;
+        if (!exists(from)) continue;  // moved in already
+        if (::rename(from.c_str(), to.c_str()) != 0) {
+            error = "kan inte flytta in \"" + to + "\": " + std::strerror(errno);
+            return false;
+        }
+    }
+    if (!p.settings.empty()) {
+        const std::string from = work + "/" + kSettingsEntryName;
+        if (exists(from)) {
+            if (!moveFile(from, p.settings, error)) return false;
+            syncDir(fs::path(p.settings).parent_path().string());
+        }
+    }
+    syncDir(dataDir);
+    // Done: the plan goes first, then the emptied work directory.
+    ::unlink((work + "/" + kPlanName).c_str());
+    fs::remove_all(work, ec);
+    syncDir(dataDir);
+    return true;
+}
+
+}  // namespace
+
+std::string Sha256Hex(const uint8_t* data, std::size_t size) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(data, size, md, &len, EVP_sha256(), nullptr);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < len; ++i) {
+        out += hex[md[i] >> 4];
+        out += hex[md[i] & 15];
+    }
+    return out;
+}
+
+bool IsDataFileName(const std::string& name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    const std::string base = name.substr(0, dot), ext = name.substr(dot + 1);
+    if (::strcasecmp(ext.c_str(), "Dat") != 0 && ::strcasecmp(ext.c_str(), "Ix") != 0) return false;
+    if (::strcasecmp(base.c_str(), "MedlReda") == 0) return true;
+    if (base.size() == 6 && startsWithNoCase(base, "Medl") && allDigits(base, 4, 2)) return true;
+    if (base.size() == 7 && (startsWithNoCase(base, "Anm") || startsWithNoCase(base, "Lag")) && allDigits(base, 3, 4))
+        return true;
+    if (base.size() == 5 && startsWithNoCase(base, "giro") && std::strchr("PBNpbn", base[4])) return true;
+    return false;
+}
+
+std::vector<std::string> DataFiles(const std::string& dataDir) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dataDir, ec)) {
+        const std::string n = e.path().filename().string();
+        if (IsDataFileName(n) && e.is_regular_file(ec)) out.push_back(n);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string PendingJournal(const std::string& dataDir) {
+    std::error_code ec;
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(dataDir, ec)) {
+        const std::string n = e.path().filename().string();
+        if (endsWithNoCase(n, ".Jnl") && store::Journal::pending(e.path().string())) found.push_back(n);
+    }
+    std::sort(found.begin(), found.end());
+    return found.empty() ? std::string() : found.front();
+}
+
+std::string DataFileInUse(const std::string& dataDir) {
+    // The keyed store holds a lock on one byte far beyond the data of every
+    // data file it has open.
+    constexpr off_t kInUseByte = off_t(1) << 40;
+    for (const auto& name : DataFiles(dataDir)) {
+        if (!endsWithNoCase(name, ".Dat")) continue;
+        int fd = ::open((dataDir + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = kInUseByte;
+        fl.l_len = 1;
+        const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+        ::close(fd);
+        if (held) return name;
+    }
+    return {};
+}
+
+std::string ArchiveFileName(const LocalTime& t, bool automatic) {
+    return "tallux-" + stamp(t) + (automatic ? "-auto" : "") + ".tar.gz";
+}
+
+BackupResult WriteBackup(const std::string& dataDir, const std::string& settingsFile, const std::string& targetDir,
+                         const LocalTime& now, bool automatic, const std::string& reason) {
+    BackupResult res;
+    if (std::string j = PendingJournal(dataDir); !j.empty()) {
+        res.message = "Säkerhetskopian görs inte: filen \"" + j +
+                      "\" visar att en ändring inte avslutades. Öppna klubben igen så att den rättas, och försök sedan igen.";
+        return res;
+    }
+    if (std::string u = DataFileInUse(dataDir); !u.empty()) {
+        res.message = "Säkerhetskopian görs inte: filen \"" + u + "\" används av ett annat program.";
+        return res;
+    }
+    std::string folder = targetDir;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
+        res.message = "Biblioteket \"" + folder + "\" kan inte skapas: " + ec.message();
+        return res;
+    }
+
+    ArchiveInfo info;
+    info.created = readable(now);
+    info.automatic = automatic;
+    info.reason = reason;
+    info.dataDirectory = dataDir;
+    std::vector<std::pair<ArchiveFile, std::vector<uint8_t>>> files;
+    std::string error;
+    for (const auto& name : DataFiles(dataDir)) {
+        std::vector<uint8_t> bytes;
+        if (!readWholeFile(dataDir + "/" + name, bytes, error)) {
+            res.message = "Säkerhetskopian kunde inte göras: " + error;
+            return res;
+        }
+        if (::strcasecmp(name.c_str(), "MedlReda.Dat") == 0) info.clubs = clubsOf(bytes);
+        files.push_back({ArchiveFile{name, bytes.size(), Sha256Hex(bytes.data(), bytes.size())}, std::move(bytes)});
+    }
+    if (files.empty()) {
+        res.message = "Biblioteket \"" + dataDir + "\" har inga datafiler att säkerhetskopiera.";
+        return res;
+    }
+    if (!settingsFile.empty() && exists(settingsFile)) {
+        std::vector<uint8_t> bytes;
+        if (!readWholeFile(settingsFile, bytes, error)) {
+            res.message = "Säkerhetskopian kunde inte göras: " + error;
+            return res;
+        }
+        files.push_back({ArchiveFile{kSettingsEntryName, bytes.size(), Sha256Hex(bytes.data(), bytes.size())},
+                         std::move(bytes)});
+    }
+    for (const auto& f : files) info.files.push_back(f.first);
+    const std::string manifest = manifestText(info);
+
+    // A free name: two archives in the same second get "-2", "-3", ...
+    std::string name = ArchiveFileName(now, automatic);
+    for (int i = 2; exists(folder + "/" + name); ++i) {
+        name = "tallux-" + stamp(now) + (automatic ? "-auto" : "") + "-" + std::to_string(i) + ".tar.gz";
+    }
+    const std::string finalPath = folder + "/" + name;
+    const std::string partPath = folder + "/." + name + ".part";
+
+    archive* a = archive_write_new();
+    archive_write_add_filter_gzip(a);
+    archive_write_set_format_pax_restricted(a);
+    bool ok = archive_write_open_filename(a, partPath.c_str()) == ARCHIVE_OK;
+    const time_t mtime = ::time(nullptr);
+    auto add = [&](const std::string& entryName, const uint8_t* data, std::size_t size) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, entryName.c_str());
+        archive_entry_set_size(e, static_cast<la_int64_t>(size));
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_mtime(e, mtime, 0);
+        bool good = archive_write_header(a, e) == ARCHIVE_OK;
+        std::size_t done = 0;
+        while (good && done < size) {
+            la_ssize_t n = archive_write_data(a, data + done, size - done);
+            if (n <= 0) good = false;
+            else done += static_cast<std::size_t>(n);
+        }
+        archive_entry_free(e);
+        return good;
+    };
+    if (ok) ok = add(kManifestName, reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size());
+    for (std::size_t i = 0; ok && i < files.size(); ++i)
+        ok = add(files[i].first.name, files[i].second.data(), files[i].second.size());
+    if (!ok) error = archiveError(a);
+    if (archive_write_close(a) != ARCHIVE_OK && ok) {
+        ok = false;
+        error = archiveError(a);
+    }
+    archive_write_free(a);
+    if (ok && !syncFileAt(partPath)) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (ok && ::rename(partPath.c_str(), finalPath.c_str()) != 0) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (!ok) {
+        ::unlink(partPath.c_str());
+        res.message = "Säkerhetskopian \"" + finalPath + "\" kunde inte skrivas: " + error;
+        return res;
+    }
+    syncDir(folder);
+    // Read it back: a copy that cannot be restored is no backup.
+    if (std::string v = VerifyArchive(finalPath); !v.empty()) {
+        ::unlink(finalPath.c_str());
+        res.message = "Säkerhetskopian \"" + finalPath + "\" blev inte hel (" + v + ") och har tagits bort.";
+        return res;
+    }
+    res.ok = true;
+    res.path = finalPath;
+    res.message = "Säkerhetskopian är sparad: " + finalPath + " (" + std::to_string(files.size()) + " filer)";
+    return res;
+}
+
+ArchiveInfo ReadArchiveInfo(const std::string& path) {
+    ArchiveInfo info;
+    info.path = path;
+    info.fileName = fs::path(path).filename().string();
+    info.problem = walkArchive(path, info, true, {});
+    if (!info.problem.empty()) info.readable = false;
+    return info;
+}
+
+std::vector<ArchiveInfo> ListArchives(const std::string& folder) {
+    std::vector<ArchiveInfo> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        const std::string n = e.path().filename().string();
+        if (!endsWithNoCase(n, ".tar.gz") || n[0] == '.' || !e.is_regular_file(ec)) continue;
+        ArchiveInfo info = ReadArchiveInfo(e.path().string());
+        // A damaged archive of ours is listed (and refused when chosen);
+        // other people's archives are not.
+        if (info.readable || n.rfind("tallux-", 0) == 0) out.push_back(std::move(info));
+    }
+    // Newest first; archives of the same second by their "-2", "-3" ... in the name.
+    auto sameSecondNumber = [](const std::string& name) {
+        const std::string stem = name.substr(0, name.size() - std::strlen(".tar.gz"));
+        const auto dash = stem.rfind('-');
+        if (dash == std::string::npos || dash + 1 >= stem.size() || !allDigits(stem, dash + 1, stem.size() - dash - 1) ||
+            stem.size() - dash - 1 > 4)
+            return 1;
+        return std::stoi(stem.substr(dash + 1));
+    };
+    std::sort(out.begin(), out.end(), [&](const ArchiveInfo& a, const ArchiveInfo& b) {
+        if (a.created != b.created) return a.created > b.created;
+        const int na = sameSecondNumber(a.fileName), nb = sameSecondNumber(b.fileName);
+        return na != nb ? na > nb : a.fileName > b.fileName;
+    });
+    return out;
+}
+
+std::string VerifyArchive(const std::string& path) {
+    ArchiveInfo info;
+    return walkArchive(path, info, false, {});
+}
+
+BackupResult RestoreBackup(const std::string& archivePath, const std::string& dataDir, const std::string& settingsFile,
+                           const LocalTime& now, const std::function<void(std::vector<uint8_t>&)>& patchSettings) {
+    BackupResult res;
+    res.path = archivePath;
+    std::string msg;
+    if (!FinishInterruptedRestore(dataDir, &msg)) {
+        res.message = msg;
+        return res;
+    }
+    if (std::string j = PendingJournal(dataDir); !j.empty()) {
+        res.message = "Återställningen görs inte: filen \"" + j +
+                      "\" visar att en ändring inte avslutades. Öppna klubben igen så att den rättas, och försök sedan igen.";
+        return res;
+    }
+    if (std::string u = DataFileInUse(dataDir); !u.empty()) {
+        res.message = "Återställningen görs inte: filen \"" + u + "\" används av ett annat program. Inga filer har ändrats.";
+        return res;
+    }
+    std::error_code ec;
+    const std::string work = dataDir + "/" + kRestoreWorkDir;
+    fs::remove_all(work, ec);
+    fs::create_directories(work, ec);
+    if (ec) {
+        res.message = "Återställningen kan inte börja: \"" + work + "\" kan inte skapas: " + ec.message();
+        return res;
+    }
+
+    // 1. Unpack and check everything; nothing of the data directory changes.
+    ArchiveInfo info;
+    bool hasSettings = false;
+    std::string problem = walkArchive(archivePath, info, false, [&](const ArchiveFile& f, const std::vector<uint8_t>& b) {
+        std::string err;
+        if (f.name == kSettingsEntryName) {
+            if (settingsFile.empty()) return std::string();
+            hasSettings = true;
+            std::vector<uint8_t> image = b;
+            if (patchSettings) patchSettings(image);
+            if (!writeWholeFile(work + "/" + f.name, image.data(), image.size(), err)) return err;
+            return std::string();
+        }
+        if (!IsDataFileName(f.name)) return "arkivet innehåller \"" + f.name + "\", som inte är en datafil: arkivet används inte";
+        if (!writeWholeFile(work + "/" + f.name, b.data(), b.size(), err)) return err;
+        return std::string();
+    });
+    bool anyData = std::any_of(info.files.begin(), info.files.end(),
+                               [](const ArchiveFile& f) { return f.name != kSettingsEntryName; });
+    if (problem.empty() && !anyData) problem = "arkivet innehåller inga datafiler";
+    if (!problem.empty()) {
+        fs::remove_all(work, ec);
+        res.message = "Arkivet \"" + archivePath + "\" återställs inte: " + problem + ". Inga filer har ändrats.";
+        return res;
+    }
+    syncDir(work);
+
+    // 2. The plan: written and synced before the first file is moved.
+    Plan plan;
+    plan.aside = "ersatt-" + stamp(now);
+    for (int i = 2; exists(dataDir + "/" + plan.aside); ++i) plan.aside = "ersatt-" + stamp(now) + "-" + std::to_string(i);
+    plan.out = DataFiles(dataDir);
+    for (const auto& f : info.files)
+        if (f.name != kSettingsEntryName) plan.in.push_back(f.name);
+    if (hasSettings) plan.settings = settingsFile;
+    const std::string text = planText(plan);
+    std::string err;
+    const std::string planTmp = work + "/" + kPlanName + ".tmp";
+    if (!writeWholeFile(planTmp, reinterpret_cast<const uint8_t*>(text.data()), text.size(), err) ||
+        ::rename(planTmp.c_str(), (work + "/" + kPlanName).c_str()) != 0) {
+        fs::remove_all(work, ec);
+        res.message = "Återställningen kan inte börja: " + (err.empty() ? std::string(std::strerror(errno)) : err) +
+                      ". Inga filer har ändrats.";
+        return res;
+    }
+    syncDir(work);
+
+    // 3. The switch.
+    if (!carryOut(dataDir, plan, err)) {
+        res.message = "Återställningen avbröts: " + err +
+                      ". Den görs färdig nästa gång klubbdatabasen öppnas; de ersatta filerna finns i \"" +
+                      dataDir + "/" + plan.aside + "\".";
+        return res;
+    }
+    res.ok = true;
+    res.settingsRestored = hasSettings;
+    res.message = "Säkerhetskopian från " + info.created + " är återställd.";
+    if (exists(dataDir + "/" + plan.aside)) {
+        res.asideDirectory = dataDir + "/" + plan.aside;
+        res.message += " De ersatta filerna finns i \"" + res.asideDirectory + "\".";
+    }
+    return res;
+}
+
+bool FinishInterruptedRestore(const std::string& dataDir, std::string* message) {
+    const std::string work = dataDir + "/" + kRestoreWorkDir;
+    if (!exists(work)) return true;
+    std::error_code ec;
+    std::vector<uint8_t> bytes;
+    std::string err;
+    if (!exists(work + "/" + kPlanName)) {
+        // Unpacking was interrupted: nothing had been replaced.
+        fs::remove_all(work, ec);
+        return true;
+    }
+    Plan plan;
+    if (!readWholeFile(work + "/" + kPlanName, bytes, err) || !parsePlan(std::string(bytes.begin(), bytes.end()), plan)) {
+        if (message) *message = "En avbruten återställning i \"" + work + "\" kan inte göras färdig: planen är oläslig.";
+        return false;
+    }
+    if (!carryOut(dataDir, plan, err)) {
+        if (message) *message = "En avbruten återställning kunde inte göras färdig: " + err;
+        return false;
+    }
+    if (message) *message = "En avbruten återställning har gjorts färdig; de ersatta filerna finns i \"" + dataDir + "/" + plan.aside + "\".";
+    return true;
+}
+
+int PruneAutomaticBackups(const std::string& folder, const std::string& dataDir, int keep) {
+    if (keep < 1) keep = 1;
+    int kept = 0, removed = 0;
+    for (const auto& a : ListArchives(folder)) {
+        if (!a.readable || !a.automatic || a.dataDirectory != dataDir) continue;
+        if (++kept <= keep) continue;
+        if (::unlink(a.path.c_str()) == 0) ++removed;
+    }
+    if (removed) syncDir(folder);
+    return removed;
+}
+
+bool SameAsNewestAutomatic(const std::string& folder, const std::string& dataDir, const std::string& settingsFile) {
+    for (const auto& a : ListArchives(folder)) {
+        if (!a.readable || !a.automatic || a.dataDirectory != dataDir) continue;
+        std::vector<std::string> names = DataFiles(dataDir);
+        const bool withSettings = !settingsFile.empty() && exists(settingsFile);
+        if (a.files.size() != names.size() + (withSettings ? 1 : 0)) return false;
+        if (withSettings) names.push_back(kSettingsEntryName);
+        for (const auto& n : names) {
+            auto it = std::find_if(a.files.begin(), a.files.end(), [&](const ArchiveFile& f) { return f.name == n; });
+            if (it == a.files.end()) return false;
+            std::vector<uint8_t> bytes;
+            std::string err;
+            const std::string p = n == kSettingsEntryName ? settingsFile : dataDir + "/" + n;
+            if (!readWholeFile(p, bytes, err) || bytes.size() != it->size ||
+                Sha256Hex(bytes.data(), bytes.size()) != it->sha256)
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tallux

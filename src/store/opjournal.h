@@ -1,0 +1,112 @@
+// The operation journal of a data directory, DIR/Tallux.Jnl: a redo log
+// that makes one operation whole across every block it changes.
+//
+// An operation collects the new bytes of every block it touches in memory.
+// When it ends, all of them go into one record appended to the journal,
+// which is synced once: from then on the operation is committed. Only then
+// are the bytes written in place in the blocks' files, without a sync of
+// their own. The files are synced later, at a checkpoint, after which the
+// journal is emptied. So a change costs one sync, and a crash at any moment
+// leaves either no record (the operation never happened: the files were not
+// touched) or a whole record (the next open writes it again: redo is
+// idempotent). A record cut short by the crash fails its checksum and is
+// dropped, which is right: nothing of it had reached the files.
+//
+// On disk (little-endian):
+//   header, 32 bytes:
+//     0  "TXOPJNL1"
+//     8  u32 version (1)
+//    12  u32 salt: a new one at every checkpoint; records of an older salt
+//        are left-overs of an emptied journal and are never played
+//    16  12 bytes zero
+//    28  u32 crc32 of bytes 0..27
+//   then records, back to back:
+//     0  u32 "TXOP"
+//     4  u32 salt (= the header's)
+//     8  u64 sequence number
+//    16  u32 length of the whole record, checksum included
+//    20  u16 number of files F
+//    22  u32 number of regions R
+//    26  F times: u16 name length, the file's name (no directory: the file
+//        lies beside the journal), u32 record length (the data file's, 0 for
+//        an index), u64 size before, u64 size after the operation
+//        R times: u16 file index, u64 offset, u32 length, the new bytes
+//   end  u32 crc32 of the record before it
+// After the regions of a record are written the file is cut (or grown) to
+// its size after.
+//
+// Who a record belongs to: before anything is played back every file of
+// every record is checked: it must exist (an index may be missing), a data
+// file's header must carry the record's record length, and it must be no
+// shorter than the smallest size the records give it. A journal
+// that fails this belongs to other files; it is never played and the
+// directory's blocks are refused (error 10186) until it is repaired.
+//
+// Whoever changes a file outside the journal (creating, deleting, renaming,
+// copying or reorganising a block) checkpoints first, so that no record is
+// ever played over a file it was not written for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "blockfile.h"
+
+namespace tallux::store {
+
+inline constexpr const char* kOpJournalName = "Tallux.Jnl";
+inline constexpr std::size_t kOpHeader = 32;
+// Past this length the journal is checkpointed and emptied after a change.
+inline constexpr uint64_t kOpCheckpointAt = 1u << 20;
+
+struct OpFile {
+    std::string name;      // file name in the journal's directory
+    uint32_t recLen = 0;   // data file: its record length; index: 0
+    uint64_t before = 0;
+    uint64_t after = 0;
+    int fd = -1;           // where the record is written now (not stored)
+};
+
+struct OpRegion {
+    uint16_t file = 0;
+    uint64_t off = 0;
+    std::string bytes;
+};
+
+struct OpRecord {
+    std::vector<OpFile> files;
+    std::vector<OpRegion> regions;
+};
+
+std::string opJournalPath(const std::string& dir);
+std::string dirOf(const std::string& path);
+std::string baseOf(const std::string& path);
+
+// Opens (creating with a fresh header) the journal; a header that is torn
+// or missing is written anew only when the journal holds no record.
+IoError openOpJournal(const std::string& path, int& fd);
+// Appends the record and syncs the journal: the operation is committed.
+IoError appendOpRecord(int fd, const OpRecord& rec);
+// Writes a committed record's regions in place and gives each file its size
+// after (no sync).
+IoError applyOpRecord(const OpRecord& rec);
+
+struct OpScan {
+    std::vector<OpRecord> records;  // whole records of the current salt, in order
+    bool headerDamaged = false;     // header unreadable though records may follow
+    uint64_t length = 0;            // journal file length
+};
+IoError scanOpJournal(int fd, OpScan& scan);
+// Checks that every file the records name is the file they were written for
+// (see above). dir is the journal's directory. why gets the file at fault.
+bool opRecordsMatchFiles(const std::string& dir, const std::vector<OpRecord>& records, std::string& why);
+// Plays every whole record again, syncs the files they name, then empties
+// the journal. played = the number of records played.
+IoError replayOpJournal(const std::string& dir, int fd, int* played = nullptr);
+// Syncs every file the journal names and empties it.
+IoError checkpointOpJournal(const std::string& dir, int fd);
+// A new salt in the header, the records cut off, synced.
+IoError resetOpJournal(int fd);
+
+}  // namespace tallux::store

@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "app/backup_archive.h"
+#include "app/settings.h"
+#include "testsupport.h"
+
+using namespace tallux;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeAll(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string digest(const std::string& bytes) {
+    return Sha256Hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// Every file below a directory with the digest of its bytes (names relative).
+std::map<std::string, std::string> contents(const fs::path& dir) {
+    std::map<std::string, std::string> m;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) m[fs::relative(e.path(), dir).string()] = digest(readAll(e.path()));
+    return m;
+}
+
+int cli(const std::string& args, std::string* out = nullptr) {
+    const std::string cmd = std::string(TALLUX_CLI_PATH) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string text;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+    const int rc = pclose(p);
+    if (out) *out = text;
+    return WEXITSTATUS(rc);
+}
+
+LocalTime at(int day, int hour, int minute = 0, int second = 0) {
+    LocalTime t;
+    t.year = 2026, t.month = 12, t.day = day, t.hour = hour, t.minute = minute, t.second = second;
+    return t;
+}
+
+// A data directory with a club that has members, competitions with entries
+// and team entries, made by the program's own import.
+struct FullClub : ::testing::Test {
+    test::TempDir tmp;
+    std::string data = tmp / "data";
+    std::string folder = tmp / "backups";
+
+    void SetUp() override {
+        ASSERT_EQ(cli("init --data " + data), 0);
+        ASSERT_EQ(cli("add-club --data " + data + " --name Kvistra"), 0);
+        const std::string corpus = std::string(TALLUX_TEST_DATA) + "/import-corpus/";
+        std::string out;
+        ASSERT_EQ(cli("import --data " + data + " " + corpus + "club.txt " + corpus + "competitions.txt", &out), 0) << out;
+        writeAll(fs::path(data) / "RUZU.VOZ", std::string(kSettingsFileSize, '\x01'));
+    }
+};
+
+TEST_F(FullClub, RestoredIntoAnEmptyDirectoryGivesTheSameBytesAndACleanCheck) {
+    const auto before = contents(data);
+    ASSERT_GT(before.size(), 4u);
+    BackupResult b = WriteBackup(data, data + "/RUZU.VOZ", folder, at(22, 5, 30, 12));
+    ASSERT_TRUE(b.ok) << b.message;
+    EXPECT_EQ(fs::path(b.path).filename(), "tallux-20261222-053012.tar.gz");
+
+    ArchiveInfo info = ReadArchiveInfo(b.path);
+    ASSERT_TRUE(info.readable) << info.problem;
+    EXPECT_EQ(info.created, "2026-12-22 05:30:12");
+    EXPECT_FALSE(info.automatic);
+    ASSERT_GE(info.clubs.size(), 1u);
+    EXPECT_EQ(info.clubs[0], "1 Kvistra");
+    EXPECT_EQ(info.files.size(), before.size());
+
+    const std::string fresh = tmp / "fresh";
+    BackupResult r = RestoreBackup(b.path, fresh, fresh + "/RUZU.VOZ", at(22, 6));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(r.asideDirectory.empty());  // nothing was replaced
+    EXPECT_EQ(contents(fresh), before);
+    std::string out;
+    EXPECT_EQ(cli("check --data " + fresh, &out), 0) << out;
+}
+
+TEST_F(FullClub, ARestoreOverDataKeepsTheReplacedFilesAside) {
+    BackupResult b = WriteBackup(data, data + "/RUZU.VOZ", folder, at(22, 5));
+    ASSERT_TRUE(b.ok) << b.message;
+    const auto original = contents(data);
+    // Later work: a new club's file and a changed settings file.
+    writeAll(fs::path(data) / "Medl07.Dat", "newer");
+    writeAll(fs::path(data) / "RUZU.VOZ", std::string(kSettingsFileSize, '\x02'));
+    const auto later = contents(data);
+
+    int patched = 0;
+    BackupResult r = RestoreBackup(b.path, data, data + "/RUZU.VOZ", at(22, 7, 15),
+                                   [&](std::vector<uint8_t>& image) { ++patched, image[0] = 'P'; });
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(patched, 1);
+    EXPECT_EQ(r.asideDirectory, data + "/ersatt-20261222-071500");
+    auto now = contents(data);
+    EXPECT_FALSE(now.count("Medl07.Dat"));
+    EXPECT_EQ(readAll(fs::path(data) / "RUZU.VOZ")[0], 'P');
+    for (const auto& [name, bytes] : original)
+        if (name != "RUZU.VOZ") {
+            EXPECT_EQ(now[name], bytes) << name;
+        }
+    // Everything that was there before the restore is kept, byte for byte.
+    for (const auto& [name, bytes] : later) EXPECT_EQ(now["ersatt-20261222-071500/" + name], bytes) << name;
+    EXPECT_FALSE(fs::exists(fs::path(data) / kRestoreWorkDir));
+}
+
+TEST_F(FullClub, ADamagedArchiveIsRefusedAndNothingIsReplaced) {
+    BackupResult b = WriteBackup(data, "", folder, at(22, 5));
+    ASSERT_TRUE(b.ok) << b.message;
+    const std::string good = readAll(b.path);
+    const auto before = contents(data);
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    };
+    std::string flipped = good;
+    flipped[flipped.size() / 2] ^= 0x55;
+    const Damage cases[] = {
+        {"a flipped byte", flipped},
+        {"cut short", good.substr(0, good.size() * 2 / 3)},
+        {"no archive at all", "hello"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string path = tmp / "damaged.tar.gz";
+        writeAll(path, c.bytes);
+        EXPECT_FALSE(VerifyArchive(path).empty()) << c.what;
+        BackupResult r = RestoreBackup(path, data, "", at(22, 6));
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_NE(r.message.find("Inga filer har ändrats"), std::string::npos) << r.message;
+        EXPECT_EQ(contents(data), before) << c.what;
+    }
+    std::string out;
+    EXPECT_EQ(cli("restore --data " + data + " " + (tmp / "damaged.tar.gz") + " --yes", &out), 1);
+    EXPECT_NE(out.find("återställs inte"), std::string::npos) << out;
+    EXPECT_EQ(contents(data), before);
+}
+
+// Archives made by hand, for entries the program never writes.
+std::string handMade(const fs::path& path, const std::string& manifest,
+                     const std::vector<std::pair<std::string, std::string>>& entries, bool symlink = false) {
+    archive* a = archive_write_new();
+    archive_write_add_filter_gzip(a);
+    archive_write_set_format_pax_restricted(a);
+    archive_write_open_filename(a, path.c_str());
+    auto add = [&](const std::string& name, const std::string& body, bool link) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name.c_str());
+        if (link) {
+            archive_entry_set_filetype(e, AE_IFLNK);
+            archive_entry_set_symlink(e, "/etc/passwd");
+            archive_entry_set_size(e, 0);
+        } else {
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_size(e, static_cast<la_int64_t>(body.size()));
+        }
+        archive_entry_set_perm(e, 0644);
+        archive_write_header(a, e);
+        if (!link) archive_write_data(a, body.data(), body.size());
+        archive_entry_free(e);
+    };
+    add("MANIFEST", manifest, false);
+    for (const auto& [n, b] : entries) add(n, b, symlink);
+    archive_write_close(a);
+    archive_write_free(a);
+    return path.string();
+}
+
+std::string fileLine(const std::string& name, const std::string& body) {
+    return "file " + Sha256Hex(reinterpret_cast<const uint8_t*>(body.data()), body.size()) + " " +
+           std::to_string(body.size()) + " " + name + "\n";
+}
+
+TEST(BackupArchive, EntriesThatAreNoPlainDataFilesAreRefused) {
+    test::TempDir tmp;
+    const std::string data = tmp / "data";
+    fs::create_directories(data);
+    const std::string head = "TALLUX-BACKUP 1\ncreated 2026-12-22 05:00:00\nkind manual\ndatadir /x\n";
+    struct Case {
+        const char* what;
+        std::string manifest;
+        std::vector<std::pair<std::string, std::string>> entries;
+        bool symlink;
+    };
+    const Case cases[] = {
+        {"a path out of the directory", head + fileLine("../evil.Dat", "x"), {{"../evil.Dat", "x"}}, false},
+        {"an entry the manifest does not list", head + fileLine("Medl01.Dat", "x"), {{"Medl01.Dat", "x"}, {"Medl07.Dat", "y"}}, false},
+        {"a file the manifest lists but the archive lacks", head + fileLine("Medl01.Dat", "x") + fileLine("Medl07.Dat", "y"), {{"Medl01.Dat", "x"}}, false},
+        {"a symbolic link", head + fileLine("Medl01.Dat", ""), {{"Medl01.Dat", ""}}, true},
+        {"a file that is no data file", head + fileLine("evil.sh", "x"), {{"evil.sh", "x"}}, false},
+        {"a wrong checksum", head + fileLine("Medl01.Dat", "x"), {{"Medl01.Dat", "y"}}, false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = handMade(tmp.path() / "hand.tar.gz", c.manifest, c.entries, c.symlink);
+        BackupResult r = RestoreBackup(path, data, "", at(22, 6));
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_TRUE(fs::is_empty(data)) << c.what;
+        EXPECT_FALSE(fs::exists(tmp.path() / "evil.Dat")) << c.what;
+    }
+}
+
+TEST_F(FullClub, APendingJournalOrAFileInUseStopsBackupAndRestore) {
+    BackupResult b = WriteBackup(data, "", folder, at(22, 5));
+    ASSERT_TRUE(b.ok);
+    // A journal that still holds a change ("TJNL" magic).
+    writeAll(fs::path(data) / "Medl01.Jnl", std::string("TJNL\0\0\0\0", 8));
+    EXPECT_EQ(PendingJournal(data), "Medl01.Jnl");
+    BackupResult w = WriteBackup(data, "", folder, at(22, 6));
+    EXPECT_FALSE(w.ok);
+    EXPECT_NE(w.message.find("Medl01.Jnl"), std::string::npos);
+    EXPECT_FALSE(RestoreBackup(b.path, data, "", at(22, 6)).ok);
+    // An idle journal (magic cleared) is no obstacle.
+    writeAll(fs::path(data) / "Medl01.Jnl", std::string(8, '\0'));
+    EXPECT_EQ(PendingJournal(data), "");
+    EXPECT_TRUE(WriteBackup(data, "", folder, at(22, 7)).ok);
+}
+
+TEST_F(FullClub, AnInterruptedRestoreIsFinishedAtTheNextOpen) {
+    BackupResult b = WriteBackup(data, "", folder, at(22, 5));
+    ASSERT_TRUE(b.ok);
+    const auto original = contents(data);
+    writeAll(fs::path(data) / "Medl07.Dat", "newer");
+    // The state a restore killed half-way through its switch leaves: the
+    // work directory with the checked files and the plan, one old file moved
+    // aside already, one restored file moved in already.
+    const fs::path work = fs::path(data) / kRestoreWorkDir;
+    ASSERT_TRUE(fs::create_directories(work));
+    std::string plan = "aside ersatt-x\nout Medl07.Dat\n";
+    for (const auto& [name, bytes] : original) {
+        plan += "out " + name + "\nin " + name + "\n";
+        fs::copy_file(fs::path(data) / name, work / name);
+    }
+    writeAll(work / "PLAN", plan);
+    fs::create_directories(fs::path(data) / "ersatt-x");
+    fs::rename(fs::path(data) / "Medl07.Dat", fs::path(data) / "ersatt-x" / "Medl07.Dat");
+    const std::string first = original.begin()->first;
+    fs::rename(fs::path(data) / first, fs::path(data) / "ersatt-x" / first);
+    fs::rename(work / first, fs::path(data) / first);
+
+    std::string msg;
+    EXPECT_TRUE(FinishInterruptedRestore(data, &msg));
+    EXPECT_NE(msg.find("ersatt-x"), std::string::npos);
+    auto now = contents(data);
+    for (const auto& [name, bytes] : original) EXPECT_EQ(now[name], bytes) << name;
+    EXPECT_EQ(now["ersatt-x/Medl07.Dat"], digest("newer"));
+    EXPECT_FALSE(fs::exists(work));
+
+    // Unpacking that was cut off before the plan: nothing was replaced.
+    fs::create_directories(work);
+    writeAll(work / "Medl01.Dat", "half");
+    EXPECT_TRUE(FinishInterruptedRestore(data, &msg));
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_EQ(digest(readAll(fs::path(data) / "Medl01.Dat")), original.at("Medl01.Dat"));
+}
+
+TEST_F(FullClub, AutomaticBackupsKeepTheNewestOfTheirDirectoryAndSkipWhenNothingChanged) {
+    BackupResult manual = WriteBackup(data, "", folder, at(1, 1));
+    ASSERT_TRUE(manual.ok);
+    // Another data directory's automatic archive in the same folder.
+    const std::string other = tmp / "other";
+    fs::create_directories(other);
+    fs::copy_file(fs::path(data) / "MedlReda.Dat", fs::path(other) / "MedlReda.Dat");
+    ASSERT_TRUE(WriteBackup(other, "", folder, at(1, 2), true, "import").ok);
+
+    EXPECT_FALSE(SameAsNewestAutomatic(folder, data, ""));
+    for (int i = 0; i < 12; ++i) {
+        BackupResult r = WriteBackup(data, "", folder, at(2 + i, 3), true, "import");
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(fs::path(r.path).filename(), "tallux-202612" + std::string(i + 2 < 10 ? "0" : "") +
+                                                   std::to_string(2 + i) + "-030000-auto.tar.gz");
+        PruneAutomaticBackups(folder, data, 10);
+    }
+    int mine = 0, others = 0, manuals = 0;
+    std::string oldest = "9";
+    for (const auto& a : ListArchives(folder)) {
+        if (!a.automatic) ++manuals;
+        else if (a.dataDirectory == data) ++mine, oldest = std::min(oldest, a.created);
+        else ++others;
+    }
+    EXPECT_EQ(mine, 10);
+    EXPECT_EQ(oldest, "2026-12-04 03:00:00");
+    EXPECT_EQ(others, 1);
+    EXPECT_EQ(manuals, 1);
+    EXPECT_TRUE(SameAsNewestAutomatic(folder, data, ""));
+    writeAll(fs::path(data) / "Medl07.Dat", "changed");
+    EXPECT_FALSE(SameAsNewestAutomatic(folder, data, ""));
+}
+
+TEST_F(FullClub, TwoArchivesInOneSecondGetTheirOwnNames) {
+    BackupResult a = WriteBackup(data, "", folder, at(22, 5));
+    BackupResult b = WriteBackup(data, "", folder, at(22, 5));
+    ASSERT_TRUE(a.ok && b.ok);
+    EXPECT_NE(a.path, b.path);
+    EXPECT_EQ(fs::path(b.path).filename(), "tallux-20261222-050000-2.tar.gz");
+    EXPECT_EQ(ListArchives(folder).front().path, b.path);  // the later one first
+    // No half-written archive is ever left under a name of its own.
+    for (const auto& e : fs::directory_iterator(folder)) EXPECT_EQ(e.path().extension(), ".gz");
+}
+
+TEST(BackupArchive, DataFileNames) {
+    for (const char* n : {"MedlReda.Dat", "medlreda.dat", "Medl01.Dat", "Medl08.Ix", "Anm1001.Dat", "Lag0302.Dat",
+                          "giroP.Dat", "giroB.Ix"})
+        EXPECT_TRUE(IsDataFileName(n)) << n;
+    for (const char* n : {"RUZU.VOZ", "filetmp.Dat", "Medl01.Jnl", "Medl01.Dia", "MedlXY.Dat", "Anm101.Dat",
+                          "giroQ.Dat", "notes.txt", "Medl01"})
+        EXPECT_FALSE(IsDataFileName(n)) << n;
+}
+
+TEST(BackupArchive, TheBackupSettingsLiveInReservedBytes) {
+    SettingsBlock b;
+    EXPECT_EQ(b.backupFolder(), "");
+    EXPECT_EQ(b.keptBackups(), 0);
+    const std::string folder = "/home/sekreterare/Säkerhetskopior/" + std::string(200, 'x');
+    ASSERT_TRUE(b.setBackupFolder(folder));
+    b.setKeptBackups(25);
+    EXPECT_EQ(b.backupFolder(), folder);
+    EXPECT_EQ(b.keptBackups(), 25);
+    EXPECT_FALSE(b.setBackupFolder(std::string(314, 'y')));
+    // Nothing outside the two places changed: the documents and program
+    // names around them, and the label names after them, stay empty.
+    for (int i = 1; i <= 8; ++i) EXPECT_EQ(b.dokument(i), "");
+    for (int s = 0; s < 8; ++s) EXPECT_EQ(b.programNamn(s), "");
+    EXPECT_EQ(b.utskriftNamn(10), "");
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < SettingsBlock::kSize; ++i) used += b.bytes()[i] != 0;
+    EXPECT_EQ(used, folder.size() + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FullClub, TheCommandLineBacksUpListsAndRestoresOnlyWithYesOverData) {
+    const std::string out = tmp / "kopia.tar.gz";
+    std::string text;
+    ASSERT_EQ(cli("backup --data " + data + " --out " + out, &text), 0) << text;
+    EXPECT_NE(text.find(out), std::string::npos);
+    ASSERT_EQ(cli("backups --data " + data + " --folder " + tmp.str(), &text), 0);
+    EXPECT_NE(text.find("kopia.tar.gz"), std::string::npos) << text;
+    EXPECT_NE(text.find("1 Kvistra"), std::string::npos) << text;
+
+    const auto before = contents(data);
+    writeAll(fs::path(data) / "Medl07.Dat", "later");
+    EXPECT_EQ(cli("restore --data " + data + " " + out, &text), 1);
+    EXPECT_NE(text.find("--yes"), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(fs::path(data) / "Medl07.Dat"));
+    ASSERT_EQ(cli("restore --data " + data + " " + out + " --yes", &text), 0) << text;
+    EXPECT_FALSE(fs::exists(fs::path(data) / "Medl07.Dat"));
+    auto now = contents(data);
+    for (const auto& [name, d] : before)
+        if (name.find('/') == std::string::npos) {
+            EXPECT_EQ(now[name], d) << name;
+        }
+}
+
+}  // namespace
+
+#include "store/isam.h"
+
+namespace {
+
+TEST_F(FullClub, FilesAnotherProgramHasOpenAreNeitherBackedUpNorReplaced) {
+    BackupResult b = WriteBackup(data, "", folder, at(22, 5));
+    ASSERT_TRUE(b.ok) << b.message;
+    Store other;  // another program with the member file open
+    other.InitIsam(0, 200);
+    BlockHandle h = other.OpenFileBlock(data + "/Medl01");
+    ASSERT_TRUE(other.StoreOK());
+    const auto before = contents(data);
+    BackupResult w = WriteBackup(data, "", folder, at(22, 6));
+    EXPECT_FALSE(w.ok);
+    EXPECT_NE(w.message.find("Medl01.Dat"), std::string::npos) << w.message;
+    BackupResult r = RestoreBackup(b.path, data, "", at(22, 6));
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("används av ett annat program"), std::string::npos) << r.message;
+    EXPECT_EQ(contents(data), before);
+    other.CloseFileBlock(h);
+    EXPECT_TRUE(RestoreBackup(b.path, data, "", at(22, 7)).ok);
+}
+
+}  // namespace
