@@ -1,6 +1,7 @@
 // The member list of a full club (1399 members, all data: 50 pages in two
 // print jobs) written to a PDF file, and the same list recorded for the
-// preview window.
+// preview window; the entry statistics of a full club (199 competitions with
+// 22 500 entries of its members) to PDF.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include "print/engine.h"
 #include "print_host.h"
 #include "print_surface.h"
+#include "competitions/competition_source.h"
+#include "reports/entry_statistics.h"
 #include "reports/member_lists.h"
 #include "store/text.h"
 
@@ -109,5 +112,59 @@ void BM_MemberListToPreview(benchmark::State& state) { run(state, true); }
 
 BENCHMARK(BM_MemberListToPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberListToPreview)->Unit(benchmark::kMillisecond);
+
+// 199 competitions of 113 entries (the last ones 112): 22 500 entries spread
+// over the club's members, with fees, extra fees, late entries and results.
+struct FullYear {
+    CompetitionList competitions;
+    FullYear() {
+        int32_t member = 0;
+        int placed = 0;
+        for (int c = 0; c < 199; ++c) {
+            AnmRec a{};
+            a.setCompDate("24-" + std::string(IntZeroPad(1 + c / 28, 2)) + "-" + std::string(IntZeroPad(1 + c % 28, 2)));
+            a.setOrganiser("OK Linné"_ansi);
+            a.setFeeElite(Money::Kronor(120));
+            a.setFeeYouth(Money::Kronor(60));
+            a.setFeeOther(Money::Kronor(90));
+            a.setLateFactor("*1.5");
+            a.setExtraFee1(Money::Kronor(150));
+            const int entries = c < 14 ? 114 : 113;  // 14 × 114 + 185 × 113 = 22 501 - 1
+            for (int s = 1; s <= entries - (c == 198 ? 1 : 0); ++s) {
+                EntrySlot e{};
+                e.setMemberRecNo(1 + member++ % 1399);
+                e.setEntryClass("H21");
+                e.setLate(s % 10 == 0);
+                e.setExtra1(s % 7 == 0);
+                e.setPlacing(s % 13 == 0 ? -3 : 1 + placed++ % 40);
+                e.setStarters(40);
+                e.setRunTime(2523);
+                e.setWinnerTime(2400);
+                a.setEntry(s, e);
+            }
+            competitions.Add(a);
+        }
+    }
+};
+
+void BM_EntryStatisticsToPdf(benchmark::State& state) {
+    app();
+    static FullClub club;
+    static FullYear year;
+    QTemporaryDir dir;
+    SilentUi ui;
+    QtPrintHost host;
+    host.setPdfOutput(dir.filePath("statistik.pdf"));
+    for (auto _ : state) {
+        PrintEngine engine(ui, host);
+        engine.setFootText("TALLUX");
+        const auto t = reports::PrintEntryStatistics(engine, club.settings, ui, club.club, year.competitions,
+                                                     club.members, club.recNos, reports::kStatisticsOnly);
+        if (t.entries != 22500) state.SkipWithError("not every entry was counted");
+        state.counters["entries"] = t.entries;
+    }
+}
+
+BENCHMARK(BM_EntryStatisticsToPdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace

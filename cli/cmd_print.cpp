@@ -20,6 +20,7 @@
 #include "workspace/session.h"
 #include "app/settings.h"
 #include "cli_ui.h"
+#include "competition_pick.h"
 #include "command.h"
 #include "ui/picks.h"
 #include "members/member_pick.h"
@@ -30,7 +31,16 @@
 #include "print/printer_catalogue.h"
 #include "print_host.h"
 #include "printer_catalogue_qt.h"
+#include "competitions/competition_source.h"
+#include "reports/competition_lists.h"
+#include "reports/entry_form.h"
+#include "reports/entry_letter.h"
+#include "reports/entry_statistics.h"
+#include "reports/member_checks.h"
+#include "reports/results_exchange.h"
+#include "store/clock.h"
 #include "reports/member_lists.h"
+#include "store/text.h"
 #include "competitions/competition_source.h"
 #include "giro/giro_forms.h"
 #include "giro/labels.h"
@@ -43,34 +53,58 @@ namespace {
 
 using namespace tallux;
 
-enum class Kind { MemberList, MemberLabels, EntryLabels, MemberFeeGiro, EntryGiro, MemberEntryGiro };
+enum class Kind { MemberList, EntryLetter, Results, Badges, ClassControl, Competitions, EntryForm, Statistics,
+                  MemberLabels, EntryLabels, MemberFeeGiro, EntryGiro, MemberEntryGiro };
 struct Report {
     const char* name;
+    Kind kind;
     int mode;
-    Kind kind = Kind::MemberList;
-    bool competitions = false;  // needs the year's competitions
+    bool competitions = false;  // labels and giro forms that need the year's competitions
 };
 constexpr Report kReports[] = {
-    {"memberlist-all", reports::kMemberListAll},     // Medlemslista ▸ Alla uppgifter (4011)
-    {"memberlist-main", reports::kMemberListImportant},  // Medlemslista ▸ Viktiga uppgifter (4012)
-    {"labels-members", 0, Kind::MemberLabels},            // Medlemmar ▸ Etiketter (402)
-    {"labels-entries", 0, Kind::EntryLabels, true},       // Tävlingar ▸ Etiketter (417)
-    {"giro-members", 0, Kind::MemberFeeGiro},             // Medlemmar ▸ Giro medlemsavg (403)
-    {"giro-competition", 0, Kind::EntryGiro, true},       // Tävlingar ▸ Giro tävling (418)
-    {"giro-competition-members", 0, Kind::MemberEntryGiro, true},  // Tävlingar ▸ Giro medlem (419)
+    {"memberlist-all", Kind::MemberList, reports::kMemberListAll},     // Medlemslista ▸ Alla uppgifter (4011)
+    {"memberlist-main", Kind::MemberList, reports::kMemberListImportant},  // Medlemslista ▸ Viktiga uppgifter (4012)
+    {"entryletter", Kind::EntryLetter, 0},  // Anmälningsbrev (411)
+    {"results-exchange", Kind::Results, 0},  // Resultatbörs ▸ Utskriftsenhet (4152)
+    {"invitations", Kind::Competitions, reports::kInvitations},  // Tävlingar ▸ Inbjudningar (412)
+    {"entries", Kind::Competitions, reports::kEntries},          // Tävlingar ▸ Anmälningar (413)
+    {"results", Kind::Competitions, reports::kResults},          // Tävlingar ▸ Resultat (414)
+    {"badges", Kind::Badges, 0},               // Märkestagning ▸ Utskriftsenhet (4092)
+    {"classcontrol", Kind::ClassControl, 0},   // Klasskontroll (404)
+    {"entryform", Kind::EntryForm, 0},         // Anmälningsblankett (405)
+    {"statistics", Kind::Statistics, reports::kStatisticsOnly},    // Statistik anmälningar (416)
+    {"entryreport", Kind::Statistics, reports::kFullEntryReport},  // Full anmälningsrapport (407)
+    {"entrycount", Kind::Statistics, reports::kEntryCount},        // Antal anmälningar (408)
+    {"labels-members", Kind::MemberLabels, 0},            // Medlemmar ▸ Etiketter (402)
+    {"labels-entries", Kind::EntryLabels, 0, true},       // Tävlingar ▸ Etiketter (417)
+    {"giro-members", Kind::MemberFeeGiro, 0},             // Medlemmar ▸ Giro medlemsavg (403)
+    {"giro-competition", Kind::EntryGiro, 0, true},       // Tävlingar ▸ Giro tävling (418)
+    {"giro-competition-members", Kind::MemberEntryGiro, 0, true},  // Tävlingar ▸ Giro medlem (419)
 };
 
 // The label preset of each kind of sheet: address labels on "Laser 3x8",
 // giro forms on "Giroblanketter".
 constexpr int kLabelPreset = 2, kGiroPreset = 10;
+bool sheetKind(Kind k) { return k >= Kind::MemberLabels; }
 
 int usage() {
     std::fprintf(stderr,
                  "Användning: tallux-cli print RAPPORT --data KATALOG --club N [--year Å] [--competition ÅÅ-MM-DD]... "
-                 "[--members all|active] [--setting K] [--label K] (--pdf FIL | --printer KÖ)\n"
+                 "[--members all|active] [--setting K] (--pdf FIL | --printer KÖ)\n"
                  "Rapporter:\n"
                  "  memberlist-all    medlemslista, alla uppgifter\n"
                  "  memberlist-main   medlemslista, viktiga uppgifter\n"
+                 "  entryletter       anmälningsbrev, ett för varje tävling\n"
+                 "  results-exchange  resultatbörs\n"
+                 "  invitations       tävlingsinbjudningar\n"
+                 "  entries           tävlingsinbjudningar och anmälningar\n"
+                 "  results           tävlingsresultat\n"
+                 "  badges            erövrade märken\n"
+                 "  classcontrol      klasskontroll\n"
+                 "  entryform         anmälningsblankett över de aktiva medlemmarna\n"
+                 "  statistics        sammanställning av medlemmarnas anmälningar\n"
+                 "  entryreport       full anmälningsrapport, en för varje medlem\n"
+                 "  entrycount        medlemslista med antal anmälningar\n"
                  "  labels-members    etiketter för medlemmarna\n"
                  "  labels-entries    etiketter för de anmälda i tävlingarna, en per hushåll\n"
                  "  giro-members      giroblanketter för medlemsavgiften\n"
@@ -81,18 +115,10 @@ int usage() {
     return 2;
 }
 
-// Every member of the list is marked; the filter and sort dialogs are not shown.
-class AllMembers : public PickPort {
-public:
-    bool runValuePick(ValuePick&) override { return true; }
-    bool runMultiPick(MultiPick& pick) override {
-        for (int i = 0; i < pick.lineCount(); ++i) pick.setMarked(i, true);
-        return true;
-    }
-    bool runFilter(FilterDialog&) override { return true; }
-    bool runSort(SortDialog&) override { return true; }
-};
+using cli::AllMembers;
 
+// Print setting k of the settings file, read and left as it is; false when
+// there is no settings file.
 // A block of the settings file at an offset, read and left as it is; false
 // when there is no settings file.
 bool readSettingsBlock(std::size_t offset, uint8_t* out, std::size_t size) {
@@ -106,10 +132,6 @@ bool readSettingsBlock(std::size_t offset, uint8_t* out, std::size_t size) {
     return static_cast<bool>(in);
 }
 
-bool readPrintSetting(int k, PrintSetting& out) {
-    return readSettingsBlock(PrintBlockOffset(k), out.bytes().data(), PrintSetting::kSize);
-}
-
 // Every competition of the year, or those whose dates are asked for, in key order.
 std::vector<int32_t> chosenCompetitions(CompetitionSource& source, const std::vector<std::string>& dates) {
     std::vector<int32_t> v;
@@ -119,6 +141,17 @@ std::vector<int32_t> chosenCompetitions(CompetitionSource& source, const std::ve
         return true;
     });
     return v;
+}
+
+bool readPrintSetting(int k, PrintSetting& out) {
+    const std::string path = SettingsDirectory(ProgramDirectory()) + "/RUZU.VOZ";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    if (static_cast<std::size_t>(in.tellg()) != kSettingsFileSize) return false;
+    in.seekg(static_cast<std::streamoff>(PrintBlockOffset(k)));
+    in.read(reinterpret_cast<char*>(out.bytes().data()), PrintSetting::kSize);
+    return static_cast<bool>(in);
 }
 
 bool validDate(const std::string& s) {
@@ -333,6 +366,130 @@ int run(const std::vector<std::string>& args) {
         pb.setUtenhet(kCupsOutput);
     }
 
+    QtBitmapDecoder decoder;
+    PrintEngine engine(s.ui, host, ProgramPictures(s.ui, &decoder));
+    engine.setFootText(print.fottext());
+    const std::string where = pdf.empty() ? "skrivaren " + queue : std::string();
+
+    if (sheetKind(report->kind)) {
+        // Every member of the club, in its output order.
+        StoreMemberSource members(s.store, s.session.memberBlock());
+        AllMembers picks;
+        MultiPick pick;
+        MemberPickOptions options;
+        options.sortWanted = true;
+        std::vector<int32_t> recNos;
+        if (PickMembers(s.ui, picks, members, s.session.club, pick, "Välj medlem(mar)"_ansi, options))
+            for (int i = 0; i < pick.MarkedCount(); ++i) recNos.push_back(pick.MarkedRecord(i));
+        return printSheets(*report, s, engine, host, print, recNos, members, year, dates, labelNo, queue, pdf);
+    }
+
+    if (report->kind == Kind::EntryForm) {
+        StoreMemberSource members(s.store, s.session.memberBlock());
+        AllMembers picks;
+        theClock().ReadClock();
+        const int thisYear = std::atoi(theClock().DateText(12).substr(0, 4).c_str());
+        const int32_t n = reports::EntryForm(engine, settings, s.ui, picks, members, s.session.club, thisYear);
+        if (n < 0 || s.ui.boxShown()) return 1;
+        std::printf("anmälningslista: %d medlemmar, %s\n", n,
+                    (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
+        return 0;
+    }
+
+    if (report->kind == Kind::ClassControl) {
+        StoreMemberSource members(s.store, s.session.memberBlock());
+        AllMembers picks;
+        theClock().ReadClock();
+        const int thisYear = std::atoi(theClock().DateText(12).substr(0, 4).c_str());
+        const int32_t n = reports::ClassControl(engine, settings, s.ui, picks, members, s.session.club, thisYear);
+        if (n < 0 || s.ui.boxShown()) return 1;
+        std::printf("klasskontroll: %d medlemmar med fel, %s\n", n,
+                    (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
+        return 0;
+    }
+
+    if (report->kind != Kind::MemberList) {
+        const int16_t rememberedYear = static_cast<int16_t>(s.session.year());
+        if ((!year.empty() && std::atoi(year.c_str()) != s.session.year()) || !s.session.yearOpen()) {
+            // Only an existing year is opened: a report creates no files.
+            s.session.CloseYearFiles();
+            if (!year.empty()) s.session.club.setTävlingsår(static_cast<int16_t>(std::atoi(year.c_str())));
+            s.session.OpenYearFiles(false);
+        }
+        int status = 1;
+        if (!s.session.yearOpen()) {
+            std::fprintf(stderr, "tallux-cli print: tävlingsårets filer finns inte\n");
+        } else {
+            StoreMemberSource members(s.store, s.session.memberBlock());
+            StoreCompetitionSource competitions(s.store, s.session.entryBlock(), s.session.teamBlock());
+            std::vector<std::string> dates;
+            for (std::size_t i = 0; i + 1 < args.size(); ++i)
+                if (args[i] == "--competition") dates.push_back(args[i + 1]);
+            std::vector<int32_t> wanted;
+            if (cli::CompetitionsOf(competitions, dates, wanted, "print")) {
+                cli::MarkedCompetitions picks(wanted, dates.empty());
+                if (report->kind == Kind::Statistics) {
+                    AllMembers all;
+                    if (reports::EntryStatistics(engine, settings, s.ui, all, s.session.club, competitions, members,
+                                                 report->mode) &&
+                        !s.ui.boxShown()) {
+                        std::printf("sammanställning: %s\n",
+                                    (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
+                        status = 0;
+                    }
+                } else if (report->kind == Kind::Competitions) {
+                    std::vector<int32_t> recNos;
+                    theClock().ReadClock();
+                    if (reports::PickListCompetitions(s.ui, picks, competitions, report->mode, recNos) &&
+                        reports::PrintCompetitionList(engine, settings, s.session.club, competitions, members, recNos,
+                                                      report->mode, theClock().DateText(12)) &&
+                        !s.ui.boxShown()) {
+                        std::printf("tävlingar: %zu tävlingar, %s\n", recNos.size(),
+                                    (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
+                        status = 0;
+                    }
+                } else if (report->kind == Kind::Badges) {
+                    AllMembers all;
+                    std::vector<int32_t> recNos;
+                    theClock().ReadClock();
+                    if (reports::PickReportMembers(s.ui, all, members, s.session.club, recNos) &&
+                        reports::PrintBadges(engine, settings, s.ui, competitions, members, recNos,
+                                             theClock().DateText(12)) &&
+                        !s.ui.boxShown()) {
+                        std::printf("erövrade märken: %zu medlemmar, %s\n", recNos.size(),
+                                    (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
+                        status = 0;
+                    }
+                } else if (report->kind == Kind::EntryLetter) {
+                    const int32_t letters = reports::EntryLetter(engine, settings, s.ui, picks, s.session.club,
+                                                                 competitions, members);
+                    if (letters > 0 && !s.ui.boxShown()) {
+                        std::printf("anmälan: %d brev, %s\n", letters,
+                                    (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
+                        status = 0;
+                    }
+                } else {
+                    std::vector<int32_t> recNos;
+                    if (reports::PickResultCompetitions(s.ui, picks, competitions, recNos)) {
+                        theClock().ReadClock();
+                        const auto results = reports::CollectResults(competitions, members, recNos);
+                        if (reports::PrintResults(engine, settings, results, theClock().DateText(12)) &&
+                            !s.ui.boxShown()) {
+                            std::printf("resultatbörs: %zu tävlingar, %s\n", recNos.size(),
+                                        (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
+                            status = 0;
+                        }
+                    } else {
+                        std::fprintf(stderr, "tallux-cli print: ingen tävling med anmälningar i tävlingsåret\n");
+                    }
+                }
+            }
+        }
+        s.session.CloseYearFiles();
+        s.session.club.setTävlingsår(rememberedYear);
+        return status;
+    }
+
     // The club's own filter stays as it was.
     const InfoRec kept = s.session.club;
     MemberPickOptions options;
@@ -353,23 +510,17 @@ int run(const std::vector<std::string>& args) {
     if (picked)
         for (int i = 0; i < pick.MarkedCount(); ++i) recNos.push_back(pick.MarkedRecord(i));
 
-    QtBitmapDecoder decoder;
-    PrintEngine engine(s.ui, host, ProgramPictures(s.ui, &decoder));
-    engine.setFootText(print.fottext());
-    if (report->kind != Kind::MemberList)
-        return printSheets(*report, s, engine, host, print, recNos, members, year, dates, labelNo, queue, pdf);
     const int32_t count =
         reports::PrintMemberList(engine, settings, s.session.club, true, members, recNos, report->mode);
     if (count < 0 || s.ui.boxShown()) return 1;
-    const std::string where = pdf.empty() ? "skrivaren " + queue : host.pdfFiles().join(", ").toStdString();
-    std::printf("medlemsrapport: %d medlemmar, %s\n", count, where.c_str());
+    std::printf("medlemsrapport: %d medlemmar, %s\n", count,
+                (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
     return 0;
 }
 
 cli::Registrar reg({"print",
-                    "print RAPPORT --data KATALOG --club N [--year Å] [--competition ÅÅ-MM-DD]... "
-                    "[--members all|active] [--setting K] [--label K] (--pdf FIL | --printer KÖ)",
-                    "skriver en rapport (memberlist-all, memberlist-main, labels-members, labels-entries, giro-members, "
-                    "giro-competition, giro-competition-members) som PDF eller på en CUPS-skrivare", &run});
+                    "print RAPPORT --data KATALOG --club N [--year Å] [--competition ÅÅ-MM-DD]... [--members all|active] [--setting K] "
+                    "[--label K] (--pdf FIL | --printer KÖ)",
+                    "skriver en rapport (memberlist-all, memberlist-main, entryletter, results-exchange, invitations, entries, results, badges, classcontrol, entryform, statistics, entryreport, entrycount, labels-members, labels-entries, giro-members, giro-competition, giro-competition-members) som PDF eller på en CUPS-skrivare", &run});
 
 }  // namespace

@@ -13,6 +13,16 @@
 #include "print/engine.h"
 #include "print/print_picture.h"
 #include "print_host.h"
+#include "competitions/competition_source.h"
+#include "exchange/ixport_file.h"
+#include "file_dialog_qt.h"
+#include "reports/competition_lists.h"
+#include "reports/entry_form.h"
+#include "reports/entry_letter.h"
+#include "reports/entry_statistics.h"
+#include "reports/member_checks.h"
+#include "reports/results_exchange.h"
+#include "store/clock.h"
 #include "reports/member_lists.h"
 
 namespace tallux {
@@ -31,6 +41,123 @@ void memberList(AppContext& ctx, PickPort& picks, int mode) {
                         ctx.session.membersOpen(), reports::MemberListPickOptions());
 }
 
+// Anmälningsbrev: a letter for each competition picked from the year's file.
+void entryLetter(AppContext& ctx, PickPort& picks) {
+    if (!ctx.session.yearOpen()) return;
+    QWidget* owner = QApplication::activeWindow();
+    DesktopPrintHost host(owner);
+    PrintEngine engine(ctx.ui, host);
+    PrintSetting& setting = ctx.settings.currentPrint();
+    engine.setFootText(setting.fottext());
+    StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
+    StoreCompetitionSource competitions(ctx.session.store(), ctx.session.entryBlock(), ctx.session.teamBlock());
+    reports::EntryLetter(engine, setting.utskrInst(), ctx.ui, picks, ctx.session.club, competitions, members);
+}
+
+// Resultatbörs: the competitions with entries, then the tagged text (4151),
+// the printed list (4152) or the HTML page (4153).
+void resultsExchange(AppContext& ctx, PickPort& picks, int form) {
+    if (!ctx.session.yearOpen()) return;
+    StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
+    StoreCompetitionSource competitions(ctx.session.store(), ctx.session.entryBlock(), ctx.session.teamBlock());
+    std::vector<int32_t> recNos;
+    if (!reports::PickResultCompetitions(ctx.ui, picks, competitions, recNos)) return;
+    const auto results = reports::CollectResults(competitions, members, recNos);
+    theClock().ReadClock();
+    const Text today = theClock().DateText(12);
+    if (form == 4152) {
+        QWidget* owner = QApplication::activeWindow();
+        DesktopPrintHost host(owner);
+        PrintEngine engine(ctx.ui, host);
+        PrintSetting& setting = ctx.settings.currentPrint();
+        engine.setFootText(setting.fottext());
+        reports::PrintResults(engine, setting.utskrInst(), results, today);
+        return;
+    }
+    QtFileDialog dialog(QApplication::activeWindow());
+    Text path = ctx.settings.block().importExportPath();
+    if (form == 4151)
+        reports::WriteResultsTagged(ctx.ui, dialog, path, results, today);
+    else
+        reports::WriteResultsHtml(ctx.ui, dialog, path, ctx.session.club, results, today);
+    ctx.settings.block().setImportExportPath(path.substr(0, kIxportPathMax));
+}
+
+// Märkestagning: the picked members' best badges of the year as tagged text
+// (4091) or printed (4092).
+void badges(AppContext& ctx, PickPort& picks, bool tagged) {
+    if (!ctx.session.yearOpen()) return;
+    StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
+    StoreCompetitionSource competitions(ctx.session.store(), ctx.session.entryBlock(), ctx.session.teamBlock());
+    std::vector<int32_t> recNos;
+    if (!reports::PickReportMembers(ctx.ui, picks, members, ctx.session.club, recNos)) return;
+    theClock().ReadClock();
+    const Text today = theClock().DateText(12);
+    if (tagged) {
+        QtFileDialog dialog(QApplication::activeWindow());
+        Text path = ctx.settings.block().importExportPath();
+        reports::WriteBadgesTagged(ctx.ui, dialog, path, competitions, members, recNos, today);
+        ctx.settings.block().setImportExportPath(path.substr(0, kIxportPathMax));
+        return;
+    }
+    DesktopPrintHost host(QApplication::activeWindow());
+    PrintEngine engine(ctx.ui, host);
+    PrintSetting& setting = ctx.settings.currentPrint();
+    engine.setFootText(setting.fottext());
+    reports::PrintBadges(engine, setting.utskrInst(), ctx.ui, competitions, members, recNos, today);
+}
+
+// Klasskontroll of the picked members in the current year.
+void classControl(AppContext& ctx, PickPort& picks) {
+    StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
+    DesktopPrintHost host(QApplication::activeWindow());
+    PrintEngine engine(ctx.ui, host);
+    PrintSetting& setting = ctx.settings.currentPrint();
+    engine.setFootText(setting.fottext());
+    theClock().ReadClock();
+    const int year = std::stoi(theClock().DateText(12).substr(0, 4));
+    reports::ClassControl(engine, setting.utskrInst(), ctx.ui, picks, members, ctx.session.club, year);
+}
+
+// Tävlingar: the invitations (412), with the entries (413) or the results (414).
+void competitionList(AppContext& ctx, PickPort& picks, int kind) {
+    if (!ctx.session.yearOpen()) return;
+    StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
+    StoreCompetitionSource competitions(ctx.session.store(), ctx.session.entryBlock(), ctx.session.teamBlock());
+    DesktopPrintHost host(QApplication::activeWindow());
+    PrintEngine engine(ctx.ui, host);
+    PrintSetting& setting = ctx.settings.currentPrint();
+    engine.setFootText(setting.fottext());
+    theClock().ReadClock();
+    reports::CompetitionList(engine, setting.utskrInst(), ctx.ui, picks, ctx.session.club, competitions, members,
+                             kind, theClock().DateText(12));
+}
+
+// Anmälningsblankett: the picked active members in two columns.
+void entryForm(AppContext& ctx, PickPort& picks) {
+    StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
+    DesktopPrintHost host(QApplication::activeWindow());
+    PrintEngine engine(ctx.ui, host);
+    PrintSetting& setting = ctx.settings.currentPrint();
+    engine.setFootText(setting.fottext());
+    theClock().ReadClock();
+    const int year = std::stoi(theClock().DateText(12).substr(0, 4));
+    reports::EntryForm(engine, setting.utskrInst(), ctx.ui, picks, members, ctx.session.club, year);
+}
+
+// Statistik anmälningar (416), Full anmälningsrapport (407), Antal anmälningar (408).
+void entryStatistics(AppContext& ctx, PickPort& picks, int mode) {
+    if (!ctx.session.yearOpen()) return;
+    StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
+    StoreCompetitionSource competitions(ctx.session.store(), ctx.session.entryBlock(), ctx.session.teamBlock());
+    DesktopPrintHost host(QApplication::activeWindow());
+    PrintEngine engine(ctx.ui, host);
+    PrintSetting& setting = ctx.settings.currentPrint();
+    engine.setFootText(setting.fottext());
+    reports::EntryStatistics(engine, setting.utskrInst(), ctx.ui, picks, ctx.session.club, competitions, members,
+                             mode);
+}
+
 }  // namespace
 
 void InstallPrintCommands(AppContext& ctx, PickPort& picks) {
@@ -38,6 +165,19 @@ void InstallPrintCommands(AppContext& ctx, PickPort& picks) {
     PickPort* p = &picks;
     ctx.app.commands().add(4011, [c, p] { memberList(*c, *p, reports::kMemberListAll); });
     ctx.app.commands().add(4012, [c, p] { memberList(*c, *p, reports::kMemberListImportant); });
+    ctx.app.commands().add(411, [c, p] { entryLetter(*c, *p); });
+    ctx.app.commands().add(4091, [c, p] { badges(*c, *p, true); });
+    ctx.app.commands().add(4092, [c, p] { badges(*c, *p, false); });
+    ctx.app.commands().add(412, [c, p] { competitionList(*c, *p, reports::kInvitations); });
+    ctx.app.commands().add(413, [c, p] { competitionList(*c, *p, reports::kEntries); });
+    ctx.app.commands().add(414, [c, p] { competitionList(*c, *p, reports::kResults); });
+    ctx.app.commands().add(405, [c, p] { entryForm(*c, *p); });
+    ctx.app.commands().add(406, [c, p] { reports::NumberMembers(c->workspace, *p); });
+    ctx.app.commands().add(416, [c, p] { entryStatistics(*c, *p, reports::kStatisticsOnly); });
+    ctx.app.commands().add(407, [c, p] { entryStatistics(*c, *p, reports::kFullEntryReport); });
+    ctx.app.commands().add(408, [c, p] { entryStatistics(*c, *p, reports::kEntryCount); });
+    ctx.app.commands().add(404, [c, p] { classControl(*c, *p); });
+    for (int form : {4151, 4152, 4153}) ctx.app.commands().add(form, [c, p, form] { resultsExchange(*c, *p, form); });
 }
 
 }  // namespace tallux

@@ -24,8 +24,19 @@ QString qtext(std::string_view ansi) { return QString::fromStdString(ansiToUtf8(
 std::unique_ptr<Surface> QtPrintHost::openSurface(const UtskrInst& settings, bool preview, std::string_view docName) {
     const QPageLayout layout = PageLayoutOf(settings);
     if (preview) return std::make_unique<PreviewSurface>(layout, qtext(docName));
+    if (!pdf_.isEmpty()) {
+        // A command that prints several reports (one letter per competition)
+        // writes each to a file of its own: FILE.pdf, FILE-2.pdf, FILE-3.pdf.
+        ++pdfReports_;
+        QString path = pdf_;
+        if (pdfReports_ > 1) {
+            const qsizetype dot = path.lastIndexOf('.');
+            const QString suffix = "-" + QString::number(pdfReports_);
+            path = dot > path.lastIndexOf('/') ? path.left(dot) + suffix + path.mid(dot) : path + suffix;
+        }
+        return std::make_unique<PdfSurface>(path, layout);
+    }
     files_.clear();
-    if (!pdf_.isEmpty()) return std::make_unique<PdfSurface>(pdf_, layout);
     const PrinterBlock pb = settings.printer();
     if (pb.driver() == kPdfDriver) {
         // The built-in PDF printer: its port is the file.
@@ -42,7 +53,10 @@ std::unique_ptr<Surface> QtPrintHost::openSurface(const UtskrInst& settings, boo
 }
 
 void QtPrintHost::releaseSurface(std::unique_ptr<Surface> surface, bool preview) {
-    if (auto* pdf = dynamic_cast<PdfSurface*>(surface.get())) files_ = pdf->files();
+    if (auto* pdf = dynamic_cast<PdfSurface*>(surface.get())) {
+        if (pdf_.isEmpty()) files_.clear();
+        files_ += pdf->files();
+    }
     if (preview) {
         auto* p = dynamic_cast<PreviewSurface*>(surface.get());
         if (p && showPreview) showPreview(p->document());

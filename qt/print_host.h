@@ -24,7 +24,13 @@ struct PreviewDocument;
 // printer.
 class QtPrintHost : public PrintHost {
 public:
-    void setPdfOutput(QString path) { pdf_ = std::move(path); }
+    // Every report of the host goes to this PDF file (the second to
+    // FILE-2.pdf, and so on); pdfFiles() then lists the files of them all.
+    void setPdfOutput(QString path) {
+        pdf_ = std::move(path);
+        pdfReports_ = 0;
+        files_.clear();
+    }
     std::unique_ptr<Surface> openSurface(const UtskrInst& settings, bool preview, std::string_view docName) override;
     void releaseSurface(std::unique_ptr<Surface> surface, bool preview) override;
     // The files the last PDF output wrote (one a print job).
@@ -35,6 +41,7 @@ public:
 private:
     QString pdf_;
     QStringList files_;
+    int pdfReports_ = 0;
 };
 
 // DLG_PRINTER "Utskrift": the device (500), the page (501), the document

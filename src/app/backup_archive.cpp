@@ -21,6 +21,7 @@
 
 #include "store/ansi.h"
 #include "store/blockfile.h"
+#include "store/opjournal.h"
 #include "store/records.h"
 
 namespace tallux {
@@ -441,6 +442,16 @@ std::string PendingJournal(const std::string& dataDir) {
         const std::string n = e.path().filename().string();
         if (endsWithNoCase(n, ".Jnl") && store::Journal::pending(e.path().string())) found.push_back(n);
     }
+    // The data directory's operation journal is pending while it holds a
+    // committed change the files may not have yet, or cannot be read.
+    const std::string op = store::opJournalPath(dataDir);
+    if (fs::exists(op, ec) && fs::file_size(op, ec) > store::kOpHeader) {
+        const int fd = ::open(op.c_str(), O_RDONLY | O_CLOEXEC);
+        store::OpScan scan;
+        const bool readable = fd >= 0 && !store::scanOpJournal(fd, scan);
+        if (fd >= 0) ::close(fd);
+        if (!readable || scan.headerDamaged || !scan.records.empty()) found.push_back(store::kOpJournalName);
+    }
     std::sort(found.begin(), found.end());
     return found.empty() ? std::string() : found.front();
 }
@@ -688,6 +699,8 @@ BackupResult RestoreBackup(const std::string& archivePath, const std::string& da
     plan.aside = "ersatt-" + stamp(now);
     for (int i = 2; exists(dataDir + "/" + plan.aside); ++i) plan.aside = "ersatt-" + stamp(now) + "-" + std::to_string(i);
     plan.out = DataFiles(dataDir);
+    // The operation journal belongs to the files it replaces.
+    if (exists(store::opJournalPath(dataDir))) plan.out.push_back(store::kOpJournalName);
     for (const auto& f : info.files)
         if (f.name != kSettingsEntryName) plan.in.push_back(f.name);
     if (hasSettings) plan.settings = settingsFile;

@@ -26,6 +26,20 @@ int32_t CompetitionList::Add(const AnmRec& a, int32_t teamTotal) {
     return n;
 }
 
+int32_t CompetitionList::AddTeam(AnmRec a, const LagRec& team) {
+    const int32_t t = static_cast<int32_t>(teams_.size()) + 1;
+    teams_[t] = team;
+    a.setTeamRecNo(t);
+    return Add(a, team.TeamTotal());
+}
+
+bool CompetitionList::ReadTeamByNumber(int32_t recNo, LagRec& out) {
+    auto it = teams_.find(recNo);
+    if (it == teams_.end()) return false;
+    out = it->second;
+    return true;
+}
+
 void CompetitionList::Remove(int32_t recNo) { items_.erase(recNo); }
 
 void CompetitionList::VisitCompetitions(const Visit& visit) {
@@ -78,6 +92,16 @@ bool StoreCompetitionSource::ReadCompetitionByNumber(int32_t recNo, AnmRec& out)
     if (!store_.StoreOK() || a.DeletedMark() != 0) return false;
     CompetitionFromOem(a);
     out = a;
+    return true;
+}
+
+bool StoreCompetitionSource::ReadTeamByNumber(int32_t recNo, LagRec& out) {
+    if (teams_ == kNoBlock || recNo <= 0) return false;
+    LagRec l;
+    store_.GetRec(teams_, recNo, l.data());
+    if (!store_.StoreOK() || l.DeletedMark() != 0) return false;
+    TeamRecordFromOem(l);
+    out = l;
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "store/anmrec.h"
 #include "store/isam.h"
+#include "store/lagrec.h"
 
 namespace tallux {
 
@@ -28,18 +29,24 @@ public:
     virtual bool ReadCompetitionByNumber(int32_t recNo, AnmRec& out) = 0;
     // Whether the competition (as just visited or read) has entries.
     virtual bool HasEntries(const AnmRec& competition) = 0;
+    // The team record of a competition by its record number (texts ANSI);
+    // false when there is none.
+    virtual bool ReadTeamByNumber(int32_t recNo, LagRec& out) = 0;
 };
 
 // Competitions held in memory, in key order by CompDate (then record number).
 class CompetitionList final : public CompetitionSource {
 public:
     int32_t Add(const AnmRec& a, int32_t teamTotal = 0);
+    // A competition with its team record; TeamRecNo becomes the team's number.
+    int32_t AddTeam(AnmRec a, const LagRec& team);
     void Remove(int32_t recNo);
 
     int32_t UsedRecords() override { return static_cast<int32_t>(items_.size()); }
     void VisitCompetitions(const Visit& visit) override;
     bool ReadCompetitionByNumber(int32_t recNo, AnmRec& out) override;
     bool HasEntries(const AnmRec& competition) override;
+    bool ReadTeamByNumber(int32_t recNo, LagRec& out) override;
 
 private:
     struct Item {
@@ -47,6 +54,7 @@ private:
         int32_t teamTotal = 0;
     };
     std::map<int32_t, Item> items_;
+    std::map<int32_t, LagRec> teams_;
     int32_t next_ = 1;
 };
 
@@ -61,6 +69,7 @@ public:
     void VisitCompetitions(const Visit& visit) override;
     bool ReadCompetitionByNumber(int32_t recNo, AnmRec& out) override;
     bool HasEntries(const AnmRec& competition) override;
+    bool ReadTeamByNumber(int32_t recNo, LagRec& out) override;
 
 private:
     Store& store_;

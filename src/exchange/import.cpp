@@ -105,7 +105,26 @@ void Importer::stopWith(FileState& f, std::string_view msg, bool box, bool statu
     ShowAnsiMessage(ui_, box && !statusOnly ? style::kInfo + style::kAsFilled : style::kStatus, msg);
 }
 
+void Importer::finishCompetitionAtFileEnd() {
+    const bool existing = compNo_ > 0 && compExisting_;
+    finishCompetition();
+    resumeExisting_ = existing;
+}
+
+// The stored entries beyond those read so far count again since the end of
+// the last file; the entry lines that go on overwrite them, so they are taken
+// out once more, as when the competition was read.
+void Importer::resumeCompetition() {
+    resumeExisting_ = false;
+    if (compNo_ <= 0 || !s_.yearOpen()) return;
+    Counters counters(s_, comps_, members_);
+    for (int i = entrySlots_ + 1; i <= anm::kSlots; ++i) counters.AddEntry(comps_.current.Entry(i), fees_, -1);
+    compExisting_ = true;
+    compChanged_ = true;
+}
+
 void Importer::finishCompetition() {
+    resumeExisting_ = false;
     // The stored entries that this run did not overwrite were taken out of
     // the counters when the competition was read; they count again now.
     if (compNo_ > 0 && compExisting_ && s_.yearOpen()) {
@@ -282,7 +301,7 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
         ++problems_;
         log_.LogLine(Text("Läsfel: "_ansi) + IoResultText(file_.ioResult()));
     }
-    finishCompetition();
+    finishCompetitionAtFileEnd();
     bool written = false;
     if (aborted_) {
         st.AbortOperation();
@@ -660,6 +679,7 @@ void Importer::recordMedlanm(FileState& f, const std::vector<Text>& L) {
         refuse(f, "Anmälan utan tävling togs inte med."_ansi, false);
         return;
     }
+    if (resumeExisting_) resumeCompetition();
     if (entrySlots_ >= anm::kSlots) {
         refuse(f, Text("Max antal anmälningar ["_ansi) + IntRight(anm::kSlots, 3) + Text("] uppnått kan ej addera!"_ansi), false);
         return;

@@ -92,6 +92,10 @@ private:
     void refuse(FileState& f, std::string_view ansiMessage, bool box);
     void stopWith(FileState& f, std::string_view ansiMessage, bool box, bool statusOnly = false);
     void finishCompetition();
+    // The end of a file ends its operation: the competition is finished and
+    // written, and taken up again when the next file goes on with its entries.
+    void finishCompetitionAtFileEnd();
+    void resumeCompetition();
     // The competition that takes the entry and team lines is kept in memory
     // and written once, when its lines end (the next section that changes
     // the competition, the end of a file); false when the write failed.
@@ -124,6 +128,7 @@ private:
     int entrySlots_ = 0;
     int32_t compNo_ = 0;
     bool compExisting_ = false;
+    bool resumeExisting_ = false;
     bool compChanged_ = false;  // lines taken in that are not written yet
     FeeTable fees_;             // of the competition, built when it is read
 };

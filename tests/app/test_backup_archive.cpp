@@ -33,10 +33,13 @@ std::string digest(const std::string& bytes) {
 }
 
 // Every file below a directory with the digest of its bytes (names relative).
+// The files of a directory and their digests. The operation journal is left
+// out: it holds no data once the files are closed and is no part of a backup.
 std::map<std::string, std::string> contents(const fs::path& dir) {
     std::map<std::string, std::string> m;
     for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file()) m[fs::relative(e.path(), dir).string()] = digest(readAll(e.path()));
+        if (e.is_regular_file() && e.path().filename() != "Tallux.Jnl")
+            m[fs::relative(e.path(), dir).string()] = digest(readAll(e.path()));
     return m;
 }
 

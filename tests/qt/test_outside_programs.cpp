@@ -156,12 +156,11 @@ struct Program {
         fs::permissions(p, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
     }
     bool clubOpen() const { return session.clubDbReady() && session.membersOpen() && session.currentClub() == 1; }
-    // The files of the data directory while its blocks are closed: an open
-    // block has its journal beside it.
+    // The files of the data directory ("*.*"), the operation journal with them.
     std::vector<std::string> dataFiles() const {
         std::vector<std::string> out;
         for (const auto& e : fs::directory_iterator(data))
-            if (e.is_regular_file() && e.path().extension() != ".Jnl") out.push_back(e.path().string());
+            if (e.is_regular_file()) out.push_back(e.path().string());
         std::sort(out.begin(), out.end());
         return out;
     }

@@ -137,11 +137,19 @@ void fold(const std::vector<int32_t>& w, std::map<int32_t, Expected>& expected) 
 }
 
 bool opened(Child& c);
+bool hasAdded(Child& c);
 
 bool journalActive(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     char m[4] = {};
     return f.read(m, 4) && std::memcmp(m, "TJNL", 4) == 0;
+}
+
+bool hasAdded(Child& c) {
+    auto w = c.words();
+    for (std::size_t i = 0; i + 3 < w.size(); i += 4)
+        if (w[i] == Added) return true;
+    return false;
 }
 
 bool opened(Child& c) {
@@ -185,6 +193,14 @@ TEST(IsamReliability, KilledAtRandomMomentsLosesNothing) {
         // Most kills fall after the open, some during it.
         if (round % 8 != 0)
             while (!opened(child)) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        // On a busy machine a child may get nothing done before a random
+        // kill: every fourth round waits for its first add, so changes are
+        // always cut off in the middle of real work.
+        if (round % 4 == 1) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!hasAdded(child) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % 8000));
         child.kill(SIGKILL);
         int code = child.wait();
