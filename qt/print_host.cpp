@@ -19,6 +19,14 @@ namespace {
 
 QString qtext(std::string_view ansi) { return QString::fromStdString(ansiToUtf8(ansi)); }
 
+// The n-th report of a command in a PDF file: FILE.pdf, FILE-2.pdf, FILE-3.pdf.
+QString numberedPdf(const QString& path, int n) {
+    if (n <= 1) return path;
+    const qsizetype dot = path.lastIndexOf('.');
+    const QString suffix = "-" + QString::number(n);
+    return dot > path.lastIndexOf('/') ? path.left(dot) + suffix + path.mid(dot) : path + suffix;
+}
+
 }  // namespace
 
 std::unique_ptr<Surface> QtPrintHost::openSurface(const UtskrInst& settings, bool preview, std::string_view docName) {
@@ -27,23 +35,18 @@ std::unique_ptr<Surface> QtPrintHost::openSurface(const UtskrInst& settings, boo
     if (!pdf_.isEmpty()) {
         // A command that prints several reports (one letter per competition)
         // writes each to a file of its own: FILE.pdf, FILE-2.pdf, FILE-3.pdf.
-        ++pdfReports_;
-        QString path = pdf_;
-        if (pdfReports_ > 1) {
-            const qsizetype dot = path.lastIndexOf('.');
-            const QString suffix = "-" + QString::number(pdfReports_);
-            path = dot > path.lastIndexOf('/') ? path.left(dot) + suffix + path.mid(dot) : path + suffix;
-        }
-        return std::make_unique<PdfSurface>(path, layout);
+        return std::make_unique<PdfSurface>(numberedPdf(pdf_, ++pdfReports_), layout);
     }
     files_.clear();
     const PrinterBlock pb = settings.printer();
     if (pb.driver() == kPdfDriver) {
-        // The built-in PDF printer: its port is the file.
+        // The built-in PDF printer: its port is the file. The reports of one
+        // command (a letter per competition) each get a file of their own,
+        // so the second never writes over the first.
         QString file = qtext(UriFromPort(pb.utenhet()));
         if (file.startsWith("file://")) file = QUrl(file).toLocalFile();
         if (file.isEmpty()) return nullptr;
-        return std::make_unique<PdfSurface>(file, layout);
+        return std::make_unique<PdfSurface>(numberedPdf(file, ++pdfReports_), layout);
     }
     const QString queue = qtext(pb.device());
     if (queue.isEmpty() || QPrinterInfo::printerInfo(queue).isNull()) return nullptr;

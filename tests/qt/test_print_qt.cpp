@@ -11,6 +11,7 @@
 #include "font_qt.h"
 #include "preview_window.h"
 #include "print/engine.h"
+#include "print/printer_catalogue.h"
 #include "print_host.h"
 #include "print_surface.h"
 #include "store/ansi.h"
@@ -148,6 +149,28 @@ private slots:
         // pdftotext lays the blanks out by position: count them loosely.
         QVERIFY2(last.contains(QRegularExpression("forts\\.\\. \"prov\" sida: +30")), qPrintable(last.left(300)));
         QVERIFY(pdfText(dir.filePath("prov.pdf")).contains(QString::fromUtf8("Provsida åäö ÅÄÖ")));
+        QVERIFY(ui.boxes.empty());
+    }
+
+    void reportsOfOneCommandOnThePdfPrinterEachGetAFile() {
+        // One letter per competition: the second must not write over the first.
+        QTemporaryDir dir;
+        test::ScriptedUi ui;
+        QtPrintHost host;
+        UtskrInst u = courier();
+        u.printer().setDriver(kPdfDriver);
+        u.printer().setUtenhet(dir.filePath("brev.pdf").toStdString());
+        for (const char* doc : {"ettan", "tvaan"}) {
+            PrintEngine pr(ui, host);
+            QVERIFY(pr.prinit(doc, u));
+            pr.prfont('B');
+            pr.prlines("", 1);
+            pr.prline(doc);
+            pr.prfontpop();
+            pr.prexit(false);
+        }
+        QVERIFY(pdfText(dir.filePath("brev.pdf")).contains("ettan"));
+        QVERIFY(pdfText(dir.filePath("brev-2.pdf")).contains("tvaan"));
         QVERIFY(ui.boxes.empty());
     }
 
