@@ -346,9 +346,11 @@ int run(const std::vector<std::string>& args) {
             return 1;
         }
     } else {
-        // The fixed-pitch preset, so the columns line up.
+        // Member lists take the fixed-pitch preset, so their columns line up;
+        // the other reports the desktop's first preset, whose fonts keep their
+        // right-hand columns (remarks, marks) on the page.
         QtPrinterCatalogue printers;
-        PrintSetting::buildPreset(3, print, printers, s.ui);
+        PrintSetting::buildPreset(report->kind == Kind::MemberList ? 3 : 1, print, printers, s.ui);
     }
     UtskrInst settings = print.utskrInst();
     PrinterBlock pb = settings.printer();
