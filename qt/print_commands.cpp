@@ -107,6 +107,12 @@ void badges(AppContext& ctx, PickPort& picks, bool tagged) {
     reports::PrintBadges(engine, setting.utskrInst(), ctx.ui, competitions, members, recNos, today);
 }
 
+// The calendar year of the clock, read now.
+int ThisYear() {
+    theClock().ReadClock();
+    return std::stoi(theClock().DateText(12).substr(0, 4));
+}
+
 // Klasskontroll of the picked members in the current year.
 void classControl(AppContext& ctx, PickPort& picks) {
     StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
@@ -114,8 +120,7 @@ void classControl(AppContext& ctx, PickPort& picks) {
     PrintEngine engine(ctx.ui, host);
     PrintSetting& setting = ctx.settings.currentPrint();
     engine.setFootText(setting.fottext());
-    theClock().ReadClock();
-    const int year = std::stoi(theClock().DateText(12).substr(0, 4));
+    const int year = ThisYear();
     reports::ClassControl(engine, setting.utskrInst(), ctx.ui, picks, members, ctx.session.club, year);
 }
 
@@ -140,8 +145,7 @@ void entryForm(AppContext& ctx, PickPort& picks) {
     PrintEngine engine(ctx.ui, host);
     PrintSetting& setting = ctx.settings.currentPrint();
     engine.setFootText(setting.fottext());
-    theClock().ReadClock();
-    const int year = std::stoi(theClock().DateText(12).substr(0, 4));
+    const int year = ThisYear();
     reports::EntryForm(engine, setting.utskrInst(), ctx.ui, picks, members, ctx.session.club, year);
 }
 
