@@ -194,45 +194,44 @@ void overlayFile(std::string& bytes, const std::string& name, const std::vector<
 
 namespace {
 // The regions of a record for the bytes now at off of a file that held was
-// there: the spans that differ, and whatever lies past what it held. Spans
-// closer than a region's own head are written as one.
+// there: the spans that differ, and whatever lies past what it held. The
+// bytes are compared a block at a time; spans one block apart or closer
+// are written as one (a region's own head is about as long).
 void addChanged(OpRecord& rec, uint16_t file, uint64_t off, const std::string& now, std::string_view was) {
-    constexpr std::size_t kJoin = 16;
+    constexpr std::size_t kBlock = 16;
     const std::size_t common = std::min(now.size(), was.size());
     const char* a = now.data();
     const char* b = was.data();
-    std::size_t from = 0, to = 0;
+    auto differs = [&](std::size_t i) {
+        uint64_t x[2], y[2];
+        std::memcpy(x, a + i, kBlock);
+        std::memcpy(y, b + i, kBlock);
+        return ((x[0] ^ y[0]) | (x[1] ^ y[1])) != 0;
+    };
+    std::size_t from = 0, to = 0;  // the span being gathered, [from, to)
     bool open = false;
+    auto flush = [&] {
+        // Trimmed to the bytes that differ at both ends.
+        while (from < to && from < common && a[from] == b[from]) ++from;
+        while (to > from && to <= common && a[to - 1] == b[to - 1]) --to;
+        if (from < to) rec.regions.push_back({file, off + from, now.substr(from, to - from)});
+        open = false;
+    };
     auto mark = [&](std::size_t lo, std::size_t hi) {
-        if (open && lo - to < kJoin) {
+        if (open && lo <= to + kBlock) {
             to = hi;
             return;
         }
-        if (open) rec.regions.push_back({file, off + from, now.substr(from, to - from)});
+        if (open) flush();
         from = lo, to = hi, open = true;
     };
     std::size_t i = 0;
-    while (i < common) {
-        if (i + 8 <= common) {
-            uint64_t x, y;
-            std::memcpy(&x, a + i, 8);
-            std::memcpy(&y, b + i, 8);
-            if (x == y) {
-                i += 8;
-                continue;
-            }
-        }
-        if (a[i] == b[i]) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        while (j < common && a[j] != b[j]) ++j;
-        mark(i, j);
-        i = j;
-    }
+    for (; i + kBlock <= common; i += kBlock)
+        if (differs(i)) mark(i, i + kBlock);
+    for (; i < common; ++i)
+        if (a[i] != b[i]) mark(i, i + 1);
     if (now.size() > common) mark(common, now.size());
-    if (open) rec.regions.push_back({file, off + from, now.substr(from, to - from)});
+    if (open) flush();
 }
 }  // namespace
 

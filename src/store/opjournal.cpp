@@ -245,15 +245,14 @@ IoError refreshOpTail(int fd, OpTail& tail) {
 IoError appendOpRecord(int fd, OpTail& tail, const OpRecord& rec) {
     if (IoError e = refreshOpTail(fd, tail)) return e;
     const uint64_t end = tail.end;
-    uint64_t length = 0;
-    if (int e = fileSize(fd, length)) return {isam_err::IoRead, e};
     // The sequence number only orders records for someone reading the
     // journal; the file order is what counts.
     const std::string bytes = encodeRecord(rec, tail.salt, end);
     // What did reach the file must not be taken for a record: cut off when
     // it was written at the end, else its magic cleared.
     auto takeBack = [&] {
-        if (end >= length) {
+        uint64_t length = 0;
+        if (fileSize(fd, length) != 0 || end + bytes.size() >= length) {
             (void)::ftruncate(fd, static_cast<off_t>(end));
         } else {
             const uint8_t zero[4] = {};
