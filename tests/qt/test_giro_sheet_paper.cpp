@@ -4,6 +4,7 @@
 // on a recording surface of that paper and in a real PDF file.
 #include <QtTest>
 
+#include <QDir>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "../print/fixed_printers.h"
+#include "app/settings.h"
 #include "giro/etikettinst.h"
 #include "giro/giro_forms.h"
 #include "giro/sheet.h"
@@ -137,6 +139,38 @@ private slots:
         QCOMPARE(payees, 3);
         QCOMPARE(r.width(), 2550);
         QCOMPARE(r.height(), 3600);
+    }
+
+    // A settings file made before keeps its Giroblanketter setup as it was
+    // stored, landscape included: only presets made new are upright.
+    void aStoredSetupIsNotChanged() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString cwd = QDir::currentPath();
+        auto printers = test::FixedPrinters::withDefault("Giro");
+        const std::string path = dir.filePath("RUZU.VOZ").toStdString();
+        const std::size_t orientation = LabelBlockOffset(kGiroPreset) + EtikettInst::kPrinter + 400 + 44;
+        {
+            Settings made(ui_, printers);
+            made.LoadSettings(7, true, "RUZU", dir.path().toStdString());
+            QVERIFY(made.fileInUse());
+        }
+        QFile f(QString::fromStdString(path));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        QCOMPARE(int(bytes[int(orientation)]), 1);  // made new: portrait
+        bytes[int(orientation)] = 2;
+        QVERIFY(f.seek(0) && f.write(bytes) == bytes.size());
+        f.close();
+
+        Settings stored(ui_, printers);
+        stored.LoadSettings(7, true, "RUZU", dir.path().toStdString());
+        QVERIFY(stored.SelectLabelSetting(kGiroPreset));
+        QCOMPARE(stored.currentLabel().printer().orientation(), DriverSettings::kLandscape);
+        QVERIFY(stored.SaveSettings());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(int(f.readAll()[int(orientation)]), 2);
+        QDir::setCurrent(cwd);
     }
 
     // The same three forms in a PDF file: one page of 8.5 x 12 inches.
