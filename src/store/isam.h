@@ -27,7 +27,7 @@
 // journal's records, syncs it once (the commit), then writes those bytes in
 // place without a sync. An operation that changes no byte writes nothing.
 // The files are synced and the journal emptied at a checkpoint: when its
-// records pass 256 KB, when the last block of the directory closes, before a
+// records pass 1 MB, when the last block of the directory closes, before a
 // block is created, deleted, reorganised, renamed or copied from outside
 // (Checkpoint). Single-user, an emptied journal keeps its length (given once
 // with zeros) and is written again from its start, so that a commit's sync

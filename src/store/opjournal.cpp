@@ -293,23 +293,32 @@ IoError scanOpJournal(int fd, OpScan& scan) {
     if (int e = fileSize(fd, size)) return {isam_err::IoRead, e};
     scan.length = size;
     if (size < kOpHeader) return {};
-    std::string all(size, '\0');
-    if (int e = readAt(fd, all.data(), size, 0)) return {isam_err::IoRead, e};
-    auto* p = reinterpret_cast<const uint8_t*>(all.data());
+    uint8_t head[kOpHeader];
+    if (int e = readAt(fd, head, kOpHeader, 0)) return {isam_err::IoRead, e};
     uint32_t salt = 0;
-    if (!decodeHeader(p, salt)) {
+    if (!decodeHeader(head, salt)) {
         // A torn header with records behind it: the salt is lost, so is the
         // proof which records are current. Reported, never guessed.
         scan.headerDamaged = size > kOpHeader;
         return {};
     }
     scan.salt = salt;
+    // Record by record: a journal kept at its length is mostly left-overs
+    // and zeros, never read.
     uint64_t at = kOpHeader;
-    while (at < size) {
+    std::string buf;
+    while (at + kRecHead + 4 <= size) {
+        uint8_t rh[kRecHead];
+        if (int e = readAt(fd, rh, kRecHead, at)) return {isam_err::IoRead, e};
+        // The end, or a left-over of an older salt.
+        if (getU32(rh) != kRecMagic || getU32(rh + 4) != salt) break;
+        const uint64_t want = getU32(rh + 16);
+        if (want < kRecHead + 4 || want > size - at) break;  // cut short
+        buf.resize(want);
+        if (int e = readAt(fd, buf.data(), want, at)) return {isam_err::IoRead, e};
         OpRecord rec;
         uint64_t len = 0;
-        // The end, a record cut short, or a left-over of an older salt.
-        if (!decodeRecord(p + at, size - at, salt, rec, len)) break;
+        if (!decodeRecord(reinterpret_cast<const uint8_t*>(buf.data()), want, salt, rec, len)) break;
         scan.records.push_back(std::move(rec));
         at += len;
     }

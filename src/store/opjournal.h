@@ -74,7 +74,7 @@ inline constexpr const char* kOpJournalName = "Tallux.Jnl";
 inline constexpr std::size_t kOpHeader = 32;
 // Past this length of records the journal is checkpointed and emptied
 // after a change.
-inline constexpr uint64_t kOpCheckpointAt = 256u << 10;
+inline constexpr uint64_t kOpCheckpointAt = 1u << 20;
 // The length a single-user journal is given with zeros once, room for the
 // records up to a checkpoint and the one that passes it.
 inline constexpr uint64_t kOpKeptLength = kOpCheckpointAt + (64u << 10);

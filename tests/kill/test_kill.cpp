@@ -280,7 +280,9 @@ TEST_F(KillTest, DamagedAndForeignFilesGiveAMessageAndNoSignal) {
         } else {
             EXPECT_NE(check.status, 0);  // a foreign file is found and named
         }
-        if (c.refused) EXPECT_NE(m.first, 0);  // refused, not read
+        if (c.refused) {
+            EXPECT_NE(m.first, 0);  // refused, not read
+        }
     }
 }
 
