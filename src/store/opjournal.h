@@ -4,9 +4,8 @@
 // An operation collects the new bytes of every block it touches in memory.
 // When it ends, all of them go into one record written behind the records
 // already there, and the journal is synced once: from then on the
-// operation is committed. Only then
-// are the bytes written in place in the blocks' files, without a sync of
-// their own. The files are synced later, at a checkpoint, after which the
+// operation is committed. Only then are the bytes written in place in the
+// blocks' files, without a sync of their own. The files are synced later, at a checkpoint, after which the
 // journal is emptied. So a change costs one sync, and a crash at any moment
 // leaves either no record (the operation never happened: the files were not
 // touched) or a whole record (the next open writes it again: redo is
@@ -24,7 +23,7 @@
 //   then records, back to back:
 //     0  u32 "TXOP"
 //     4  u32 salt (= the header's)
-//     8  u64 sequence number
+//     8  u64 sequence number (the record's offset in the journal)
 //    16  u32 length of the whole record, checksum included
 //    20  u16 number of files F
 //    22  u32 number of regions R
