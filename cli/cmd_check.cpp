@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "cli_ui.h"
+#include "competitions/counters.h"
+#include "workspace/copy_plan.h"
 #include "command.h"
 #include "store/ansi.h"
 #include "store/record_keys.h"
@@ -50,8 +52,9 @@ std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // What lies between the files: every entry row names a live member (or one
 // above the member file, a deleted member's row), every team reference
-// exists, and the club record's member counts and sums are those of the
-// member file. Read-only, through the journal.
+// exists, the club record's member counts and sums are those of the
+// member file and its entry statistics of each year those of the year's
+// entries. Read-only, through the journal.
 bool checkAcross(const std::string& dir) {
     Store st;
     st.InitIsam(0, 200);
@@ -79,6 +82,7 @@ bool checkAcross(const std::string& dir) {
         }
         const int32_t memberLen = st.FileLen(mh);
         std::vector<bool> live(static_cast<std::size_t>(std::max(memberLen, 1)), false);
+        std::vector<Text> av(live.size());
         InfoRec counted = club;
         for (int r = 0; r < info::kCategoryRows; ++r) {
             counted.setKategoriAntal(r, 0);
@@ -91,6 +95,7 @@ bool checkAcross(const std::string& dir) {
             live[static_cast<std::size_t>(n)] = true;
             MemberFromOem(m);
             CountMemberIn(counted, m.Av());
+            av[static_cast<std::size_t>(n)] = m.Av();
         }
         st.CloseFileBlock(mh);
         for (int r = 0; r < info::kCategoryRows; ++r) {
@@ -111,6 +116,11 @@ bool checkAcross(const std::string& dir) {
             BlockHandle th = st.OpenFileBlockOf((fs::path(dir) / lag).string(), 741, true);
             const int32_t teamLen = st.StoreOK() ? st.FileLen(th) : 0;
             const int32_t comps = st.FileLen(ah);
+            // The year's entry statistics of the club record, counted again
+            // from the entries of live members (the totals row; the rows per
+            // category follow each member's category at the time of entry).
+            InfoRec recount = club;
+            recount.clearYearStatistics(y);
             for (int32_t n = 1; n < comps; ++n) {
                 AnmRec a{};
                 st.GetRec(ah, n, a.data());
@@ -124,6 +134,15 @@ bool checkAcross(const std::string& dir) {
                         say(which + ": anmälningsrad " + std::to_string(k) + " pekar på den raderade medlemsposten " +
                             std::to_string(m));
                 }
+                CompetitionFromOem(a);
+                const FeeTable fees = BuildFeeTable(a);
+                for (int k = 1; k <= anm::kSlots; ++k) {
+                    const EntrySlot slot = a.Entry(k);
+                    const int32_t m = slot.MemberRecNo();
+                    if (m <= 0 || m >= memberLen || !live[static_cast<std::size_t>(m)]) continue;
+                    AddEntryToStatistics(recount, y, StatisticsRow(club, av[static_cast<std::size_t>(m)]), slot, fees,
+                                         +1);
+                }
                 const int32_t t = a.TeamRecNo();
                 if (t > 0) {
                     LagRec team{};
@@ -135,6 +154,15 @@ bool checkAcross(const std::string& dir) {
                     if (!there) say(which + ": laganmälan " + std::to_string(t) + " finns inte i " + lag);
                 }
             }
+            if (recount.StatAntalOrdinarie(y, 0) != club.StatAntalOrdinarie(y, 0) ||
+                recount.StatAntalEfteranm(y, 0) != club.StatAntalEfteranm(y, 0))
+                say("klubbpostens statistik för år " + std::to_string(y) + " räknar " +
+                    std::to_string(club.StatAntalOrdinarie(y, 0)) + "+" + std::to_string(club.StatAntalEfteranm(y, 0)) +
+                    " anmälningar, " + anm + " har " + std::to_string(recount.StatAntalOrdinarie(y, 0)) + "+" +
+                    std::to_string(recount.StatAntalEfteranm(y, 0)));
+            else if (recount.StatAvgiftOrdinarie(y, 0) != club.StatAvgiftOrdinarie(y, 0) ||
+                     recount.StatAvgiftEfteranm(y, 0) != club.StatAvgiftEfteranm(y, 0))
+                say("klubbpostens anmälningsavgifter för år " + std::to_string(y) + " stämmer inte med " + anm);
             if (th != kNoBlock) st.CloseFileBlock(th);
             st.CloseFileBlock(ah);
         }
@@ -194,6 +222,12 @@ int run(const std::vector<std::string>& args) {
         if (!r.ok) allOk = false;
     }
     if (!checkAcross(dir)) allOk = false;
+    if (fs::exists(fs::path(dir) / kCopyPlanName, ec)) {
+        // Opening the directory finishes the copy; check only reads.
+        std::printf("  fel: en avbruten kopiering till biblioteket är inte färdig (den görs färdig när "
+                    "biblioteket öppnas)\n");
+        allOk = false;
+    }
     std::printf("%s\n", allOk ? "Alla filer är hela." : "Fel hittades: reparera klubbens filer (tallux-cli repair).");
     return allOk ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 
 #include "app/club_files.h"
 #include "ui/messages.h"
+#include "workspace/copy_plan.h"
 #include "workspace/session.h"
 #include "workspace/competition_store.h"
 #include "workspace/member_store.h"
@@ -227,7 +228,8 @@ TEST_F(ClubFilesTest, CopyWithYearClosedCopiesOnlyTheClubDatabaseAndMemberFiles)
     EXPECT_EQ(ui.directoryPrompts[0].title, "kopiera till..");
     EXPECT_EQ(ui.directoryPrompts[0].preset, files->DefaultCopyDirectory() + "/");
     std::vector<std::string> copied;
-    for (const auto& e : fs::directory_iterator(target)) copied.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(target))
+        if (e.path().filename().string() != kCopyLockName) copied.push_back(e.path().filename().string());
     std::sort(copied.begin(), copied.end());
     EXPECT_EQ(copied, (std::vector<std::string>{"Medl01.Dat", "Medl01.Ix", "MedlReda.Dat"}));
     EXPECT_TRUE(s->membersOpen());
