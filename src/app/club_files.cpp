@@ -451,8 +451,8 @@ bool ClubFiles::CopyClubFiles() {
             ShowAnsiMessage(ui, style::kInfo, utf8ToAnsi(r.problem));
         } else if (std::string used = DataFileInUse(toDir); !used.empty()) {
             ShowAnsiMessage(ui, style::kInfo,
-                            utf8ToAnsi("Kopian görs inte: filen \"" + used + "\" i \"" + toDir +
-                                       "\" används av ett annat program. Inga filer har ändrats."));
+                            utf8ToAnsi("Kopian görs inte: filen \"" + used +
+                                       "\" i kopiebiblioteket används av ett annat program. Inga filer har ändrats."));
         } else {
             std::vector<std::string> files{std::string(blocks::kClubDb) + ".Dat"};
             if (cc > 0) {

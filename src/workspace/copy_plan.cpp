@@ -236,8 +236,8 @@ CopyRecovery FinishInterruptedCopy(const std::string& dir, bool lockHeld) {
         CopyPlan plan;
         if (!readPlan(planPath, text) || !ParseCopyPlan(text, plan)) {
             r.ok = false;
-            r.problem = "En avbruten kopiering till \"" + dir + "\" kan inte göras färdig: planen \"" + planPath +
-                        "\" är oläslig. Inga filer har ändrats.";
+            r.problem = "En avbruten kopiering till \"" + dir + "\" kan inte göras färdig: planen " +
+                        kCopyPlanName + " är oläslig. Inga filer har ändrats.";
             return r;
         }
         std::string failed;
