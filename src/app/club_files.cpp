@@ -498,7 +498,11 @@ bool ClubFiles::CopyClubFiles() {
             }
             if (!plan.aside.empty()) plan.asideDirectory = NewSetAsideName(toDir);
             // 2. The plan: from here on the new copy is the copy.
-            if (ok && (ioError = CommitCopyPlan(toDir, plan)) != 0) ok = false;
+            if (ok && (ioError = CommitCopyPlan(toDir, plan)) != 0) {
+                // Not surely committed: taken back, the old copy stays.
+                ok = false;
+                ::unlink((toDir + "/" + kCopyPlanName).c_str());
+            }
             // 3. The switch.
             std::string failed;
             if (ok && (ioError = CarryOutCopyPlan(toDir, plan, failed)) != 0) ok = false;

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -30,6 +32,62 @@ bool plainName(const std::string& s) {
     return true;
 }
 
+bool digits(const std::string& s, std::size_t from, std::size_t n) {
+    if (s.size() < from + n) return false;
+    for (std::size_t i = from; i < from + n; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+// A name in the letter case Kopiera writes it: "MEDL01.IX" → "Medl01.Ix".
+std::string canonicalCase(const std::string& n) {
+    std::string out = n;
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto up = [&](std::size_t i) {
+        if (i < out.size()) out[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[i])));
+    };
+    up(0);
+    if (out.rfind("Medlreda", 0) == 0) up(4);
+    const auto dot = out.rfind('.');
+    if (dot != std::string::npos) up(dot + 1);
+    return out;
+}
+
+bool sameNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// One of the files Kopiera copies, by the name it writes: "MedlReda.Dat",
+// "MedlCC.Dat"/".Ix", "AnmYYCC.Dat"/".Ix", "LagYYCC.Dat"/".Ix" (in any
+// letter case with anyCase, as an older copy may have them).
+bool copiedFileName(std::string n, bool anyCase = false) {
+    if (anyCase) n = canonicalCase(n);
+    if (n == "MedlReda.Dat") return true;
+    const auto dot = n.rfind('.');
+    if (dot == std::string::npos) return false;
+    const std::string base = n.substr(0, dot), ext = n.substr(dot + 1);
+    if (ext != "Dat" && ext != "Ix") return false;
+    if (base.size() == 6 && base.compare(0, 4, "Medl") == 0 && digits(base, 4, 2)) return true;
+    return base.size() == 7 && (base.compare(0, 3, "Anm") == 0 || base.compare(0, 3, "Lag") == 0) &&
+           digits(base, 3, 4);
+}
+
+bool endsWith(const std::string& s, const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    return s.size() > n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// A part Kopiera writes: a copied file's name + ".kopia". Nothing else in a
+// directory is ever taken for one.
+bool partName(const std::string& n) {
+    const std::size_t k = std::strlen(kCopyPartSuffix);
+    return endsWith(n, kCopyPartSuffix) && copiedFileName(n.substr(0, n.size() - k));
+}
+
 bool there(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
@@ -37,19 +95,14 @@ bool there(const std::string& path) {
 
 int syncDirectory(const std::string& dir) { return store::syncDirOf(dir + "/."); }
 
-bool endsWith(const std::string& s, const char* suffix) {
-    const std::size_t n = std::strlen(suffix);
-    return s.size() > n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
-// The .kopia files of the directory.
+// The parts in the directory.
 std::vector<std::string> partsIn(const std::string& dir) {
     std::vector<std::string> out;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return out;
     while (dirent* e = ::readdir(d)) {
         const std::string n = e->d_name;
-        if (endsWith(n, kCopyPartSuffix)) out.push_back(n);
+        if (partName(n)) out.push_back(n);
     }
     ::closedir(d);
     return out;
@@ -104,13 +157,17 @@ bool ParseCopyPlan(const std::string& text, CopyPlan& p) {
         const std::string key = line.substr(0, sp), rest = line.substr(sp + 1);
         if (key == "undan" && plainName(rest)) {
             p.asideDirectory = rest;
-        } else if (key == "flytta" && plainName(rest) && !p.asideDirectory.empty()) {
+        } else if (key == "flytta" && plainName(rest) && !p.asideDirectory.empty() &&
+                   (copiedFileName(rest, true) || sameNoCase(rest, "Tallux.Jnl"))) {
             p.aside.push_back(rest);
         } else if (key == "byt") {
             const auto sp2 = rest.find(' ');
             if (sp2 == std::string::npos) return false;
             CopyPlan::Rename r{rest.substr(0, sp2), rest.substr(sp2 + 1)};
-            if (!plainName(r.from) || !plainName(r.to) || !endsWith(r.from, kCopyPartSuffix)) return false;
+            // A part over the file it is a copy of (in that file's letter case).
+            if (!partName(r.from) || !plainName(r.to) ||
+                !sameNoCase(r.to, r.from.substr(0, r.from.size() - std::strlen(kCopyPartSuffix))))
+                return false;
             p.renames.push_back(std::move(r));
         } else {
             return false;

@@ -354,7 +354,10 @@ TEST_F(ClubFilesTest, AnInterruptedCopyIsFinishedOrDroppedWhenTheDirectoryIsOpen
     };
     const std::string where = "\"" + copyDir.str() + "\"";
     const std::vector<Case> cases = {
-        {"the parts without a plan", writeParts, true, false, ""},
+        {"the parts without a plan", [&] {
+             writeParts();
+             std::ofstream(copyDir.path() / "brev.kopia") << "no part of a copy";  // stays
+         }, true, false, ""},
         {"the parts and half a plan", [&] {
              writeParts();
              std::ofstream(copyDir.path() / ".tallux-kopiering.tmp") << "TALLUX-KOPIERING 1\nbyt Medl";
@@ -402,6 +405,8 @@ TEST_F(ClubFilesTest, AnInterruptedCopyIsFinishedOrDroppedWhenTheDirectoryIsOpen
         }
         auto now = filesIn(copyDir.path());
         now.erase("Tallux.Jnl");
+        now.erase("brev.kopia");
+        EXPECT_EQ(fs::exists(copyDir.path() / "brev.kopia"), c.what == std::string("the parts without a plan"));
         std::map<std::string, std::string> wanted = oldCopy;
         if (c.asNew)
             for (const char* f : {"MedlReda.Dat", "Medl01.Dat", "Medl01.Ix"}) wanted[f] = newFiles.at(f);
@@ -501,7 +506,7 @@ TEST_F(ClubFilesTest, AnUnfinishedChangeInTheCopyDirectoryIsNeverPlayedOverTheNe
 TEST(CopyPlan, OnlyAWholePlanOfPlainNamesIsRead) {
     CopyPlan p;
     p.asideDirectory = "Undanlagt-20261222-081500";
-    p.aside = {"Anm0401.Dat", "Tallux.Jnl"};
+    p.aside = {"ANM0401.DAT", "Lag0401.Dat", "Tallux.Jnl"};
     p.renames = {{"MedlReda.Dat.kopia", "MedlReda.Dat"}, {"Medl01.Ix.kopia", "MEDL01.IX"}};
     const std::string text = CopyPlanText(p);
     CopyPlan back;
@@ -516,6 +521,9 @@ TEST(CopyPlan, OnlyAWholePlanOfPlainNamesIsRead) {
              head + "byt ../x.kopia MedlReda.Dat\nslut\n",
              head + "byt MedlReda.Dat.kopia /etc/passwd\nslut\n",
              head + "byt MedlReda.Dat MedlReda.Dat\nslut\n",   // not a part
+             head + "byt Medl01.Dat.kopia Medl02.Dat\nslut\n",  // not its own file
+             head + "byt brev.txt.kopia brev.txt\nslut\n",      // no file of a copy
+             head + "undan Undanlagt-1\nflytta brev.txt\nslut\n",
              head + "byt MedlReda.Dat.kopia .tallux-kopiering\nslut\n",
              head + "flytta Anm0401.Dat\nslut\n",              // nowhere to
              head + "undan ../ut\nflytta Anm0401.Dat\nslut\n",
