@@ -412,6 +412,66 @@ int settleJournal(const std::string& dir, std::vector<std::string>& aside) {
 
 }  // namespace
 
+// The files of the copy into toDir, switched in whole (workspace/copy_plan.h);
+// toDir's copy lock is held.
+bool ClubFiles::copyInto(const std::string& fromDir, const std::string& toDir, int cc, int yy, int& ioError) {
+    std::vector<std::string> files{std::string(blocks::kClubDb) + ".Dat"};
+    if (cc > 0) {
+        files.push_back(blocks::MemberName(cc) + ".Dat");
+        files.push_back(blocks::MemberName(cc) + ".Ix");
+        if (yy > 0) {
+            files.push_back(blocks::EntryName(yy, cc) + ".Dat");
+            files.push_back(blocks::EntryName(yy, cc) + ".Ix");
+            files.push_back(blocks::TeamName(yy, cc) + ".Dat");
+            files.push_back(blocks::TeamName(yy, cc) + ".Ix");
+        }
+    }
+    CopyPlan plan;
+    ioError = settleJournal(toDir, plan.aside);
+    bool ok = ioError == 0;
+    // 1. Every file beside its target, synced; the old copy stays whole.
+    for (const auto& f : files) {
+        if (!ok) break;
+        bool copied = false;
+        ok = copyFile(fromDir, toDir, f, ioError, copied);
+        if (copied) plan.renames.push_back({f + kCopyPartSuffix, nameIn(toDir, f)});
+    }
+    if (ok && cc > 0) {
+        // The club's files that this copy does not bring (the other
+        // years, or every year when none is open) are of another
+        // moment: their entries name members by numbers that a
+        // rebuild may have changed since, and the club record's year
+        // statistics are now those of the data directory. They are
+        // set aside, never left beside the new copy and never deleted.
+        std::vector<std::string> names{blocks::MemberName(cc)};
+        for (int y = 1; y <= blocks::kYears; ++y) {
+            names.push_back(blocks::EntryName(y, cc));
+            names.push_back(blocks::TeamName(y, cc));
+        }
+        for (const auto& n : names)
+            for (const char* ext : {".Dat", ".Ix"}) {
+                const std::string f = n + ext;
+                const bool brought = std::any_of(plan.renames.begin(), plan.renames.end(), [&](const auto& r) {
+                    return r.from == f + kCopyPartSuffix;
+                });
+                if (!brought && fileThere(toDir + "/" + f)) plan.aside.push_back(nameIn(toDir, f));
+            }
+    }
+    if (!plan.aside.empty()) plan.asideDirectory = NewSetAsideName(toDir);
+    // 2. The plan: from here on the new copy is the copy.
+    if (ok && (ioError = CommitCopyPlan(toDir, plan)) != 0) {
+        // Not surely committed: taken back, the old copy stays.
+        ok = false;
+        ::unlink((toDir + "/" + kCopyPlanName).c_str());
+    }
+    // 3. The switch.
+    std::string failed;
+    if (ok && (ioError = CarryOutCopyPlan(toDir, plan, failed)) != 0) ok = false;
+    if (!ok && !fileThere(toDir + "/" + kCopyPlanName))
+        for (const auto& r : plan.renames) ::unlink((toDir + "/" + r.from).c_str());
+    return ok;
+}
+
 bool ClubFiles::CopyClubFiles() {
     Ui& ui = s_.ui();
     if (!EnoughMemory(2048)) {
@@ -454,60 +514,7 @@ bool ClubFiles::CopyClubFiles() {
                             utf8ToAnsi("Kopian görs inte: filen \"" + used +
                                        "\" i kopiebiblioteket används av ett annat program. Inga filer har ändrats."));
         } else {
-            std::vector<std::string> files{std::string(blocks::kClubDb) + ".Dat"};
-            if (cc > 0) {
-                files.push_back(blocks::MemberName(cc) + ".Dat");
-                files.push_back(blocks::MemberName(cc) + ".Ix");
-                if (yy > 0) {
-                    files.push_back(blocks::EntryName(yy, cc) + ".Dat");
-                    files.push_back(blocks::EntryName(yy, cc) + ".Ix");
-                    files.push_back(blocks::TeamName(yy, cc) + ".Dat");
-                    files.push_back(blocks::TeamName(yy, cc) + ".Ix");
-                }
-            }
-            CopyPlan plan;
-            ioError = settleJournal(toDir, plan.aside);
-            ok = ioError == 0;
-            // 1. Every file beside its target, synced; the old copy stays whole.
-            for (const auto& f : files) {
-                if (!ok) break;
-                bool copied = false;
-                ok = copyFile(fromDir, toDir, f, ioError, copied);
-                if (copied) plan.renames.push_back({f + kCopyPartSuffix, nameIn(toDir, f)});
-            }
-            if (ok && cc > 0) {
-                // The club's files that this copy does not bring (the other
-                // years, or every year when none is open) are of another
-                // moment: their entries name members by numbers that a
-                // rebuild may have changed since, and the club record's year
-                // statistics are now those of the data directory. They are
-                // set aside, never left beside the new copy and never deleted.
-                std::vector<std::string> names{blocks::MemberName(cc)};
-                for (int y = 1; y <= blocks::kYears; ++y) {
-                    names.push_back(blocks::EntryName(y, cc));
-                    names.push_back(blocks::TeamName(y, cc));
-                }
-                for (const auto& n : names)
-                    for (const char* ext : {".Dat", ".Ix"}) {
-                        const std::string f = n + ext;
-                        const bool brought = std::any_of(plan.renames.begin(), plan.renames.end(), [&](const auto& r) {
-                            return r.from == f + kCopyPartSuffix;
-                        });
-                        if (!brought && fileThere(toDir + "/" + f)) plan.aside.push_back(nameIn(toDir, f));
-                    }
-            }
-            if (!plan.aside.empty()) plan.asideDirectory = NewSetAsideName(toDir);
-            // 2. The plan: from here on the new copy is the copy.
-            if (ok && (ioError = CommitCopyPlan(toDir, plan)) != 0) {
-                // Not surely committed: taken back, the old copy stays.
-                ok = false;
-                ::unlink((toDir + "/" + kCopyPlanName).c_str());
-            }
-            // 3. The switch.
-            std::string failed;
-            if (ok && (ioError = CarryOutCopyPlan(toDir, plan, failed)) != 0) ok = false;
-            if (!ok && !fileThere(toDir + "/" + kCopyPlanName))
-                for (const auto& r : plan.renames) ::unlink((toDir + "/" + r.from).c_str());
+            ok = copyInto(fromDir, toDir, cc, yy, ioError);
             if (ok) {
                 ShowMessage(ui, style::kInfo,
                             msgtext(msg::kCopyProgram) + " nr." + IntZeroPad(cc, 2) + msgtext(msg::kCopiedTo) +

@@ -70,6 +70,7 @@ private:
     void reopen(int club);
     bool rebuildMembers(int cc, std::string& failedBlock);
     bool rebuildYear(int cc, int y, std::string& failedBlock);
+    bool copyInto(const std::string& fromDir, const std::string& toDir, int cc, int yy, int& ioError);
     bool copyFile(const std::string& fromDir, const std::string& toDir, const std::string& file, int& ioError,
                   bool& copied);
 

@@ -513,7 +513,7 @@ TEST(CopyPlan, OnlyAWholePlanOfPlainNamesIsRead) {
     ASSERT_TRUE(ParseCopyPlan(text, back));
     EXPECT_EQ(CopyPlanText(back), text);
     const std::string head = "TALLUX-KOPIERING 1\n";
-    for (const std::string bad : {
+    for (const std::string& bad : {
              std::string(""),
              head,                                             // no end
              head + "byt MedlReda.Dat.kopia MedlReda.Dat\n",   // no end

@@ -437,7 +437,9 @@ TEST_F(KillTest, CopyLeavesTheOldCopyOrTheNewOneNeverAMix) {
         // copy without its year files forgets the year in its club record).
         auto met = [&](const fs::path& copy) {
             copyTo(copy, dst);
-            if (!c.meet.empty()) EXPECT_EQ(cli(c.meet).status, 0);
+            if (!c.meet.empty()) {
+                EXPECT_EQ(cli(c.meet).status, 0);
+            }
             return copyState(dst);
         };
         auto wantedOld = met(old), wantedNew = met(fresh);
@@ -471,7 +473,10 @@ TEST_F(KillTest, CopyLeavesTheOldCopyOrTheNewOneNeverAMix) {
             const CliResult check = cli("check --data " + dst.string());
             ASSERT_EQ(check.status, 0) << check.out;
         }
-        std::printf("copy %s: %ld steps, %d kills, %d old copy, %d new copy\n", c.what, steps, kills, asOld, asNew);
+        if (c.meet.empty())
+            std::printf("copy %s: %ld steps, %d kills, every one ended as the next copy\n", c.what, steps, kills);
+        else
+            std::printf("copy %s: %ld steps, %d kills, %d old copy, %d new copy\n", c.what, steps, kills, asOld, asNew);
         if (!c.meet.empty()) {
             EXPECT_GT(asOld, 0);
             EXPECT_GT(asNew, 0);
