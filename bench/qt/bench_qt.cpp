@@ -263,6 +263,18 @@ const std::string& StartDir() {
     return dir;
 }
 
+// The settings file and an empty club database beside it: the window alone.
+const std::string& EmptyStartDir() {
+    static const std::string dir = [] {
+        const std::string d = (WorkDir() / "start-empty").string();
+        FreshDataDirectory(d);
+        Program p(d);
+        p.start();
+        return d;
+    }();
+    return dir;
+}
+
 // A started copy of this program (below, ChildMain) tells its parent on
 // standard output when its window has painted with everything it shows; the
 // time from the start of the process to that message is the start.
@@ -318,6 +330,12 @@ void BM_StartWithClubShownFirst(benchmark::State& state) {
 }
 BENCHMARK(BM_StartWithClubShownFirst)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 
+// The window with no club to open: what the window itself costs.
+void BM_StartNoClub(benchmark::State& state) {
+    startBenchmark(state, "start without club", {"--child", "start-empty", EmptyStartDir()});
+}
+BENCHMARK(BM_StartNoClub)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+
 void BM_StartHelloWorld(benchmark::State& state) { startBenchmark(state, "hello world", {"--child", "hello"}); }
 BENCHMARK(BM_StartHelloWorld)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 
@@ -367,7 +385,7 @@ int ChildMain(int argc, char** argv) {
     if (argc < 4) return 2;
     Program p(argv[3]);
     PaintCount count(&p.window);
-    if (mode == "start") {
+    if (mode == "start" || mode == "start-empty") {
         if (!p.start()) return 1;
     } else {
         PaintWatch painted(&p.window);
@@ -377,7 +395,7 @@ int ChildMain(int argc, char** argv) {
         settle();
     }
     settle();
-    if (!p.workspace.session.membersOpen()) return 1;
+    if (mode != "start-empty" && !p.workspace.session.membersOpen()) return 1;
     tellParent(count.paints);
     return 0;
 }
@@ -403,7 +421,8 @@ int main(int argc, char** argv) {
     PrintRatios({{"desktop import / command-line import", {"desktop import", "cli import"}},
                  {"member list / sqlite3-filled widget", {"member list", "member list sqlite"}},
                  {"start with a club / hello world", {"start with club", "hello world"}},
-                 {"start, window shown first / hello world", {"start with club, shown first", "hello world"}}});
+                 {"start, window shown first / hello world", {"start with club, shown first", "hello world"}},
+                 {"start without a club / hello world", {"start without club", "hello world"}}});
     std::error_code ec;
     std::filesystem::remove_all(WorkDir(), ec);
     return 0;
