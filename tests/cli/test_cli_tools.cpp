@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "workspace/session.h"
@@ -173,6 +174,13 @@ TEST_F(CliTools, CopyTakesTheClubAndTheYearAskedFor) {
     EXPECT_TRUE(contains(out, "Medl01: postlängd 1113 (medlemsfil), platser 4, levande poster 3")) << out;
     EXPECT_FALSE(contains(out, "Medl02:")) << out;  // only the club asked for
     EXPECT_FALSE(contains(out, "Anm")) << out;
+    // A plan left by an interrupted copy: check names it, the next copy finishes it.
+    std::ofstream(to.str() + "/reserv/.tallux-kopiering") << "TALLUX-KOPIERING 1\nslut\n";
+    out = cli("check --data '" + to.str() + "/reserv'", &st);
+    EXPECT_TRUE(contains(out, "fel: en avbruten kopiering till biblioteket är inte färdig")) << out;
+    EXPECT_EQ((cli(copy + " --club 1", &st), st), 0);
+    out = cli("check --data '" + to.str() + "/reserv'", &st);
+    EXPECT_FALSE(contains(out, "avbruten kopiering")) << out;
     struct Case {
         std::string args;
         int status;
