@@ -81,8 +81,7 @@ bool checkAcross(const std::string& dir) {
             continue;
         }
         const int32_t memberLen = st.FileLen(mh);
-        std::vector<bool> live(static_cast<std::size_t>(std::max(memberLen, 1)), false);
-        std::vector<Text> av(live.size());
+        std::vector<bool> isLive(static_cast<std::size_t>(std::max(memberLen, 1)), false);
         InfoRec counted = club;
         for (int r = 0; r < info::kCategoryRows; ++r) {
             counted.setKategoriAntal(r, 0);
@@ -92,10 +91,9 @@ bool checkAcross(const std::string& dir) {
             MedlRec m{};
             st.GetRec(mh, n, m.data());
             if (!st.StoreOK() || m.DeletedMark() != 0) continue;
-            live[static_cast<std::size_t>(n)] = true;
+            isLive[static_cast<std::size_t>(n)] = true;
             MemberFromOem(m);
             CountMemberIn(counted, m.Av());
-            av[static_cast<std::size_t>(n)] = m.Av();
         }
         st.CloseFileBlock(mh);
         for (int r = 0; r < info::kCategoryRows; ++r) {
@@ -116,11 +114,14 @@ bool checkAcross(const std::string& dir) {
             BlockHandle th = st.OpenFileBlockOf((fs::path(dir) / lag).string(), 741, true);
             const int32_t teamLen = st.StoreOK() ? st.FileLen(th) : 0;
             const int32_t comps = st.FileLen(ah);
-            // The year's entry statistics of the club record, counted again
-            // from the entries of live members (the totals row; the rows per
-            // category follow each member's category at the time of entry).
-            InfoRec recount = club;
-            recount.clearYearStatistics(y);
+            // The year's entry statistics of the club record (its totals row:
+            // the rows per category follow each member's category at the time
+            // of entry), counted again from the entries: at least every entry
+            // of a live member, at most those and the entries of members
+            // deleted since (which stay counted until a repair).
+            InfoRec live = club, all = club;
+            live.clearYearStatistics(y);
+            all.clearYearStatistics(y);
             for (int32_t n = 1; n < comps; ++n) {
                 AnmRec a{};
                 st.GetRec(ah, n, a.data());
@@ -130,7 +131,7 @@ bool checkAcross(const std::string& dir) {
                 for (int k = 1; k <= anm::kSlots; ++k) {
                     const int32_t m = a.Entry(k).MemberRecNo();
                     if (m <= 0 || m >= memberLen) continue;  // empty, or a deleted member's row
-                    if (!live[static_cast<std::size_t>(m)])
+                    if (!isLive[static_cast<std::size_t>(m)])
                         say(which + ": anmälningsrad " + std::to_string(k) + " pekar på den raderade medlemsposten " +
                             std::to_string(m));
                 }
@@ -139,9 +140,11 @@ bool checkAcross(const std::string& dir) {
                 for (int k = 1; k <= anm::kSlots; ++k) {
                     const EntrySlot slot = a.Entry(k);
                     const int32_t m = slot.MemberRecNo();
-                    if (m <= 0 || m >= memberLen || !live[static_cast<std::size_t>(m)]) continue;
-                    AddEntryToStatistics(recount, y, StatisticsRow(club, av[static_cast<std::size_t>(m)]), slot, fees,
-                                         +1);
+                    if (m <= 0) continue;
+                    // Into a category row too (5, any): row 0 is the one compared.
+                    AddEntryToStatistics(all, y, 5, slot, fees, +1);
+                    if (m < memberLen && isLive[static_cast<std::size_t>(m)])
+                        AddEntryToStatistics(live, y, 5, slot, fees, +1);
                 }
                 const int32_t t = a.TeamRecNo();
                 if (t > 0) {
@@ -154,14 +157,16 @@ bool checkAcross(const std::string& dir) {
                     if (!there) say(which + ": laganmälan " + std::to_string(t) + " finns inte i " + lag);
                 }
             }
-            if (recount.StatAntalOrdinarie(y, 0) != club.StatAntalOrdinarie(y, 0) ||
-                recount.StatAntalEfteranm(y, 0) != club.StatAntalEfteranm(y, 0))
+            auto within = [](auto lo, auto v, auto hi) { return lo <= v && v <= hi; };
+            if (!within(live.StatAntalOrdinarie(y, 0), club.StatAntalOrdinarie(y, 0), all.StatAntalOrdinarie(y, 0)) ||
+                !within(live.StatAntalEfteranm(y, 0), club.StatAntalEfteranm(y, 0), all.StatAntalEfteranm(y, 0)))
                 say("klubbpostens statistik för år " + std::to_string(y) + " räknar " +
                     std::to_string(club.StatAntalOrdinarie(y, 0)) + "+" + std::to_string(club.StatAntalEfteranm(y, 0)) +
-                    " anmälningar, " + anm + " har " + std::to_string(recount.StatAntalOrdinarie(y, 0)) + "+" +
-                    std::to_string(recount.StatAntalEfteranm(y, 0)));
-            else if (recount.StatAvgiftOrdinarie(y, 0) != club.StatAvgiftOrdinarie(y, 0) ||
-                     recount.StatAvgiftEfteranm(y, 0) != club.StatAvgiftEfteranm(y, 0))
+                    " anmälningar, " + anm + " har " + std::to_string(live.StatAntalOrdinarie(y, 0)) + "+" +
+                    std::to_string(live.StatAntalEfteranm(y, 0)));
+            else if (!within(live.StatAvgiftOrdinarie(y, 0), club.StatAvgiftOrdinarie(y, 0),
+                             all.StatAvgiftOrdinarie(y, 0)) ||
+                     !within(live.StatAvgiftEfteranm(y, 0), club.StatAvgiftEfteranm(y, 0), all.StatAvgiftEfteranm(y, 0)))
                 say("klubbpostens anmälningsavgifter för år " + std::to_string(y) + " stämmer inte med " + anm);
             if (th != kNoBlock) st.CloseFileBlock(th);
             st.CloseFileBlock(ah);

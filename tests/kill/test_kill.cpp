@@ -516,3 +516,43 @@ TEST_F(KillTest, NetworkWritersKeepTheYearStatistics) {
 }
 
 }  // namespace
+
+namespace {
+
+// check counts the year's statistics again from the entries: a record that
+// lost entries is found; entries of a member deleted since, which the
+// statistics keep, are not taken for an error.
+TEST_F(KillTest, CheckCountsTheYearStatisticsAgain) {
+    std::ofstream(std::string(work / "club.txt"), std::ios::binary) << clubFile(20, 2);
+    ASSERT_EQ(cli("import --data " + base.string() + " " + (work / "club.txt")).status, 0);
+    const fs::path d = fs::path(work / "d");
+    copyTo(base, d);
+    {
+        tallux::Store st;
+        st.InitIsam(0, 200);
+        tallux::BlockHandle h = st.OpenFileBlockOf((d / "MedlReda").string(), 7892);
+        tallux::InfoRec club{};
+        st.GetRec(h, 1, club.data());
+        ASSERT_EQ(club.StatAntalOrdinarie(2, 0), 10);
+        club.setStatAntalOrdinarie(2, 0, 9);
+        st.PutRec(h, 1, club.data());
+        st.CloseFileBlock(h);
+        st.ExitIsam();
+    }
+    CliResult check = cli("check --data " + d.string());
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("fel: klubbpostens statistik för år 2 räknar 9+0 anmälningar, Anm0201 har 10+0"),
+              std::string::npos)
+        << check.out;
+    // Member 11 is entered in the first competition.
+    copyTo(base, d);
+    deleteMembers(d, {11});
+    check = cli("check --data " + d.string());
+    EXPECT_NE(check.out.find("pekar på den raderade medlemsposten 11"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("statistik"), std::string::npos) << check.out;
+    ASSERT_EQ(cli("rebuild --data " + d.string() + " --club 1").status, 0);
+    check = cli("check --data " + d.string());
+    EXPECT_EQ(check.status, 0) << check.out;
+}
+
+}  // namespace
