@@ -199,6 +199,12 @@ bool Session::ReadClub(int mode, std::string_view text, int32_t& recNo, bool* be
 }
 
 void Session::WriteClub(bool isNew, int32_t& recNo) {
+    // A changed current club is written back as every other change of it is:
+    // in network mode what others counted into it meanwhile stays.
+    if (!isNew && recNo > 0 && recNo == currentClub_) {
+        WriteCurrentClubBack();
+        return;
+    }
     BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
     if (!store_.StoreOK()) return;
     ClubToOem(club);

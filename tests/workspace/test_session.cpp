@@ -341,6 +341,22 @@ TEST_F(SessionFixture, NetworkWritersKeepEachOthersYearStatistics) {
     EXPECT_EQ(c.StatAntalOrdinarie(3, 2), 3);
     EXPECT_EQ(c.StatAvgiftEfteranm(3, 2), 20.0_kr);
     EXPECT_EQ(sa.UsedRecs(a.entryBlock()), 3);
+    // The club form's change of the name keeps the member the other one
+    // added meanwhile.
+    a.club.setKlubbnamn("Nytt namn");
+    MemberStore mb(b);
+    BlankMember(mb.current);
+    mb.current.setEfternamn("Berg");
+    mb.current.setAv("A");
+    int32_t m = 0;
+    ASSERT_TRUE(mb.SaveMember(true, m));
+    n = 1;
+    a.WriteClub(false, n);
+    EXPECT_TRUE(sa.StoreOK());
+    ASSERT_TRUE(b.ReadClub(kReadNumber, {}, n));
+    EXPECT_EQ(b.club.Klubbnamn(), "Nytt namn");
+    EXPECT_EQ(b.club.KategoriAntal(0), 1);
+    EXPECT_EQ(b.club.StatAntalOrdinarie(3, 0), 6);
     for (Session* s : {&a, &b}) {
         s->CloseMemberFile();
         s->CloseClubDb();
