@@ -35,6 +35,28 @@ public:
     }
 };
 
+// The arrow keys up and down in the copies field step it as its spin
+// buttons do; digits are typed and checked as in any number field.
+class CopiesKeys : public QObject {
+public:
+    CopiesKeys(GiroForm& form, QObject* parent) : QObject(parent), form_(form) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                form_.spin(GiroForm::kCopies, key == Qt::Key_Up ? 1 : -1);
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    GiroForm& form_;
+};
+
 QFont monoFont() {
     QFont mono(QStringLiteral("Liberation Mono"));
     mono.setStyleHint(QFont::Monospace);
@@ -62,7 +84,11 @@ GiroFormDialog::GiroFormDialog(GiroForm& presenter, bool isNew, QWidget* parent)
     sender_ = new GiroEditor(GiroForm::kSender, b);
     auto* ownAccount = new TextField(GiroForm::kOwnAccount, 30, b);
     auto* amount = new AmountField(GiroForm::kAmount, b);
-    auto* copies = new NumberField(GiroForm::kCopies, 16, 0, 99, b);
+    auto* copies = new NumberField(GiroForm::kCopies, 16, 0, GiroForm::kMaxCopies, b);
+    copies->installEventFilter(new CopiesKeys(presenter, copies));
+    // Tab goes from the copies field on to "utskrift"; the spin is for the mouse.
+    auto* copiesSpin = new SpinControl(GiroForm::kCopiesSpin, b);
+    copiesSpin->setFocusPolicy(Qt::ClickFocus);
     QPushButton* print = addButton(GiroForm::kPrint, QStringLiteral("&utskrift"));
 
     const GiroForm::EditorLimits m = presenter.messageLimits(), s = presenter.senderLimits();
@@ -106,6 +132,7 @@ GiroFormDialog::GiroFormDialog(GiroForm& presenter, bool isNew, QWidget* parent)
     amountRow->addStretch(1);
     amountRow->addWidget(new QLabel(QStringLiteral("kopior"), b));
     amountRow->addWidget(copies);
+    amountRow->addWidget(copiesSpin);
     amountRow->addWidget(print);
     auto* ownRow = new QHBoxLayout;
     ownRow->addWidget(label("&eget kontonr vid girering", ownAccount, b));

@@ -48,6 +48,7 @@ const KeywordPage kKeywords[] = {
     {"ADRESS", "klubbregister.html#adresser"},
     {"KLUBBREGISTER", "klubbregister.html"},
     {"GIROTEXT", "klubbregister.html#girotext"},
+    {"GIRO", "giro.html"},
     {"TAVLINGAR", "tavlingar.html"},
     {"ANMALAN", "anmalan.html"},
     {"LAGANMALAN", "laganmalan.html"},

@@ -1,5 +1,6 @@
 #include "giro/etikettinst.h"
 
+#include "print/devmode.h"
 #include "print/printer_catalogue.h"
 #include "print/utskrinst_layout.h"
 
@@ -31,6 +32,27 @@ const LabelPreset& preset(int k) {
         {"Giroblanketter"_ansi, -150, 1018, 1018, 1850, 1850, -20, 0, 1, 3, false, -66, 700, -54, 700, -35, 400},
     };
     return kPresets[k - 1];
+}
+
+// The three-form giro sheet is made for upright 12-inch fanfold paper:
+// three forms of 101.8 mm go down it. The printer's other settings stay as
+// its driver gave them.
+void fanfoldPortrait(PrinterBlock pb) {
+    DriverSettings s;
+    if (!pb.harDevMode() || !DecodeDriverSettings(pb.devMode(), PrinterBlock::kDevModeSize, s)) {
+        pb.fillDevMode(pb.device());
+        DecodeDriverSettings(pb.devMode(), PrinterBlock::kDevModeSize, s);
+    }
+    const PaperCode* paper = PaperByCode(kPaperFanfoldGerman);
+    s.fields |= DriverSettings::kDmOrientation | DriverSettings::kDmPaperSize | DriverSettings::kDmPaperLength |
+                DriverSettings::kDmPaperWidth;
+    s.orientation = DriverSettings::kPortrait;
+    s.paperCode = paper->code;
+    s.paperWidth = paper->widthTenthsMm;
+    s.paperLength = paper->lengthTenthsMm;
+    s.paperName = paper->name;
+    pb.setDriverSettings(s);
+    pb.setHarDevMode(true);
 }
 
 }  // namespace
@@ -72,7 +94,7 @@ Text EtikettInst::buildPreset(int k, EtikettInst& out, PrinterCatalogue& printer
         f.font.setItalic(false);
         f.font.setFaceName(f.face);
     }
-    if (k == 10) pb.setOrientation(2);
+    if (k == 10) fanfoldPortrait(pb);
     return Text(p.name);
 }
 

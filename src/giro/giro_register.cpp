@@ -21,9 +21,12 @@ GiroForm::GiroForm(char kind, std::function<int32_t(const Text& key)> exists, Gi
     addControl(kSender, "\"avsändare\""_ansi);
     addText(kOwnAccount, 30, "\"eget kontonr\"");
     addAmount(kAmount, "ange ev. \"att betala\"");
-    addNumber16(kCopies, "antal kopior för denna ifyllda blankett vid \"utskrift\""_ansi, 0, 99);
+    const std::string_view copiesHelp = "antal kopior för denna ifyllda blankett vid \"utskrift\""_ansi;
+    addNumber16(kCopies, copiesHelp, 0, kMaxCopies);
     addControl(kPrint, "tryck för utskrift av denna blankett"_ansi);
+    addControl(kCopiesSpin, copiesHelp);
     setNumber(kCopies, 1);
+    setHelpTopic("GIRO");
 }
 
 std::string_view GiroForm::resourceName(char kind) {
@@ -113,6 +116,14 @@ void GiroForm::button(int ctl) {
     GiroRec& g = target_ ? *target_ : local;
     storeInto(g);
     if (print_) print_(g, kind_, number(kCopies));
+}
+
+void GiroForm::spin(int ctl, int step) {
+    if (ctl != kCopies && ctl != kCopiesSpin) return;
+    const int32_t n = std::clamp<int32_t>(number(kCopies) + step, 0, kMaxCopies);
+    if (n == number(kCopies)) return;
+    setNumber(kCopies, n);
+    redraw(kCopies);
 }
 
 // ------------------------------------------------------------ the register

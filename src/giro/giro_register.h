@@ -34,7 +34,10 @@ public:
         kCopies = 108,
         kReference = 110,
         kLittera = 111,
+        // The spin buttons beside the copies field.
+        kCopiesSpin = 1108,
     };
+    static constexpr int kMaxCopies = 99;
     struct EditorLimits {
         int columns, lines, total;
     };
@@ -67,6 +70,8 @@ public:
     Text key() const;
 
     void button(int ctl) override;
+    // The copies field steps one up or down, within 0 to 99.
+    void spin(int ctl, int step) override;
 
     // Cuts one trailing line break off an editor text.
     static Text TrimLineBreak(std::string_view text);

@@ -43,6 +43,7 @@ const std::vector<PaperCode>& PaperCodes() {
         {kPaperLetter, "Letter", 2159, 2794}, {kPaperLegal, "Legal", 2159, 3556},
         {kPaperExecutive, "Executive", 1842, 2667}, {kPaperA3, "A3", 2970, 4200},
         {kPaperA4, "A4", 2100, 2970}, {kPaperA5, "A5", 1480, 2100}, {kPaperB5, "B5", 1820, 2570},
+        {kPaperFanfoldGerman, "FanFoldGerman", 2159, 3048},
     };
     return kCodes;
 }

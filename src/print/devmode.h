@@ -87,8 +87,10 @@ struct PaperCode {
     const char* name;
     int16_t widthTenthsMm, lengthTenthsMm;
 };
+// kPaperFanfoldGerman: continuous (fanfold) paper 8.5 x 12 inches, the
+// paper of the three-form giro sheet.
 inline constexpr int16_t kPaperLetter = 1, kPaperLegal = 5, kPaperExecutive = 7, kPaperA3 = 8, kPaperA4 = 9,
-                         kPaperA5 = 11, kPaperB5 = 13;
+                         kPaperA5 = 11, kPaperB5 = 13, kPaperFanfoldGerman = 40;
 const std::vector<PaperCode>& PaperCodes();
 // The code of a paper size within 1 mm, 0 when none fits.
 int16_t PaperCodeForSize(int widthTenthsMm, int lengthTenthsMm);

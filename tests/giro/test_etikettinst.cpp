@@ -67,7 +67,15 @@ TEST(EtikettInst, EveryPresetHasItsBytesAtTheirOffsets) {
         }
         EXPECT_EQ(le16(p + 1489), 1);  // columns
         EXPECT_EQ(p[1491], 0);
-        EXPECT_EQ(le16(p + 400 + 44), k == 10 ? 2 : 1);  // orientation
+        EXPECT_EQ(le16(p + 400 + 44), 1);  // orientation: portrait
+        if (k == 10) {
+            // The giro sheet's paper: 12-inch fanfold, 215.9 x 304.8 mm.
+            EXPECT_EQ(p[399], 1);
+            EXPECT_EQ(le16(p + 400 + 46), 40);
+            EXPECT_EQ(le16(p + 400 + 48), 3048);
+            EXPECT_EQ(le16(p + 400 + 50), 2159);
+            EXPECT_EQ(zText(p + 400 + 173, 41), "FanFoldGerman");
+        }
         EXPECT_EQ(le16(b + 1515), 1);
         EXPECT_EQ(b[1517], r.bilder);
         for (int i = 1518; i < 1646; ++i) ASSERT_EQ(b[i], 0) << i;
@@ -82,7 +90,14 @@ TEST(EtikettInst, PresetsWithoutADefaultPrinterStillCarryTheirLayout) {
     EXPECT_EQ(e.printer().device(), "device");
     EXPECT_EQ(e.printer().driver(), "driver");
     EXPECT_EQ(e.printer().utenhet(), "output");
-    EXPECT_EQ(e.printer().orientation(), 2);
+    EXPECT_EQ(e.printer().orientation(), DriverSettings::kPortrait);
     EXPECT_EQ(e.antalIHojdled(), 3);
+    // Without a driver's settings the preset still says its paper.
+    DriverSettings s;
+    ASSERT_TRUE(e.printer().harDevMode());
+    ASSERT_TRUE(DecodeDriverSettings(e.printer().devMode(), PrinterBlock::kDevModeSize, s));
+    EXPECT_EQ(s.paperCode, kPaperFanfoldGerman);
+    EXPECT_EQ(s.paperWidth, 2159);
+    EXPECT_EQ(s.paperLength, 3048);
     EXPECT_EQ(EtikettInst::buildPreset(11, e, none, ui), "");
 }
