@@ -204,9 +204,14 @@ int run(const std::vector<std::string>& args) {
     bool allOk = true;
     for (const auto& base : bases) {
         const std::string name = (fs::path(dir) / base).string();
-        VerifyReport r = verifyBlock(name);
+        // The kind of file, and with it the key of its records, follows from
+        // the record length its header states.
+        VerifyReport r = verifyBlockOfLength(name, [](int32_t length) {
+            const BlockKind* k = length > 0 ? BlockKindForLength(length) : nullptr;
+            return k && k->keyOf ? RecordKeyFunction([k](const uint8_t* rec) { return k->keyOf(rec); })
+                                 : RecordKeyFunction();
+        });
         const BlockKind* kind = r.recordLength > 0 ? BlockKindForLength(r.recordLength) : nullptr;
-        if (kind && kind->keyOf) r = verifyBlock(name, [kind](const uint8_t* rec) { return kind->keyOf(rec); });
         std::string line = base + ": ";
         if (r.recordLength > 0) {
             line += "postlängd " + std::to_string(r.recordLength);

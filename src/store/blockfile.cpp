@@ -11,21 +11,11 @@
 #include <cerrno>
 #include <cstring>
 #include <strings.h>
+#include <zlib.h>
 
 namespace tallux::store {
 
 namespace {
-constexpr std::array<uint32_t, 256> makeCrcTable() {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        t[i] = c;
-    }
-    return t;
-}
-constexpr auto kCrcTable = makeCrcTable();
-
 constexpr uint32_t kJnlMagic = 0x4C4E4A54;  // "TJNL"
 constexpr std::size_t kJnlHead = 4 + 4 + 8 * 5;  // magic, count, length, sizes before and after
 
@@ -50,10 +40,7 @@ uint64_t fingerprint(const void* data, std::size_t len) {
 }  // namespace
 
 uint32_t crc32(const void* data, std::size_t len, uint32_t crc) {
-    auto* p = static_cast<const uint8_t*>(data);
-    crc = ~crc;
-    for (std::size_t i = 0; i < len; ++i) crc = kCrcTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    return static_cast<uint32_t>(::crc32_z(crc, static_cast<const Bytef*>(data), len));
 }
 
 int readAt(int fd, void* buf, std::size_t len, uint64_t off) {
