@@ -27,6 +27,7 @@ public:
     void progressLine(int, std::string_view) override {}
     bool progressCancelled() override { return false; }
     void progressClose() override {}
+    bool progressShown() const override { return false; }  // as with --quiet
     std::optional<int32_t> askNumber(std::string_view, int32_t) override { return std::nullopt; }
     std::string askDirectory(std::string_view, std::string_view) override { return {}; }
     void textOutput(std::string_view) override {}

@@ -39,6 +39,7 @@ public:
     void progressLine(int line, std::string_view ansi) override;
     bool progressCancelled() override { return false; }
     void progressClose() override;
+    bool progressShown() const override { return showProgress_; }
     std::optional<int32_t> askNumber(std::string_view prompt, int32_t value) override;
     std::string askDirectory(std::string_view title, std::string_view preset) override;
     void textOutput(std::string_view ansi) override;

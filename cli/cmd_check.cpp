@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "cli_ui.h"
+#include "competitions/counters.h"
+#include "workspace/copy_plan.h"
 #include "command.h"
 #include "store/ansi.h"
 #include "store/record_keys.h"
@@ -50,8 +52,9 @@ std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // What lies between the files: every entry row names a live member (or one
 // above the member file, a deleted member's row), every team reference
-// exists, and the club record's member counts and sums are those of the
-// member file. Read-only, through the journal.
+// exists, the club record's member counts and sums are those of the
+// member file and its entry statistics of each year those of the year's
+// entries. Read-only, through the journal.
 bool checkAcross(const std::string& dir) {
     Store st;
     st.InitIsam(0, 200);
@@ -78,7 +81,7 @@ bool checkAcross(const std::string& dir) {
             continue;
         }
         const int32_t memberLen = st.FileLen(mh);
-        std::vector<bool> live(static_cast<std::size_t>(std::max(memberLen, 1)), false);
+        std::vector<bool> isLive(static_cast<std::size_t>(std::max(memberLen, 1)), false);
         InfoRec counted = club;
         for (int r = 0; r < info::kCategoryRows; ++r) {
             counted.setKategoriAntal(r, 0);
@@ -88,7 +91,7 @@ bool checkAcross(const std::string& dir) {
             MedlRec m{};
             st.GetRec(mh, n, m.data());
             if (!st.StoreOK() || m.DeletedMark() != 0) continue;
-            live[static_cast<std::size_t>(n)] = true;
+            isLive[static_cast<std::size_t>(n)] = true;
             MemberFromOem(m);
             CountMemberIn(counted, m.Av());
         }
@@ -111,6 +114,14 @@ bool checkAcross(const std::string& dir) {
             BlockHandle th = st.OpenFileBlockOf((fs::path(dir) / lag).string(), 741, true);
             const int32_t teamLen = st.StoreOK() ? st.FileLen(th) : 0;
             const int32_t comps = st.FileLen(ah);
+            // The year's entry statistics of the club record (its totals row:
+            // the rows per category follow each member's category at the time
+            // of entry), counted again from the entries: at least every entry
+            // of a live member, at most those and the entries of members
+            // deleted since (which stay counted until a repair).
+            InfoRec live = club, all = club;
+            live.clearYearStatistics(y);
+            all.clearYearStatistics(y);
             for (int32_t n = 1; n < comps; ++n) {
                 AnmRec a{};
                 st.GetRec(ah, n, a.data());
@@ -120,9 +131,20 @@ bool checkAcross(const std::string& dir) {
                 for (int k = 1; k <= anm::kSlots; ++k) {
                     const int32_t m = a.Entry(k).MemberRecNo();
                     if (m <= 0 || m >= memberLen) continue;  // empty, or a deleted member's row
-                    if (!live[static_cast<std::size_t>(m)])
+                    if (!isLive[static_cast<std::size_t>(m)])
                         say(which + ": anmälningsrad " + std::to_string(k) + " pekar på den raderade medlemsposten " +
                             std::to_string(m));
+                }
+                CompetitionFromOem(a);
+                const FeeTable fees = BuildFeeTable(a);
+                for (int k = 1; k <= anm::kSlots; ++k) {
+                    const EntrySlot slot = a.Entry(k);
+                    const int32_t m = slot.MemberRecNo();
+                    if (m <= 0) continue;
+                    // Into a category row too (5, any): row 0 is the one compared.
+                    AddEntryToStatistics(all, y, 5, slot, fees, +1);
+                    if (m < memberLen && isLive[static_cast<std::size_t>(m)])
+                        AddEntryToStatistics(live, y, 5, slot, fees, +1);
                 }
                 const int32_t t = a.TeamRecNo();
                 if (t > 0) {
@@ -135,6 +157,17 @@ bool checkAcross(const std::string& dir) {
                     if (!there) say(which + ": laganmälan " + std::to_string(t) + " finns inte i " + lag);
                 }
             }
+            auto within = [](auto lo, auto v, auto hi) { return lo <= v && v <= hi; };
+            if (!within(live.StatAntalOrdinarie(y, 0), club.StatAntalOrdinarie(y, 0), all.StatAntalOrdinarie(y, 0)) ||
+                !within(live.StatAntalEfteranm(y, 0), club.StatAntalEfteranm(y, 0), all.StatAntalEfteranm(y, 0)))
+                say("klubbpostens statistik för år " + std::to_string(y) + " räknar " +
+                    std::to_string(club.StatAntalOrdinarie(y, 0)) + "+" + std::to_string(club.StatAntalEfteranm(y, 0)) +
+                    " anmälningar, " + anm + " har " + std::to_string(live.StatAntalOrdinarie(y, 0)) + "+" +
+                    std::to_string(live.StatAntalEfteranm(y, 0)));
+            else if (!within(live.StatAvgiftOrdinarie(y, 0), club.StatAvgiftOrdinarie(y, 0),
+                             all.StatAvgiftOrdinarie(y, 0)) ||
+                     !within(live.StatAvgiftEfteranm(y, 0), club.StatAvgiftEfteranm(y, 0), all.StatAvgiftEfteranm(y, 0)))
+                say("klubbpostens anmälningsavgifter för år " + std::to_string(y) + " stämmer inte med " + anm);
             if (th != kNoBlock) st.CloseFileBlock(th);
             st.CloseFileBlock(ah);
         }
@@ -171,9 +204,14 @@ int run(const std::vector<std::string>& args) {
     bool allOk = true;
     for (const auto& base : bases) {
         const std::string name = (fs::path(dir) / base).string();
-        VerifyReport r = verifyBlock(name);
+        // The kind of file, and with it the key of its records, follows from
+        // the record length its header states.
+        VerifyReport r = verifyBlockOfLength(name, [](int32_t length) {
+            const BlockKind* k = length > 0 ? BlockKindForLength(length) : nullptr;
+            return k && k->keyOf ? RecordKeyFunction([k](const uint8_t* rec) { return k->keyOf(rec); })
+                                 : RecordKeyFunction();
+        });
         const BlockKind* kind = r.recordLength > 0 ? BlockKindForLength(r.recordLength) : nullptr;
-        if (kind && kind->keyOf) r = verifyBlock(name, [kind](const uint8_t* rec) { return kind->keyOf(rec); });
         std::string line = base + ": ";
         if (r.recordLength > 0) {
             line += "postlängd " + std::to_string(r.recordLength);
@@ -194,6 +232,12 @@ int run(const std::vector<std::string>& args) {
         if (!r.ok) allOk = false;
     }
     if (!checkAcross(dir)) allOk = false;
+    if (fs::exists(fs::path(dir) / kCopyPlanName, ec)) {
+        // Opening the directory finishes the copy; check only reads.
+        std::printf("  fel: en avbruten kopiering till biblioteket är inte färdig (den görs färdig när "
+                    "biblioteket öppnas)\n");
+        allOk = false;
+    }
     std::printf("%s\n", allOk ? "Alla filer är hela." : "Fel hittades: reparera klubbens filer (tallux-cli repair).");
     return allOk ? 0 : 1;
 }

@@ -1,4 +1,8 @@
+#include <climits>
 #include <csignal>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -47,6 +51,22 @@ std::vector<std::string> positional(const std::vector<std::string>& args, const 
     return out;
 }
 
+#ifdef TALLUX_CLI_HANDS_OVER
+// This program lacks the print command, which needs Qt: print, help and any
+// command it does not know go to the whole tool beside it, which is started
+// in its place with the same arguments. Returns only when that failed, with
+// the reason.
+static std::string handOver(char** argv) {
+    char self[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return std::strerror(errno);
+    std::string path(self, static_cast<std::size_t>(n));
+    path = path.substr(0, path.rfind('/') + 1) + TALLUX_CLI_HANDS_OVER;
+    ::execv(path.c_str(), argv);
+    return path + ": " + std::strerror(errno);
+}
+#endif
+
 static void printHelp() {
     std::printf("%s\n\nAnvändning: tallux-cli KOMMANDO [FLAGGOR]\n\n", tallux::ProgramTitle().c_str());
     std::printf("  %-44s %s\n", "--version", "visar programmets version");
@@ -77,6 +97,9 @@ int main(int argc, char** argv) {
         args.erase(net);
     }
     if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+#ifdef TALLUX_CLI_HANDS_OVER
+        handOver(argv);
+#endif
         printHelp();
         return args.empty() ? 2 : 0;
     }
@@ -87,6 +110,14 @@ int main(int argc, char** argv) {
     for (const auto& c : commands()) {
         if (args[0] == c.name) return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
     }
+#ifdef TALLUX_CLI_HANDS_OVER
+    const std::string why = handOver(argv);
+    if (args[0] == "print") {
+        std::fprintf(stderr, "tallux-cli: utskrifterna görs av %s, som inte kan startas (%s)\n", TALLUX_CLI_HANDS_OVER,
+                     why.c_str());
+        return 1;
+    }
+#endif
     std::fprintf(stderr, "tallux-cli: okänt kommando \"%s\" (se tallux-cli help)\n", args[0].c_str());
     return 2;
 }

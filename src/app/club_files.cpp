@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -11,12 +12,14 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/backup_archive.h"
 #include "app/context.h"
 #include "ui/messages.h"
 #include "workspace/read_by_key.h"
 #include "workspace/session.h"
 #include "workspace/competition_store.h"
 #include "workspace/member_store.h"
+#include "workspace/copy_plan.h"
 #include "competitions/counters.h"
 #include "store/blockfile.h"
 #include "store/opjournal.h"
@@ -305,8 +308,11 @@ bool ClubFiles::CreateClubDatabase() {
 
 // ------------------------------------------------------------ Kopiera
 
+// One file into toDir as FILE.kopia, synced; copied is false when the source
+// is not there (passed over silently).
 bool ClubFiles::copyFile(const std::string& fromDir, const std::string& toDir, const std::string& file,
-                         int& ioError) {
+                         int& ioError, bool& copied) {
+    copied = false;
     std::string src;
     if (!store::existsIgnoringCase(fromDir + "/" + file, &src)) return true;  // nothing to copy
     const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
@@ -318,10 +324,9 @@ bool ClubFiles::copyFile(const std::string& fromDir, const std::string& toDir, c
     }
     ProgressStack& pr = ProgressOf(s_.ui());
     const Text shown = "/" + file + " bytes:";
-    // The copy is written beside the target and renamed over it only when it
-    // is whole, so a failed copy never destroys the copy made last time.
-    const std::string target = toDir + "/" + file;
-    const std::string part = target + ".kopia";
+    // The copy is written beside the target; it replaces the target only
+    // together with the other files of the copy.
+    const std::string part = toDir + "/" + file + kCopyPartSuffix;
     const int out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
         ioError = errno;
@@ -343,7 +348,7 @@ bool ClubFiles::copyFile(const std::string& fromDir, const std::string& toDir, c
         if (n == 0) break;
         ssize_t done = 0;
         while (done < n) {
-            ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+            ssize_t w = ::pwrite(out, buffer.data() + done, static_cast<std::size_t>(n - done), total + done);
             if (w < 0) {
                 if (errno == EINTR) continue;
                 ioError = errno;
@@ -365,19 +370,105 @@ bool ClubFiles::copyFile(const std::string& fromDir, const std::string& toDir, c
         ok = false;
     }
     ::close(in);
-    if (ok && ::rename(part.c_str(), target.c_str()) != 0) {
-        ioError = errno;
-        ok = false;
-    }
-    if (ok) {
-        if (int e = store::syncDirOf(target)) {
-            ioError = e;
-            ok = false;
-        }
-    } else {
-        ::unlink(part.c_str());
-    }
+    if (!ok) ::unlink(part.c_str());
+    copied = ok;
     pr.line(2, shown + IntRight(static_cast<int32_t>(total), 7) + (ok ? " ..done" : " ..error"));
+    return ok;
+}
+
+namespace {
+
+// The name a file has in dir (its letter case there), or the name itself.
+std::string nameIn(const std::string& dir, const std::string& file) {
+    std::string found;
+    if (store::existsIgnoringCase(dir + "/" + file, &found)) return std::filesystem::path(found).filename().string();
+    return file;
+}
+
+// A journal left in the copy directory belongs to the old copy's files:
+// what it holds is written into them first, so that the old copy is whole
+// and nothing of it is ever played over the new files. One that does not
+// belong to them is set aside with the files the new copy replaces.
+// 0, or the errno why it could not be played.
+int settleJournal(const std::string& dir, std::vector<std::string>& aside) {
+    const std::string path = store::opJournalPath(dir);
+    if (!fileThere(path)) return 0;
+    auto errnoOf = [](const store::IoError& e) { return e.dosError != 0 ? e.dosError : EIO; };
+    int fd = -1;
+    if (store::IoError e = store::openOpJournal(path, fd)) return errnoOf(e);
+    store::OpScan scan;
+    int rc = 0;
+    if (store::IoError e = store::scanOpJournal(fd, scan)) rc = errnoOf(e);
+    std::string why;
+    if (rc == 0 && !scan.records.empty()) {
+        if (!store::opRecordsMatchFiles(dir, scan.records, why))
+            aside.push_back(store::kOpJournalName);
+        else if (store::IoError e = store::replayOpJournal(dir, fd))
+            rc = errnoOf(e);
+    }
+    ::close(fd);
+    return rc;
+}
+
+}  // namespace
+
+// The files of the copy into toDir, switched in whole (workspace/copy_plan.h);
+// toDir's copy lock is held.
+bool ClubFiles::copyInto(const std::string& fromDir, const std::string& toDir, int cc, int yy, int& ioError) {
+    std::vector<std::string> files{std::string(blocks::kClubDb) + ".Dat"};
+    if (cc > 0) {
+        files.push_back(blocks::MemberName(cc) + ".Dat");
+        files.push_back(blocks::MemberName(cc) + ".Ix");
+        if (yy > 0) {
+            files.push_back(blocks::EntryName(yy, cc) + ".Dat");
+            files.push_back(blocks::EntryName(yy, cc) + ".Ix");
+            files.push_back(blocks::TeamName(yy, cc) + ".Dat");
+            files.push_back(blocks::TeamName(yy, cc) + ".Ix");
+        }
+    }
+    CopyPlan plan;
+    ioError = settleJournal(toDir, plan.aside);
+    bool ok = ioError == 0;
+    // 1. Every file beside its target, synced; the old copy stays whole.
+    for (const auto& f : files) {
+        if (!ok) break;
+        bool copied = false;
+        ok = copyFile(fromDir, toDir, f, ioError, copied);
+        if (copied) plan.renames.push_back({f + kCopyPartSuffix, nameIn(toDir, f)});
+    }
+    if (ok && cc > 0) {
+        // The club's files that this copy does not bring (the other
+        // years, or every year when none is open) are of another
+        // moment: their entries name members by numbers that a
+        // rebuild may have changed since, and the club record's year
+        // statistics are now those of the data directory. They are
+        // set aside, never left beside the new copy and never deleted.
+        std::vector<std::string> names{blocks::MemberName(cc)};
+        for (int y = 1; y <= blocks::kYears; ++y) {
+            names.push_back(blocks::EntryName(y, cc));
+            names.push_back(blocks::TeamName(y, cc));
+        }
+        for (const auto& n : names)
+            for (const char* ext : {".Dat", ".Ix"}) {
+                const std::string f = n + ext;
+                const bool brought = std::any_of(plan.renames.begin(), plan.renames.end(), [&](const auto& r) {
+                    return r.from == f + kCopyPartSuffix;
+                });
+                if (!brought && fileThere(toDir + "/" + f)) plan.aside.push_back(nameIn(toDir, f));
+            }
+    }
+    if (!plan.aside.empty()) plan.asideDirectory = NewSetAsideName(toDir);
+    // 2. The plan: from here on the new copy is the copy.
+    if (ok && (ioError = CommitCopyPlan(toDir, plan)) != 0) {
+        // Not surely committed: taken back, the old copy stays.
+        ok = false;
+        ::unlink((toDir + "/" + kCopyPlanName).c_str());
+    }
+    // 3. The switch.
+    std::string failed;
+    if (ok && (ioError = CarryOutCopyPlan(toDir, plan, failed)) != 0) ok = false;
+    if (!ok && !fileThere(toDir + "/" + kCopyPlanName))
+        for (const auto& r : plan.renames) ::unlink((toDir + "/" + r.from).c_str());
     return ok;
 }
 
@@ -411,27 +502,19 @@ bool ClubFiles::CopyClubFiles() {
         std::error_code ec;
         std::filesystem::create_directories(toDir, ec);
         bool sameDir = std::filesystem::equivalent(fromDir, toDir, ec);
+        CopyDirectoryLock lock;
         if (sameDir) {
             ShowAnsiMessage(ui, style::kInfo, "Kopian kan inte läggas i databiblioteket!"_ansi);
+        } else if ((ioError = lock.take(toDir)) != 0) {
+            ShowMessage(ui, style::kInfo, msgtext(msg::kCopyFailed) + IntZeroPad(ioError, 3));
+        } else if (CopyRecovery r = FinishInterruptedCopy(toDir, true); !r.ok) {
+            ShowAnsiMessage(ui, style::kInfo, utf8ToAnsi(r.problem));
+        } else if (std::string used = DataFileInUse(toDir); !used.empty()) {
+            ShowAnsiMessage(ui, style::kInfo,
+                            utf8ToAnsi("Kopian görs inte: filen \"" + used +
+                                       "\" i kopiebiblioteket används av ett annat program. Inga filer har ändrats."));
         } else {
-            std::vector<std::string> files{std::string(blocks::kClubDb) + ".Dat"};
-            if (cc > 0) {
-                files.push_back(blocks::MemberName(cc) + ".Dat");
-                files.push_back(blocks::MemberName(cc) + ".Ix");
-                if (yy > 0) {
-                    files.push_back(blocks::EntryName(yy, cc) + ".Dat");
-                    files.push_back(blocks::EntryName(yy, cc) + ".Ix");
-                    files.push_back(blocks::TeamName(yy, cc) + ".Dat");
-                    files.push_back(blocks::TeamName(yy, cc) + ".Ix");
-                }
-            }
-            ok = true;
-            for (const auto& f : files) {
-                if (!copyFile(fromDir, toDir, f, ioError)) {
-                    ok = false;
-                    break;
-                }
-            }
+            ok = copyInto(fromDir, toDir, cc, yy, ioError);
             if (ok) {
                 ShowMessage(ui, style::kInfo,
                             msgtext(msg::kCopyProgram) + " nr." + IntZeroPad(cc, 2) + msgtext(msg::kCopiedTo) +

@@ -49,7 +49,9 @@ public:
     // member counts and year statistics are counted again from the records,
     // as one change. True when all of it was done.
     bool RepairClubFiles(int club);
-    // Filvård ▸ Kopiera. True when every file was copied.
+    // Filvård ▸ Kopiera. True when every file was copied. The copy directory
+    // changes whole: it holds the old copy or the new one, never a mix, even
+    // when the copy is interrupted (workspace/copy_plan.h).
     bool CopyClubFiles();
     // Filvård ▸ Indexbygg. True when every block of the club was rebuilt.
     bool RebuildClubFiles();
@@ -68,7 +70,9 @@ private:
     void reopen(int club);
     bool rebuildMembers(int cc, std::string& failedBlock);
     bool rebuildYear(int cc, int y, std::string& failedBlock);
-    bool copyFile(const std::string& fromDir, const std::string& toDir, const std::string& file, int& ioError);
+    bool copyInto(const std::string& fromDir, const std::string& toDir, int cc, int yy, int& ioError);
+    bool copyFile(const std::string& fromDir, const std::string& toDir, const std::string& file, int& ioError,
+                  bool& copied);
 
     Session& s_;
     MemberStore& members_;

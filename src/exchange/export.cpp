@@ -1,5 +1,6 @@
 #include "exchange/export.h"
 
+#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -38,7 +39,19 @@ namespace {
 Text T(const Text& t) { return TrimRight(t); }
 
 void progress(IxportFile& f, int line, std::string_view ansi) {
-    if (f.hasProgress()) f.progress().line(line, AnsiToOemText(ansi.substr(0, 72)));
+    if (f.showsProgress()) f.progress().line(line, AnsiToOemText(ansi.substr(0, 72)));
+}
+
+std::string_view trimmedView(std::string_view v) {
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    return v;
+}
+
+// A whole number as ExchangeInteger writes it, added to a line.
+void appendInteger(std::string& line, int32_t v) {
+    char digits[16];
+    const auto r = std::to_chars(digits, digits + sizeof digits, v);
+    line.append(digits, r.ptr);
 }
 
 // The fields of an export that the import would not read back as they stand:
@@ -47,14 +60,21 @@ void progress(IxportFile& f, int line, std::string_view ansi) {
 // told which fields to mend.
 class Unreadable {
 public:
-    void check(std::string_view owner, std::string_view field, const Text& value, bool beginsLine = false) {
-        const Text v = T(value);
+    void check(std::string_view owner, std::string_view field, std::string_view value, bool beginsLine = false) {
+        const std::string_view v = trimmedView(value);
         Text what;
         if (beginsLine && !v.empty() && (v[0] == '*' || v[0] == ';'))
             what = Text(" börjar med \""_ansi) + v[0] + "\"";
-        else if (v.find(',') != Text::npos)
+        else if (v.find(',') != std::string_view::npos)
             what = Text(" innehåller \",\""_ansi);
         if (!what.empty()) found.push_back(Text(owner) + ": " + Text(field) + what);
+    }
+    // Whether check would find nothing in the value: most records are
+    // checked with this alone, and their owner's name is never made.
+    static bool readsBack(std::string_view value, bool beginsLine = false) {
+        const std::string_view v = trimmedView(value);
+        if (beginsLine && !v.empty() && (v[0] == '*' || v[0] == ';')) return false;
+        return v.find(',') == std::string_view::npos;
     }
     // After the file is closed: the log list and the status line.
     void report(ExportTarget& t) const {
@@ -146,6 +166,60 @@ int32_t ExportClub(ExportTarget& t) {
     return closeExport(f, bad, t);
 }
 
+namespace {
+
+// The text fields of a member that must read back as they stand, after the
+// member number, with the names the log gives them.
+struct NamedField {
+    const Field* field;
+    std::string_view name;
+};
+const NamedField kMemberTexts[] = {
+    {&medl::Efternamn, "efternamn"},     {&medl::Förnamn, "förnamn"_ansi},   {&medl::Adress, "adress"},
+    {&medl::Postnr, "postnummer"},       {&medl::Adrort, "ort"},             {&medl::Persnr, "personnummer"},
+    {&medl::Ut, "utdelningskod"},        {&medl::Av, "avgiftskod"},          {&medl::Telefon, "telefon"},
+    {&medl::Funkt, "funktion"},          {&medl::Klass, "klass"}};
+
+void checkMember(const MedlRec& m, Unreadable& bad) {
+    const uint8_t* r = m.data();
+    bool clean = Unreadable::readsBack(TextView(r, medl::Lnr), true);
+    for (const NamedField& nf : kMemberTexts) clean = clean && Unreadable::readsBack(TextView(r, *nf.field));
+    if (clean) return;
+    const Text who = Text("Medlem ") + quoted(T(m.Förnamn()) + " " + T(m.Efternamn()));
+    bad.check(who, "löpnummer"_ansi, TextView(r, medl::Lnr), true);
+    for (const NamedField& nf : kMemberTexts) bad.check(who, nf.name, TextView(r, *nf.field));
+}
+
+// The member's line; head := the length of its beginning (number and names).
+void memberLine(const MedlRec& m, std::string& line, std::size_t& head) {
+    const uint8_t* r = m.data();
+    line.clear();
+    auto text = [&](const Field& f) {
+        line.append(trimmedView(TextView(r, f)));
+        line.push_back(',');
+    };
+    // Written only when not 0.
+    auto optional = [&](int32_t v) {
+        if (v != 0) appendInteger(line, v);
+        line.push_back(',');
+    };
+    text(medl::Lnr);
+    text(medl::Efternamn);
+    text(medl::Förnamn);
+    head = line.size();
+    for (const Field* f : {&medl::Adress, &medl::Postnr, &medl::Adrort, &medl::Persnr, &medl::Ut, &medl::Av,
+                           &medl::Telefon, &medl::Funkt})
+        text(*f);
+    optional(m.BrickSI());
+    optional(m.BrickEM());
+    text(medl::Klass);
+    optional(m.Ranking());
+    optional(m.Extra1());
+    optional(m.Extra2());
+}
+
+}  // namespace
+
 int32_t ExportMembers(ExportTarget& t) {
     startInDataDirectory(t);
     Unreadable bad;
@@ -159,30 +233,21 @@ int32_t ExportMembers(ExportTarget& t) {
         f.WriteIxportLine(ExchangeSecondComment());
         f.WriteIxportLine("*Personer");
         int n = 0;
-        auto optional = [](int32_t v) { return v == 0 ? Text() : ExchangeInteger(v); };
+        std::string line;
+        line.reserve(kIxportLineMax);
+        std::size_t head = 0;
         while (s.membersOpen()) {
             const KeyRead r = t.members.ReadMember(kReadNext, {}, recNo);
             if (r.atEnd) break;
             if (r.found) {
                 const MedlRec& m = t.members.current;
                 ++n;
-                const Text who = Text("Medlem ") + quoted(T(m.Förnamn()) + " " + T(m.Efternamn()));
-                bad.check(who, "löpnummer"_ansi, m.Lnr(), true);
-                const std::pair<const char*, Text> fields[] = {
-                    {"efternamn", m.Efternamn()}, {"förnamn", m.Förnamn()}, {"adress", m.Adress()},
-                    {"postnummer", m.Postnr()},   {"ort", m.Adrort()},      {"personnummer", m.Persnr()},
-                    {"utdelningskod", m.Ut()},    {"avgiftskod", m.Av()},   {"telefon", m.Telefon()},
-                    {"funktion", m.Funkt()},      {"klass", m.Klass()}};
-                for (const auto& [name, value] : fields) bad.check(who, utf8ToAnsi(name), value);
-                const Text head = T(m.Lnr()) + "," + T(m.Efternamn()) + "," + T(m.Förnamn()) + ",";
-                const Text line = head + T(m.Adress()) + "," + T(m.Postnr()) + "," + T(m.Adrort()) + "," + T(m.Persnr()) + "," +
-                                  T(m.Ut()) + "," + T(m.Av()) + "," + T(m.Telefon()) + "," + T(m.Funkt()) + "," +
-                                  optional(m.BrickSI()) + "," + optional(m.BrickEM()) + "," + T(m.Klass()) + "," +
-                                  optional(m.Ranking()) + "," + optional(m.Extra1()) + "," + optional(m.Extra2()) +
-                                  ",";
-                progress(f, (n % 8) + 3, head);
+                checkMember(m, bad);
+                memberLine(m, line, head);
+                const bool shown = f.showsProgress();
+                if (shown) progress(f, (n % 8) + 3, std::string_view(line).substr(0, head));
                 const bool ok = f.WriteIxportLine(line);
-                f.LogExported(T(m.Förnamn()) + " " + T(m.Efternamn()), ok ? 1 : 0, total);
+                f.LogExported(shown ? T(m.Förnamn()) + " " + T(m.Efternamn()) : Text(), ok ? 1 : 0, total);
             }
             if (f.hasProgress() && f.progress().cancelled()) break;
         }
@@ -224,7 +289,9 @@ int writeEntries(IxportFile& f, MemberStore& members, CompetitionStore& comps, U
             members.current.setEfternamn("ev. raderad medlem");
         }
         const MedlRec& m = members.current;
-        if (bad) {
+        if (bad && !(Unreadable::readsBack(TextView(m.data(), medl::Förnamn), true) &&
+                     Unreadable::readsBack(TextView(m.data(), medl::Efternamn)) &&
+                     Unreadable::readsBack(TextView(e.data(), entry::EntryClass)))) {
             const Text entry = who + Text(", anmälan "_ansi) + quoted(T(m.Förnamn()) + " " + T(m.Efternamn()));
             bad->check(entry, "förnamn"_ansi, m.Förnamn(), true);
             bad->check(entry, "efternamn", m.Efternamn());
@@ -287,7 +354,7 @@ int32_t ExportCompetitions(ExportTarget& t) {
                     bad.check(who, Text("anmälningsadress rad "_ansi) + IntRight(i, 0), a.EntryAddress(i), i == 1);
                 if (written > 0) f.WriteIxportLine("*Tävling"_ansi);
                 ++k;
-                if (f.hasProgress())
+                if (f.showsProgress())
                     f.progress().line(2, Text("Antal:") + IntRight(k, 4) + " Totalt:" + IntRight(total, 4));
                 Text lines[5];
                 lines[0] = T(a.CompName()) + "," + T(a.Organiser());

@@ -295,6 +295,8 @@ bool IxportFile::openPath(char mode, const Text& ansiPath) {
     }
     file_ = std::fopen(fsPath.c_str(), mode == 'O' ? "rb" : "wb");
     writeFailed_ = false;
+    out_.clear();
+    pending_ = 0;
     ioResult_ = file_ ? 0 : errno;
     eof_ = false;
     chosen_ = ansiPath;
@@ -399,18 +401,60 @@ bool IxportFile::ReadIxportLine(Text& line) {
     return true;
 }
 
+namespace {
+constexpr std::size_t kWritePiece = 64 * 1024;
+}  // namespace
+
 bool IxportFile::WriteIxportLine(std::string_view line) {
     ++lines_;
     if (!file_) {
         ioResult_ = EBADF;
         return false;
     }
-    const Text oem = AnsiToOemText(line);
-    errno = 0;
-    const bool ok = std::fwrite(oem.data(), 1, oem.size(), file_) == oem.size() && std::fputs("\r\n", file_) >= 0;
-    ioResult_ = ok ? 0 : (errno ? errno : EIO);
-    if (!ok) writeFailed_ = true;
-    return ok;
+    const std::size_t at = out_.size();
+    out_.append(line);
+    AnsiToOemBytes(out_.data() + at, line.size());
+    out_.append("\r\n", 2);
+    if (out_.size() >= kWritePiece) return writeOut();
+    if (!writeFailed_) ioResult_ = 0;
+    return !writeFailed_;
+}
+
+bool IxportFile::writeOut() {
+    if (writeFailed_ || !file_) {
+        out_.clear();
+        pending_ = 0;
+        return false;
+    }
+    const int fd = fileno(file_);
+    const char* p = out_.data();
+    std::size_t n = out_.size();
+    int e = 0;
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            e = errno ? errno : EIO;
+            break;
+        }
+        if (w == 0) {
+            e = EIO;
+            break;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    out_.clear();
+    if (e != 0) {
+        ioResult_ = e;
+        writeFailed_ = true;
+        pending_ = 0;
+        return false;
+    }
+    ioResult_ = 0;
+    added_ += pending_;
+    pending_ = 0;
+    return true;
 }
 
 void IxportFile::LogImported(std::string_view text, int a, int m) {
@@ -424,20 +468,9 @@ void IxportFile::LogImported(std::string_view text, int a, int m) {
 }
 
 void IxportFile::LogExported(std::string_view text, int w, int total) {
-    // An item counts as written once its lines have reached the file, not
-    // only the buffer: a full disk is then seen at the item it hits.
-    if (w > 0) {
-        errno = 0;
-        if (!file_ || writeFailed_) {
-            w = 0;
-        } else if (std::fflush(file_) != 0) {
-            ioResult_ = errno ? errno : EIO;
-            writeFailed_ = true;
-            w = 0;
-        }
-    }
-    added_ += w;
-    if (!progress_) return;
+    if (w > 0 && file_ && !writeFailed_) pending_ += w;
+    if (!showsProgress()) return;
+    writeOut();
     ProgressOf(ui_).line(2, Text("Export: ") + IntRight(added_, 4) + " [" + IntRight(total, 4) + "]");
     ProgressOf(ui_).line(3, AnsiToOemText(text));
 }
@@ -445,7 +478,8 @@ void IxportFile::LogExported(std::string_view text, int w, int total) {
 void IxportFile::CloseIxportFile(int32_t& added, int32_t& modified, int32_t& lines) {
     if (file_) {
         int e = 0;
-        if (std::fflush(file_) != 0) e = errno ? errno : EIO;
+        if (!writeOut()) e = ioResult_ ? ioResult_ : EIO;
+        if (e == 0 && std::fflush(file_) != 0) e = errno ? errno : EIO;
         if (e == 0 && ::fsync(fileno(file_)) != 0 && errno != EINVAL && errno != EROFS) e = errno;
         if (std::fclose(file_) != 0 && e == 0) e = errno ? errno : EIO;
         if (e != 0) {
@@ -479,6 +513,7 @@ void IxportFile::CloseIxportFile(int32_t& added, int32_t& modified, int32_t& lin
 
 void IxportFile::Abandon() {
     if (file_) {
+        writeOut();
         std::fclose(file_);
         file_ = nullptr;
     }

@@ -136,9 +136,15 @@ public:
     bool IxportEof();
     // The next line (OEM → ANSI, at most 255 characters); false at the end.
     bool ReadIxportLine(Text& ansiLine);
-    // ANSI → OEM, written with CR LF; false when the write failed.
+    // ANSI → OEM, written with CR LF; false when a write of the file failed.
+    // Lines are gathered and handed to the file in pieces of some 64 KiB.
     bool WriteIxportLine(std::string_view ansiLine);
     void LogImported(std::string_view ansiText, int added, int modified);
+    // An item counts as written once its lines have reached the file. While
+    // the progress lines are shown, its lines are handed to the file at once,
+    // so the count shown is true and a full disk is seen at the item it hits;
+    // otherwise they go with the next piece or at the close. The text is
+    // only shown, so it may be empty when showsProgress() is false.
     void LogExported(std::string_view ansiText, int written, int total);
     void CloseIxportFile(int32_t& added, int32_t& modified, int32_t& lines);
     void CloseIxportFile();
@@ -152,6 +158,9 @@ public:
     // The last line read as it stood in the file (code page 850).
     const Text& lastRawLine() const { return raw_; }
     bool hasProgress() const { return progress_; }
+    // Whether the progress window's lines reach anyone: a loop makes its
+    // progress texts only then.
+    bool showsProgress() { return progress_ && progress().showsLines(); }
     // The progress window of the file's Ui.
     ProgressStack& progress() { return ProgressOf(ui_); }
     int32_t lines() const { return lines_; }
@@ -167,6 +176,9 @@ public:
 
 private:
     bool openPath(char mode, const Text& ansiPath);
+    // Writes the lines gathered so far to the file; false when that failed
+    // now or before.
+    bool writeOut();
     void startTimerAndProgress(int progressLines, std::string_view ansiTitle);
 
     Ui& ui_;
@@ -178,6 +190,10 @@ private:
     bool cut_ = false;
     Text raw_;
     int32_t lines_ = 0, added_ = 0, modified_ = 0;
+    // The lines written and not yet handed to the file (code page 850, CR LF),
+    // and the items logged as exported whose lines are among them.
+    std::string out_;
+    int32_t pending_ = 0;
     int ioResult_ = 0;
     bool writeFailed_ = false;
     Text chosen_;

@@ -1,5 +1,7 @@
 #include "btree.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstring>
 
@@ -48,7 +50,13 @@ std::string IndexTree::cut(int k, std::string_view key) const {
     return std::string(key.substr(0, std::min<std::size_t>(key.size(), keys[k].width)));
 }
 
+void IndexTree::changed() {
+    static std::atomic<uint64_t> versions{0};
+    version = ++versions;
+}
+
 void IndexTree::init(const std::vector<KeyDescr>& descr) {
+    changed();
     openFlag = false;
     keys.clear();
     pages.assign(1, IxNode{});
@@ -123,6 +131,7 @@ std::string IndexTree::encodeAll() const {
 }
 
 bool IndexTree::load(const std::string& bytes, std::string& why) {
+    changed();
     pages.clear();
     keys.clear();
     dirty.clear();
@@ -165,11 +174,13 @@ bool IndexTree::load(const std::string& bytes, std::string& why) {
     }
     pages.resize(pageCount);
     for (uint32_t p = 1; p < pageCount; ++p) {
-        std::string page(bytes, std::size_t(p) * kPageSize, kPageSize);
-        auto* pb = reinterpret_cast<uint8_t*>(page.data());
-        uint32_t stored = getU32(pb + 8);
-        putU32(pb + 8, 0);
-        if (stored != crc32(pb, kPageSize)) {
+        const uint8_t* pb = b + std::size_t(p) * kPageSize;
+        // The checksum is taken with its own field zero.
+        const uint8_t zero[4] = {};
+        uint32_t crc = crc32(pb, 8);
+        crc = crc32(zero, 4, crc);
+        crc = crc32(pb + 12, kPageSize - 12, crc);
+        if (getU32(pb + 8) != crc) {
             why = "index page " + std::to_string(p) + " checksum wrong";
             return false;
         }
@@ -193,6 +204,7 @@ bool IndexTree::load(const std::string& bytes, std::string& why) {
         }
         if (n.leaf) n.next = first;
         else n.child.push_back(first);
+        n.e.reserve(count);
         const uint8_t* q = pb + kNodeHead;
         for (std::size_t i = 0; i < count; ++i) {
             std::size_t len = q[0];
@@ -200,11 +212,10 @@ bool IndexTree::load(const std::string& bytes, std::string& why) {
                 why = "index page " + std::to_string(p) + " key length out of range";
                 return false;
             }
-            IxEntry e;
+            IxEntry& e = n.e.emplace_back();
             e.key.assign(reinterpret_cast<const char*>(q + 1), len);
             e.rec = static_cast<int32_t>(getU32(q + 1 + w));
             q += w + 5;
-            n.e.push_back(std::move(e));
             if (!n.leaf) {
                 uint32_t c = getU32(q);
                 q += 4;
@@ -224,7 +235,7 @@ bool IndexTree::load(const std::string& bytes, std::string& why) {
     return true;
 }
 
-bool IndexTree::lowerBound(int k, std::string_view key, int64_t rec, IxEntry& out) const {
+bool IndexTree::lowerBound(int k, std::string_view key, int64_t rec, IxEntry& out, IxPlace* place) const {
     uint32_t p = keys[k].root;
     for (int depth = 0; !pages[p].leaf; ++depth) {
         if (depth > kMaxDepth) return false;
@@ -239,9 +250,37 @@ bool IndexTree::lowerBound(int k, std::string_view key, int64_t rec, IxEntry& ou
         auto it = firstNotLess(n, key, rec);
         if (it != n.e.end()) {
             out = *it;
+            if (place) *place = {p, static_cast<std::size_t>(it - n.e.begin()), version};
             return true;
         }
         p = n.next;
+    }
+    return false;
+}
+
+bool IndexTree::after(int k, std::string_view key, int64_t rec, IxPlace& place, IxEntry& out) const {
+    const bool known = place.version == version && place.page > 0 && place.page < pages.size() &&
+                       pages[place.page].leaf && pages[place.page].keyNr == k &&
+                       place.index < pages[place.page].e.size() &&
+                       compareEntry(pages[place.page].e[place.index].key, pages[place.page].e[place.index].rec, key,
+                                    rec) == 0;
+    if (!known) return lowerBound(k, key, rec + 1, out, &place);
+    // The next entry of the leaf, else the first of the next leaf that has
+    // one (emptied leaves stay in the chain).
+    uint32_t p = place.page;
+    std::size_t i = place.index + 1;
+    std::size_t steps = 0;
+    while (p != 0 && steps++ <= pages.size()) {
+        const IxNode& n = pages[p];
+        if (!n.leaf) return false;
+        if (i < n.e.size()) {
+            out.key.assign(n.e[i].key);
+            out.rec = n.e[i].rec;
+            place = {p, i, version};
+            return true;
+        }
+        p = n.next;
+        i = 0;
     }
     return false;
 }
@@ -267,6 +306,7 @@ bool IndexTree::insert(int k, const std::string& key, int32_t rec) {
         path.push_back({p, i});
         p = n.child[i];
     }
+    changed();
     {
         IxNode& leaf = pages[p];
         auto at = firstNotLess(leaf, key, rec) - leaf.e.cbegin();
@@ -345,6 +385,7 @@ bool IndexTree::erase(int k, const std::string& key, int32_t rec) {
         if (static_cast<std::size_t>(at) < n.e.size()) {
             auto it = n.e.begin() + at;
             if (compareEntry(it->key, it->rec, key, rec) != 0) return false;
+            changed();
             n.e.erase(it);
             dirty.insert(p);
             dirty.insert(0);

@@ -36,6 +36,14 @@ struct IxNode {
     std::vector<uint32_t> child;  // internal: e.size() + 1 children
 };
 
+// Where an entry was found: a leaf page and the entry's index in it, in one
+// version of the tree.
+struct IxPlace {
+    uint32_t page = 0;
+    std::size_t index = 0;
+    uint64_t version = 0;
+};
+
 struct IxKey {
     uint32_t root = 0;
     uint32_t count = 0;
@@ -49,6 +57,9 @@ public:
     std::vector<IxKey> keys;
     std::vector<IxNode> pages;  // pages[0] stands for the header
     std::set<uint32_t> dirty;   // pages to write; 0 = header
+    // Changes with every change of the entries (a fresh number, never used
+    // by another tree), so that a place found earlier is known to be good.
+    uint64_t version = 0;
 
     // A fresh index with an empty root leaf per key.
     void init(const std::vector<KeyDescr>& descr);
@@ -64,14 +75,19 @@ public:
     // allows no duplicates.
     bool insert(int k, const std::string& key, int32_t rec);
     bool erase(int k, const std::string& key, int32_t rec);
-    // The first entry >= (key, rec).
-    bool lowerBound(int k, std::string_view key, int64_t rec, IxEntry& out) const;
+    // The first entry >= (key, rec); place := where it lies.
+    bool lowerBound(int k, std::string_view key, int64_t rec, IxEntry& out, IxPlace* place = nullptr) const;
+    // The first entry > (key, rec), stepping on from place when place holds
+    // (key, rec) in this version of the tree (a walk in key order then costs
+    // no search per entry); place := where the entry lies.
+    bool after(int k, std::string_view key, int64_t rec, IxPlace& place, IxEntry& out) const;
 
     std::size_t leafCap(int k) const { return (kPageSize - kNodeHead) / (keys[k].width + 5u); }
     std::size_t innerCap(int k) const { return (kPageSize - kNodeHead) / (keys[k].width + 9u); }
 
 private:
     uint32_t newPage(IxNode n);
+    void changed();
 };
 
 }  // namespace tallux::store

@@ -49,6 +49,7 @@ struct Cursor {
     std::string key;
     int64_t rec = INT64_MIN;
     bool inclusive = true;  // the next entry may equal (key, rec)
+    IxPlace place{};        // where NextKey found (key, rec), if it did
 };
 
 std::vector<KeyDescr> keyList(int n, const KeyDescrs& keys) {
@@ -1428,8 +1429,13 @@ int32_t Store::NextKey(BlockHandle h, int keyNr, std::string& key) {
     Cursor& c = b->cursors[static_cast<std::size_t>(k)];
     IxEntry e;
     int32_t rec = 0;
-    if (b->tree.lowerBound(k, c.key, c.inclusive ? c.rec : c.rec + 1, e)) {
-        c = {e.key, e.rec, false};
+    // A walk in key order steps on from where the last entry was found.
+    const bool found = c.inclusive ? b->tree.lowerBound(k, c.key, c.rec, e, &c.place)
+                                   : b->tree.after(k, c.key, c.rec, c.place, e);
+    if (found) {
+        c.key = e.key;
+        c.rec = e.rec;
+        c.inclusive = false;
         key = e.key;
         rec = e.rec;
     } else {

@@ -57,19 +57,21 @@ void SetMoney(uint8_t* rec, const Field& f, Money v) {
     if (f.kind == FieldKind::Real) v.toReal48(rec + f.offset);
 }
 
-Text GetText(const uint8_t* rec, const Field& f) {
+std::string_view TextView(const uint8_t* rec, const Field& f) {
     const uint8_t* p = rec + f.offset;
     if (f.kind == FieldKind::String) {
         std::size_t n = std::min<std::size_t>(p[0], f.width);
-        return Text(reinterpret_cast<const char*>(p + 1), n);
+        return {reinterpret_cast<const char*>(p + 1), n};
     }
     if (f.kind == FieldKind::ZText) {
         const void* z = std::memchr(p, 0, f.width);
         std::size_t n = z ? static_cast<std::size_t>(static_cast<const uint8_t*>(z) - p) : f.width;
-        return Text(reinterpret_cast<const char*>(p), n);
+        return {reinterpret_cast<const char*>(p), n};
     }
     return {};
 }
+
+Text GetText(const uint8_t* rec, const Field& f) { return Text(TextView(rec, f)); }
 
 void SetText(uint8_t* rec, const Field& f, std::string_view v) {
     uint8_t* p = rec + f.offset;

@@ -112,6 +112,8 @@ void SetMoney(uint8_t* rec, const Field& f, Money v);
 // ZText: the bytes before the first zero (at most width − 1 are written, so
 // the terminator always fits).
 Text GetText(const uint8_t* rec, const Field& f);
+// The same text as a view into the record's bytes, for reading in place.
+std::string_view TextView(const uint8_t* rec, const Field& f);
 void SetText(uint8_t* rec, const Field& f, std::string_view v);
 
 // Code-page conversion, in place, of every converted field of the layout

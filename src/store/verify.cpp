@@ -115,7 +115,12 @@ int openThroughJournal(const std::string& path) {
 }
 }  // namespace
 
-VerifyReport verifyBlock(std::string_view name, const std::function<std::string(const uint8_t*)>& keyOf) {
+VerifyReport verifyBlock(std::string_view name, const RecordKeyFunction& keyOf) {
+    return verifyBlockOfLength(name, [&](int32_t) { return keyOf; });
+}
+
+VerifyReport verifyBlockOfLength(std::string_view name,
+                                 const std::function<RecordKeyFunction(int32_t recordLength)>& keyFor) {
     VerifyReport r;
     auto problem = [&](std::string s) { r.problems.push_back(std::move(s)); };
     std::string datPath;
@@ -141,6 +146,7 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
         return r;
     }
     r.recordLength = static_cast<int32_t>(h.recLen);
+    const RecordKeyFunction keyOf = keyFor ? keyFor(r.recordLength) : RecordKeyFunction{};
     r.slots = static_cast<int32_t>(h.slots);
     r.headerLive = static_cast<int32_t>(h.live);
     r.keys = static_cast<int32_t>(h.keys.size());
@@ -160,17 +166,30 @@ VerifyReport verifyBlock(std::string_view name, const std::function<std::string(
 
     std::vector<uint32_t> marks(slots, 0);
     std::multiset<std::pair<std::string, int32_t>> wantKeys;
-    std::string rec(h.recLen, '\0');
+    // The records are read some 256 KiB at a time; where such a piece
+    // cannot be read, record by record, to name the first that cannot.
+    const uint32_t perPiece = std::max<uint32_t>(1, uint32_t(256 * 1024) / std::max<uint32_t>(h.recLen, 1));
+    std::string piece;
+    uint32_t pieceFirst = 0, pieceCount = 0;
+    bool pieceRead = false;
     for (uint32_t n = 1; n < slots; ++n) {
-        if (readAt(dat.fd, rec.data(), h.recLen, uint64_t(n) * h.recLen) != 0) {
+        if (n >= pieceFirst + pieceCount) {
+            pieceFirst = n;
+            pieceCount = std::min(perPiece, slots - n);
+            piece.resize(std::size_t(pieceCount) * h.recLen);
+            pieceRead = readAt(dat.fd, piece.data(), piece.size(), uint64_t(n) * h.recLen) == 0;
+        }
+        const char* rec = piece.data() + std::size_t(n - pieceFirst) * h.recLen;
+        if (!pieceRead && readAt(dat.fd, piece.data() + std::size_t(n - pieceFirst) * h.recLen, h.recLen,
+                                 uint64_t(n) * h.recLen) != 0) {
             problem("posten " + std::to_string(n) + " kan inte läsas");
             break;
         }
-        marks[n] = getU32(reinterpret_cast<const uint8_t*>(rec.data()));
+        marks[n] = getU32(reinterpret_cast<const uint8_t*>(rec));
         if (marks[n] == 0) {
             r.liveRecords++;
             if (keyOf && !h.keys.empty()) {
-                std::string k = keyOf(reinterpret_cast<const uint8_t*>(rec.data()));
+                std::string k = keyOf(reinterpret_cast<const uint8_t*>(rec));
                 k = k.substr(0, std::min<std::size_t>(k.size(), IndexTree::widthFor(h.keys[0].length)));
                 wantKeys.insert({k, static_cast<int32_t>(n)});
             }

@@ -23,9 +23,15 @@ struct VerifyReport {
     std::vector<std::string> notes;     // worth knowing, not damage (index flagged open, ...)
 };
 
+using RecordKeyFunction = std::function<std::string(const uint8_t* record)>;
+
 // name is the block's path without extension. keyOf gives key 1 of a live
 // record; without it the index is checked only for order and record numbers.
-VerifyReport verifyBlock(std::string_view name,
-                         const std::function<std::string(const uint8_t* record)>& keyOf = {});
+VerifyReport verifyBlock(std::string_view name, const RecordKeyFunction& keyOf = {});
+// The same in one pass over a block of a kind not known beforehand: keyFor
+// gives the key function for the record length the block's header states
+// (an empty one when there is none).
+VerifyReport verifyBlockOfLength(std::string_view name,
+                                 const std::function<RecordKeyFunction(int32_t recordLength)>& keyFor);
 
 }  // namespace tallux

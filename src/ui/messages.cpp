@@ -121,7 +121,7 @@ void ProgressStack::open(int lines, std::string_view title, bool cancel) {
 }
 
 void ProgressStack::line(int n, std::string_view oem) {
-    if (!innermostShown()) return;
+    if (!showsLines()) return;
     ui_.progressLine(shownLine(n), OemToAnsiText(oem));
 }
 

@@ -71,6 +71,8 @@ public:
     void line(int n, std::string_view oem);
     bool cancelled();
     void close();
+    // Whether lines given to the innermost window are shown.
+    bool showsLines() const { return innermostShown() && ui_.progressShown(); }
     int level() const { return static_cast<int>(levels_.size()); }
     static int shownLine(int n);
 

@@ -34,6 +34,10 @@ public:
     virtual void progressLine(int line, std::string_view ansi) = 0;  // line 1..8
     virtual bool progressCancelled() = 0;
     virtual void progressClose() = 0;
+    // Whether the lines of an open progress window reach anyone. A run
+    // without progress (tallux-cli --quiet) says no, and the loops then
+    // spare themselves the work of making the lines.
+    virtual bool progressShown() const { return true; }
 
     // The number prompt; nullopt when cancelled.
     virtual std::optional<int32_t> askNumber(std::string_view prompt, int32_t value) = 0;

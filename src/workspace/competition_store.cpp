@@ -65,6 +65,7 @@ void CompetitionStore::storeTeamOfCurrent() {
 bool CompetitionStore::whole(const std::function<bool()>& change) {
     Store& st = s_.store();
     const InfoRec clubBefore = s_.club;
+    const InfoRec copyBefore = s_.clubCopy;  // what was read last, which the next write merges against
     st.BeginOperation();
     bool ok = change();
     if (ok && s_.membersOpen()) ok = s_.WriteCurrentClubBack();
@@ -75,6 +76,7 @@ bool CompetitionStore::whole(const std::function<bool()>& change) {
         st.SetStatus(failed);
     }
     s_.club = clubBefore;
+    s_.clubCopy = copyBefore;
     return false;
 }
 

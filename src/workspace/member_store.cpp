@@ -35,6 +35,7 @@ bool MemberStore::SaveMember(bool isNew, int32_t& recNo) {
     if (!s_.membersOpen()) return false;
     // The member, its key and the club's counts are one change.
     const InfoRec clubBefore = s_.club;
+    const InfoRec copyBefore = s_.clubCopy;  // what was read last, which the next write merges against
     st.BeginOperation();
     bool ok = saveMember(isNew, recNo);
     if (ok) ok = s_.WriteCurrentClubBack();
@@ -45,6 +46,7 @@ bool MemberStore::SaveMember(bool isNew, int32_t& recNo) {
         st.SetStatus(failed);
     }
     s_.club = clubBefore;
+    s_.clubCopy = copyBefore;
     if (isNew) recNo = 0;
     else putBackKey(recNo);
     return false;
@@ -141,17 +143,20 @@ bool MemberStore::TakeOutMember(bool del, int32_t recNo, std::string_view ansiKe
 bool MemberStore::DeleteMember(int32_t recNo, std::string_view ansiKey, bool searchByKey) {
     Store& st = s_.store();
     const InfoRec clubBefore = s_.club;
+    const InfoRec copyBefore = s_.clubCopy;
     st.BeginOperation();
     bool ok = TakeOutMember(true, recNo, ansiKey, searchByKey) && s_.WriteCurrentClubBack();
     if (!ok) {
         const StoreStatus failed = st.status();
         st.AbortOperation();
         s_.club = clubBefore;
+        s_.clubCopy = copyBefore;
         st.SetStatus(failed);
         return false;
     }
     if (!st.EndOperation()) {
         s_.club = clubBefore;
+        s_.clubCopy = copyBefore;
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "workspace/copy_plan.h"
 #include "workspace/termination.h"
 #include "ui/messages.h"
 #include "store/blockfile.h"
@@ -100,8 +101,21 @@ void Session::fill(FileStates& s) {
 
 void Session::OpenClubDb() {
     if (dataDirSource_) setDataDirectory(dataDirSource_());
-    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
-    if (store_.StoreOK()) {
+    // A copy made into this directory and interrupted is finished (or, if it
+    // never got as far as its plan, its parts are removed) before anything of
+    // the directory is read: the files are one copy, never a mix.
+    bool whole = true;
+    if (!dataDir_.empty()) {
+        const CopyRecovery r = FinishInterruptedCopy(dataDir_);
+        whole = r.ok;
+        if (!r.ok)
+            ShowAnsiMessage(ui_, style::kInfo, utf8ToAnsi(r.problem));
+        else if (r.rolledForward)
+            ShowAnsiMessage(ui_, style::kInfo, utf8ToAnsi("En avbruten kopiering till \"" + dataDir_ +
+                                                          "\" har gjorts färdig."));
+    }
+    BlockHandle h = whole ? store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen) : kNoBlock;
+    if (whole && store_.StoreOK()) {
         clubFileLen_ = store_.FileLen(h);
         clubCount_ = store_.UsedRecs(h);
         store_.CloseFileBlock(h);
@@ -185,6 +199,12 @@ bool Session::ReadClub(int mode, std::string_view text, int32_t& recNo, bool* be
 }
 
 void Session::WriteClub(bool isNew, int32_t& recNo) {
+    // A changed current club is written back as every other change of it is:
+    // in network mode what others counted into it meanwhile stays.
+    if (!isNew && recNo > 0 && recNo == currentClub_) {
+        WriteCurrentClubBack();
+        return;
+    }
     BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
     if (!store_.StoreOK()) return;
     ClubToOem(club);
@@ -236,14 +256,28 @@ bool Session::writeCurrentClubBack() {
             ok = true;  // nothing changed: nothing is written
         } else {
             if (store_.StoreOK() && store_.networkMode() == 2) {
-                // Others count members into the same record: their counts
-                // since we read it stay, ours are added to them.
+                // Others count members and entries into the same record:
+                // what they counted since we read it stays, what we counted
+                // is added to it. So do the member counts and sums and the
+                // entry statistics of every year.
                 InfoRec mine = clubCopy;
                 ClubToOem(mine);
                 for (int r = 0; r < info::kCategoryRows; ++r) {
                     rec.setKategoriAntal(r, stored.KategoriAntal(r) + rec.KategoriAntal(r) - mine.KategoriAntal(r));
                     rec.setKategoriSumma(r, stored.KategoriSumma(r) + rec.KategoriSumma(r) - mine.KategoriSumma(r));
                 }
+                for (int y = 1; y <= info::kYears; ++y)
+                    for (int r = 0; r < info::kCategoryRows; ++r) {
+                        rec.setStatAntalOrdinarie(y, r, stored.StatAntalOrdinarie(y, r) + rec.StatAntalOrdinarie(y, r) -
+                                                            mine.StatAntalOrdinarie(y, r));
+                        rec.setStatAntalEfteranm(y, r, stored.StatAntalEfteranm(y, r) + rec.StatAntalEfteranm(y, r) -
+                                                           mine.StatAntalEfteranm(y, r));
+                        rec.setStatAvgiftOrdinarie(y, r, stored.StatAvgiftOrdinarie(y, r) +
+                                                             rec.StatAvgiftOrdinarie(y, r) -
+                                                             mine.StatAvgiftOrdinarie(y, r));
+                        rec.setStatAvgiftEfteranm(y, r, stored.StatAvgiftEfteranm(y, r) + rec.StatAvgiftEfteranm(y, r) -
+                                                            mine.StatAvgiftEfteranm(y, r));
+                    }
             }
             store_.PutRec(h, currentClub_, rec.data());
             ok = store_.StoreOK();

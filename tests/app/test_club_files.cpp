@@ -2,13 +2,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
+
+#include <functional>
 #include <iterator>
+#include <map>
 
 #include "app/club_files.h"
 #include "ui/messages.h"
+#include "workspace/copy_plan.h"
 #include "workspace/session.h"
 #include "workspace/competition_store.h"
 #include "workspace/member_store.h"
+#include "child_process.h"
 #include "scripted_ui.h"
 #include "store/record_keys.h"
 #include "store/text.h"
@@ -227,7 +233,8 @@ TEST_F(ClubFilesTest, CopyWithYearClosedCopiesOnlyTheClubDatabaseAndMemberFiles)
     EXPECT_EQ(ui.directoryPrompts[0].title, "kopiera till..");
     EXPECT_EQ(ui.directoryPrompts[0].preset, files->DefaultCopyDirectory() + "/");
     std::vector<std::string> copied;
-    for (const auto& e : fs::directory_iterator(target)) copied.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(target))
+        if (e.path().filename().string() != kCopyLockName) copied.push_back(e.path().filename().string());
     std::sort(copied.begin(), copied.end());
     EXPECT_EQ(copied, (std::vector<std::string>{"Medl01.Dat", "Medl01.Ix", "MedlReda.Dat"}));
     EXPECT_TRUE(s->membersOpen());
@@ -274,6 +281,258 @@ TEST_F(ClubFilesTest, CopyCancelledDoesNothing) {
     EXPECT_FALSE(files->CopyClubFiles());  // the chooser answers empty
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_TRUE(s->membersOpen());
+}
+
+// The regular files of a directory (the copy lock aside), with their bytes.
+std::map<std::string, std::string> filesIn(const fs::path& d) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(d))
+        if (e.is_regular_file() && e.path().filename() != kCopyLockName)
+            out[e.path().filename().string()] = readAll(e.path());
+    return out;
+}
+
+TEST_F(ClubFilesTest, CopyOverAnOlderCopySetsAsideTheClubsFilesItDoesNotBring) {
+    addClub("OK Tälje"_ansi.data());
+    addMember("Berg", "0001");
+    s->SelectYear(4);
+    addCompetition("25-05-01", {1});
+    test::TempDir copyDir;
+    // An older copy with year 4, and a file of another club, which stays.
+    ui.directoryAnswers.push_back(copyDir.str());
+    ASSERT_TRUE(files->CopyClubFiles());
+    const std::string oldEntries = readAll(copyDir.path() / "Anm0401.Dat");
+    std::ofstream(copyDir.path() / "Medl02.Dat") << "the copy of another club";
+    // The new copy without a year.
+    addMember("Ek", "0002");
+    s->CloseYearFiles();
+    ui.directoryAnswers.push_back(copyDir.str());
+    ASSERT_TRUE(files->CopyClubFiles());
+    EXPECT_EQ(ui.boxes.back().text, "KvistraData nr.01 kopierad till " + copyDir.str() + " ..lyckad kopiering!!");
+    std::vector<std::string> top;
+    fs::path aside;
+    for (const auto& e : fs::directory_iterator(copyDir.path())) {
+        if (e.is_directory()) aside = e.path();
+        else top.push_back(e.path().filename().string());
+    }
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{kCopyLockName, "Medl01.Dat", "Medl01.Ix", "Medl02.Dat", "MedlReda.Dat"}));
+    ASSERT_EQ(aside.filename().string().rfind("Undanlagt-", 0), 0u) << aside;
+    EXPECT_EQ(readAll(aside / "Anm0401.Dat"), oldEntries);
+    EXPECT_TRUE(fs::exists(aside / "Anm0401.Ix"));
+    EXPECT_TRUE(fs::exists(aside / "Lag0401.Dat"));
+    s->CloseMemberFile();
+    EXPECT_EQ(readAll(copyDir.path() / "Medl01.Dat"), readAll(dir.path() / "Medl01.Dat"));
+}
+
+// What an interrupted copy leaves in a directory, met again when the
+// directory is opened as the data directory.
+TEST_F(ClubFilesTest, AnInterruptedCopyIsFinishedOrDroppedWhenTheDirectoryIsOpened) {
+    addClub("OK Tälje"_ansi.data());
+    addMember("Berg", "0001");
+    test::TempDir copyDir;
+    ui.directoryAnswers.push_back(copyDir.str());
+    ASSERT_TRUE(files->CopyClubFiles());
+    const auto oldCopy = filesIn(copyDir.path());
+    addMember("Ek", "0002");
+    s->CloseMemberFile();
+    const auto newFiles = filesIn(dir.path());
+    // The new copy's files written beside the old ones, as the first step does.
+    auto writeParts = [&] {
+        for (const char* f : {"MedlReda.Dat", "Medl01.Dat", "Medl01.Ix"})
+            std::ofstream(copyDir.path() / (std::string(f) + kCopyPartSuffix), std::ios::binary) << newFiles.at(f);
+    };
+    CopyPlan plan;
+    for (const char* f : {"MedlReda.Dat", "Medl01.Dat", "Medl01.Ix"})
+        plan.renames.push_back({std::string(f) + kCopyPartSuffix, f});
+    struct Case {
+        const char* what;
+        std::function<void()> leave;
+        bool opens;      // the directory opens
+        bool asNew;      // with the new copy (else the old one)
+        std::string box; // the message shown, if any
+    };
+    const std::string where = "\"" + copyDir.str() + "\"";
+    const std::vector<Case> cases = {
+        {"the parts without a plan", [&] {
+             writeParts();
+             std::ofstream(copyDir.path() / "brev.kopia") << "no part of a copy";  // stays
+         }, true, false, ""},
+        {"the parts and half a plan", [&] {
+             writeParts();
+             std::ofstream(copyDir.path() / ".tallux-kopiering.tmp") << "TALLUX-KOPIERING 1\nbyt Medl";
+         }, true, false, ""},
+        {"a committed plan", [&] {
+             writeParts();
+             ASSERT_EQ(CommitCopyPlan(copyDir.str(), plan), 0);
+         }, true, true, "En avbruten kopiering till " + where + " har gjorts färdig."},
+        {"a committed plan with one rename done", [&] {
+             writeParts();
+             ASSERT_EQ(CommitCopyPlan(copyDir.str(), plan), 0);
+             fs::rename(copyDir.path() / "MedlReda.Dat.kopia", copyDir.path() / "MedlReda.Dat");
+         }, true, true, "En avbruten kopiering till " + where + " har gjorts färdig."},
+        {"a plan that cannot be read", [&] {
+             writeParts();
+             std::ofstream(copyDir.path() / kCopyPlanName) << "TALLUX-KOPIERING 1\nbyt ../MedlReda.Dat MedlReda.Dat\nslut\n";
+         }, false, false, "En avbruten kopiering till " + where + " kan inte göras färdig: planen " + kCopyPlanName +
+                              " är oläslig. Inga filer har ändrats."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(copyDir.path())) fs::remove_all(e.path());
+        for (const auto& [n, bytes] : oldCopy) std::ofstream(copyDir.path() / n, std::ios::binary) << bytes;
+        c.leave();
+        ui.boxes.clear();
+        Store other;
+        other.InitIsam(0, 200);
+        Session opened(other, ui);
+        opened.setDataDirectory(copyDir.str());
+        opened.OpenClubDb();
+        EXPECT_EQ(opened.clubDbReady(), c.opens);
+        if (c.box.empty()) {
+            EXPECT_TRUE(ui.boxes.empty());
+        } else {
+            ASSERT_FALSE(ui.boxes.empty());
+            EXPECT_EQ(ansiToUtf8(ui.boxes.back().text), c.box);
+        }
+        opened.CloseClubDb();
+        other.ExitIsam();
+        if (!c.opens) {
+            // Everything stays as it was, for whoever mends the plan.
+            for (const auto& [n, bytes] : oldCopy) EXPECT_EQ(readAll(copyDir.path() / n), bytes) << n;
+            EXPECT_TRUE(fs::exists(copyDir.path() / "Medl01.Dat.kopia"));
+            continue;
+        }
+        auto now = filesIn(copyDir.path());
+        now.erase("Tallux.Jnl");
+        now.erase("brev.kopia");
+        EXPECT_EQ(fs::exists(copyDir.path() / "brev.kopia"), c.what == std::string("the parts without a plan"));
+        std::map<std::string, std::string> wanted = oldCopy;
+        if (c.asNew)
+            for (const char* f : {"MedlReda.Dat", "Medl01.Dat", "Medl01.Ix"}) wanted[f] = newFiles.at(f);
+        EXPECT_TRUE(now == wanted);
+    }
+}
+
+TEST_F(ClubFilesTest, CopyIntoADirectoryThatAnotherProgramHasOpenIsRefused) {
+    addClub("OK Tälje"_ansi.data());
+    test::TempDir copyDir;
+    ui.directoryAnswers.push_back(copyDir.str());
+    ASSERT_TRUE(files->CopyClubFiles());
+    // Someone works in the copy.
+    test::ScriptedUi otherUi;
+    Store other;
+    other.InitIsam(0, 200);
+    Session there(other, otherUi);
+    there.setDataDirectory(copyDir.str());
+    there.OpenClubDb();
+    there.SelectClub(1);
+    ASSERT_TRUE(there.membersOpen());
+    const auto before = filesIn(copyDir.path());
+    addMember("Berg", "0001");
+    ui.directoryAnswers.push_back(copyDir.str());
+    EXPECT_FALSE(files->CopyClubFiles());
+    EXPECT_EQ(ansiToUtf8(ui.boxes.back().text), "Kopian görs inte: filen \"Medl01.Dat\" i kopiebiblioteket används av ett annat "
+                                                 "program. Inga filer har ändrats.");
+    EXPECT_TRUE(filesIn(copyDir.path()) == before);
+    EXPECT_TRUE(s->membersOpen());
+    there.CloseMemberFile();
+    there.CloseClubDb();
+}
+
+// A program working in the copy directory ended without closing it: its
+// journal holds a change of the old copy's files.
+TEST_F(ClubFilesTest, AnUnfinishedChangeInTheCopyDirectoryIsNeverPlayedOverTheNewCopy) {
+    addClub("OK Tälje"_ansi.data());
+    for (int i = 1; i <= 3; ++i) addMember("Medlem" + std::to_string(i), IntZeroPad(i, 4));
+    for (bool foreign : {false, true}) {
+        SCOPED_TRACE(foreign ? "a journal of other files" : "the old copy's journal");
+        test::TempDir copyDir;
+        ui.directoryAnswers.push_back(copyDir.str());
+        ASSERT_TRUE(files->CopyClubFiles());
+        test::Child child([&](int) {
+            test::ScriptedUi childUi;
+            Store st;
+            st.InitIsam(0, 200);
+            Session cs(st, childUi);
+            cs.setDataDirectory(copyDir.str());
+            cs.OpenClubDb();
+            cs.SelectClub(1);
+            MemberStore m(cs);
+            BlankMember(m.current);
+            m.current.setEfternamn("Kvar");
+            int32_t no = 0;
+            const bool saved = cs.membersOpen() && m.SaveMember(true, no);
+            ::_exit(saved ? 0 : 1);  // ends without closing anything
+            return 1;
+        });
+        ASSERT_EQ(child.wait(), 0);
+        const fs::path jnl = copyDir.path() / "Tallux.Jnl";
+        ASSERT_GT(fs::file_size(jnl), 32u);
+        if (foreign) fs::resize_file(copyDir.path() / "Medl01.Dat", 1113);  // shorter than the journal's files
+        addMember("Ny" + std::to_string(foreign), "0009");
+        ui.directoryAnswers.push_back(copyDir.str());
+        ASSERT_TRUE(files->CopyClubFiles());
+        fs::path aside;
+        for (const auto& e : fs::directory_iterator(copyDir.path()))
+            if (e.is_directory()) aside = e.path();
+        if (foreign) {
+            EXPECT_FALSE(fs::exists(jnl));
+            EXPECT_TRUE(fs::exists(aside / "Tallux.Jnl")) << aside;
+        } else {
+            EXPECT_EQ(fs::file_size(jnl), 32u);  // played into the old files, then emptied
+            EXPECT_TRUE(aside.empty());
+        }
+        // The copy opens with the new members, as they are in the data
+        // directory, and nothing of the old journal is played over them.
+        s->CloseMemberFile();
+        Store other;
+        other.InitIsam(0, 200);
+        Session opened(other, ui);
+        opened.setDataDirectory(copyDir.str());
+        opened.OpenClubDb();
+        opened.SelectClub(1);
+        ASSERT_TRUE(opened.membersOpen()) << other.IsamError();
+        EXPECT_EQ(opened.memberCount(), 4 + (foreign ? 1 : 0));
+        opened.CloseMemberFile();
+        opened.CloseClubDb();
+        other.ExitIsam();
+        for (const char* f : {"MedlReda.Dat", "Medl01.Dat", "Medl01.Ix"})
+            EXPECT_EQ(readAll(copyDir.path() / f), readAll(dir.path() / f)) << f;
+        s->SelectClub(1);
+    }
+}
+
+TEST(CopyPlan, OnlyAWholePlanOfPlainNamesIsRead) {
+    CopyPlan p;
+    p.asideDirectory = "Undanlagt-20261222-081500";
+    p.aside = {"ANM0401.DAT", "Lag0401.Dat", "Tallux.Jnl"};
+    p.renames = {{"MedlReda.Dat.kopia", "MedlReda.Dat"}, {"Medl01.Ix.kopia", "MEDL01.IX"}};
+    const std::string text = CopyPlanText(p);
+    CopyPlan back;
+    ASSERT_TRUE(ParseCopyPlan(text, back));
+    EXPECT_EQ(CopyPlanText(back), text);
+    const std::string head = "TALLUX-KOPIERING 1\n";
+    for (const std::string& bad : {
+             std::string(""),
+             head,                                             // no end
+             head + "byt MedlReda.Dat.kopia MedlReda.Dat\n",   // no end
+             head + "slut\nbyt MedlReda.Dat.kopia MedlReda.Dat\n",
+             head + "byt ../x.kopia MedlReda.Dat\nslut\n",
+             head + "byt MedlReda.Dat.kopia /etc/passwd\nslut\n",
+             head + "byt MedlReda.Dat MedlReda.Dat\nslut\n",   // not a part
+             head + "byt Medl01.Dat.kopia Medl02.Dat\nslut\n",  // not its own file
+             head + "byt brev.txt.kopia brev.txt\nslut\n",      // no file of a copy
+             head + "undan Undanlagt-1\nflytta brev.txt\nslut\n",
+             head + "byt MedlReda.Dat.kopia .tallux-kopiering\nslut\n",
+             head + "flytta Anm0401.Dat\nslut\n",              // nowhere to
+             head + "undan ../ut\nflytta Anm0401.Dat\nslut\n",
+             head + "radera Medl01.Dat\nslut\n",
+             std::string("TALLUX-KOPIERING 2\nslut\n"),
+         }) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ParseCopyPlan(bad, back));
+    }
 }
 
 // ------------------------------------------------------------ Indexbygg

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -30,4 +32,39 @@ TEST(Cli, VersionAndHelp) {
     EXPECT_NE(help.find("Användning: tallux-cli"), std::string::npos);
     run("nosuchcommand", &st);
     EXPECT_EQ(st, 2);
+}
+
+// tallux-cli starts without Qt's libraries; the printing is done by
+// tallux-cli-qt beside it, and without that program print says so.
+TEST(Cli, TheToolLoadsNoQtAndHandsPrintingOver) {
+    int st = -1;
+    const std::string libs = [] {
+        std::string out;
+        FILE* p = popen(("ldd " + std::string(TALLUX_CLI_PATH)).c_str(), "r");
+        std::array<char, 4096> buf{};
+        while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+        pclose(p);
+        return out;
+    }();
+    EXPECT_NE(libs.find("libc.so"), std::string::npos) << libs;
+    EXPECT_EQ(libs.find("libQt6"), std::string::npos) << libs;
+    const std::string help = run("help", &st);
+    EXPECT_EQ(st, 0);
+    EXPECT_NE(help.find("  print RAPPORT"), std::string::npos) << help;
+    EXPECT_NE(help.find("  check --data"), std::string::npos) << help;
+
+    // Alone, without tallux-cli-qt.
+    char dir[] = "/tmp/tallux-alone-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string alone = std::string(dir) + "/tallux-cli";
+    ASSERT_EQ(std::system(("cp " + std::string(TALLUX_CLI_PATH) + " " + alone).c_str()), 0);
+    std::string cmd = alone + " print memberlist-all --data /nowhere --club 1 --pdf /tmp/x.pdf 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf{};
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    st = WEXITSTATUS(pclose(p));
+    EXPECT_EQ(st, 1);
+    EXPECT_NE(out.find("utskrifterna görs av tallux-cli-qt, som inte kan startas"), std::string::npos) << out;
+    std::system(("rm -rf " + std::string(dir)).c_str());
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "workspace/session.h"
@@ -158,6 +159,47 @@ TEST_F(CliTools, RebuildCompactsTheMemberFileAndRepairsItsIndex) {
     EXPECT_EQ(st, 2);
     cli("rebuild " + data() + " --club 5", &st);
     EXPECT_EQ(st, 1);
+}
+
+TEST_F(CliTools, CopyTakesTheClubAndTheYearAskedFor) {
+    makeClubs();
+    addMembers(dir / "Medl01", 3);
+    test::TempDir to;
+    int st = 0;
+    const std::string copy = "copy " + data() + " --to '" + to.str() + "/reserv'";
+    std::string out = cli(copy + " --club 1", &st);
+    EXPECT_EQ(st, 0) << out;
+    EXPECT_TRUE(contains(out, "KvistraData nr.01 kopierad till " + to.str() + "/reserv ..lyckad kopiering!!")) << out;
+    out = cli("check --data '" + to.str() + "/reserv'", &st);
+    EXPECT_TRUE(contains(out, "Medl01: postlängd 1113 (medlemsfil), platser 4, levande poster 3")) << out;
+    EXPECT_FALSE(contains(out, "Medl02:")) << out;  // only the club asked for
+    EXPECT_FALSE(contains(out, "Anm")) << out;
+    // A plan left by an interrupted copy: check names it, the next copy finishes it.
+    std::ofstream(to.str() + "/reserv/.tallux-kopiering") << "TALLUX-KOPIERING 1\nslut\n";
+    out = cli("check --data '" + to.str() + "/reserv'", &st);
+    EXPECT_TRUE(contains(out, "fel: en avbruten kopiering till biblioteket är inte färdig")) << out;
+    EXPECT_EQ((cli(copy + " --club 1", &st), st), 0);
+    out = cli("check --data '" + to.str() + "/reserv'", &st);
+    EXPECT_FALSE(contains(out, "avbruten kopiering")) << out;
+    struct Case {
+        std::string args;
+        int status;
+        const char* says;
+    };
+    for (const Case& c : std::vector<Case>{
+             {copy, 2, "Användning"},                           // no club
+             {"copy " + data() + " --club 1", 2, "Användning"},  // nowhere to
+             {copy + " --club 9", 2, "Användning"},
+             {copy + " --club 1 --year 11", 2, "Användning"},
+             {copy + " --club 5", 1, "klubben finns inte"},
+             {copy + " --club 1 --year 3", 1, "har inga tävlingsfiler för år 3"},  // a copy creates no files
+         }) {
+        SCOPED_TRACE(c.args);
+        out = cli(c.args, &st);
+        EXPECT_EQ(st, c.status) << out;
+        EXPECT_TRUE(contains(out, c.says)) << out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Anm0301.Dat"));
 }
 
 TEST_F(CliTools, AddClubNeedsAClubDatabase) {

@@ -292,3 +292,90 @@ TEST(Export, TheFirstSaveDialogStartsInTheDataDirectory) {
     ExportClub(t);
     EXPECT_EQ(ansiToUtf8(d.lastSpec.directory), inst.session->dataDirectory() + "/");
 }
+
+// The member lines byte for byte as they reach the disk: trailing blanks
+// dropped, leading ones kept, fields at their full width, the optional
+// numbers empty only when 0, negative numbers, a deleted member passed over,
+// a code page 850 character without a Windows-1252 twin written as its
+// look-alike, and the fields that would not read back named in member order.
+TEST(Export, TheMemberLinesAreWrittenByteForByte) {
+    test::Installation inst;
+    inst.addClub("IK Ymer", 1);
+    struct M {
+        const char *lnr, *sur, *first, *addr, *postnr, *ort, *persnr, *ut, *av, *tel, *funkt, *klass;
+        int32_t si, em, ranking, x1, x2;
+    } ms[] = {
+        {"0001", "Andersson  ", " Erik", "Gatan 1", "123 45", "Borås", "700101-1234", "A", "B", "08-123456", "Ordf",
+         "H21", 12345, 0, -7, 3, 0},
+        {"*12", "Ö", "Åsa", "Box 1, vån 2", "", "", "", "", "", "", "", "D21", 0, 99, 0, -32768, 32767},
+        {"", "Abcdefghijklmnopqr", "Abcdefghijklmn", "Abcdefghijklmnopqrstuv", "1234567", "Abcdefghijkl",
+         "12345678901", "AB", "CD", "01234567890123", "Funktion", "Klass123", 2147483647, -2147483647 - 1, 1, 1, -1},
+        {"0004", "Lämnat", "Klubben", "", "", "", "", "", "", "", "", "", 0, 0, 0, 0, 0},
+        {"0005", "Berg", "Bo", "", "", "", "", "", "", "", "Kass", "", 0, 0, 0, 0, 0},
+    };
+    std::vector<int32_t> recs;
+    for (const auto& m : ms) {
+        MedlRec& c = inst.members->current;
+        BlankMember(c);
+        c.setLnr(m.lnr);
+        c.setEfternamn(utf8ToAnsi(m.sur));
+        c.setFörnamn(utf8ToAnsi(m.first));
+        c.setAdress(utf8ToAnsi(m.addr));
+        c.setPostnr(m.postnr);
+        c.setAdrort(utf8ToAnsi(m.ort));
+        c.setPersnr(m.persnr);
+        c.setUt(m.ut);
+        c.setAv(m.av);
+        c.setTelefon(m.tel);
+        c.setFunkt(m.funkt);
+        c.setKlass(m.klass);
+        c.setBrickSI(m.si);
+        c.setBrickEM(m.em);
+        c.setRanking(m.ranking);
+        c.setExtra1(m.x1);
+        c.setExtra2(m.x2);
+        int32_t rn = 0;
+        ASSERT_TRUE(inst.members->SaveMember(true, rn));
+        recs.push_back(rn);
+    }
+    ASSERT_TRUE(inst.members->DeleteMember(recs[3], {}, false));
+    // Bo's function holds a box-drawing line (code page 850 0xC4), which
+    // Windows-1252 lacks: it reads as '-' and goes out as '-'.
+    Store& st = inst.store;
+    MedlRec raw;
+    st.GetRec(inst.session->memberBlock(), recs[4], raw.data());
+    ASSERT_TRUE(st.StoreOK());
+    raw.setFunkt("K\xC4s");
+    st.PutRec(inst.session->memberBlock(), recs[4], raw.data());
+    ASSERT_TRUE(st.StoreOK());
+
+    theClock().setSource(std::make_unique<test::FixedClock>());
+    ReadClock();
+    CollectingLogList log;
+    const std::string out = inst.dir / "medl.txt";
+    FixedFileDialog d(utf8ToAnsi(out));
+    Text path;
+    ExportTarget t{*inst.session, *inst.members, *inst.comps, inst.ui, d, path, &log};
+    EXPECT_EQ(ExportMembers(t), 7);
+    theClock().setSource(std::make_unique<SystemClockSource>());
+
+    const std::string want = std::string(";IK Ymer 2024-03-09 14:05:07\r\n") +
+                             "; Grenvik Sport-Data, Per Yllmar, 2024-03-09\r\n"
+                             "*Personer\r\n"
+                             ",Abcdefghijklmnopqr,Abcdefghijklmn,Abcdefghijklmnopqrstuv,1234567,Abcdefghijkl,12345678901,"
+                             "AB,CD,01234567890123,Funktion,2147483647,-2147483648,Klass123,1,1,-1,\r\n"
+                             "0001,Andersson, Erik,Gatan 1,123 45,Bor\x86s,700101-1234,A,B,08-123456,Ordf,12345,,H21,-7,3,,\r\n"
+                             "0005,Berg,Bo,,,,,,,,K-s,,,,,,,\r\n"
+                             "*12,\x99,\x8Fsa,Box 1, V\x86n 2,,,,,,,,,99,D21,,-32768,32767,\r\n";
+    EXPECT_EQ(test::readBytes(out), want);
+
+    std::vector<std::string> logged;
+    for (const auto& l : log.lines) logged.push_back(ansiToUtf8(l));
+    const std::vector<std::string> named = {"LOGGLISTA EXPORT", "", "Fält som importen inte kan läsa tillbaka som de står:",
+                                            "Medlem \"Åsa Ö\": löpnummer börjar med \"*\"",
+                                            "Medlem \"Åsa Ö\": adress innehåller \",\"", "",
+                                            "Rätta fälten och exportera igen."};
+    EXPECT_EQ(logged, named);
+    EXPECT_EQ(ansiToUtf8(inst.ui.lastStatus()),
+              "2 fält läses inte tillbaka som de står. Rätta Medlem \"Åsa Ö\": löpnummer börjar med \"*\"");
+}

@@ -163,3 +163,54 @@ TEST(IxportFileOps, ReadingCutsLongLinesAcceptsBareLfAndKeepsBlankLines) {
     EXPECT_EQ(f.lines(), 5);
     f.CloseIxportFile();
 }
+
+namespace {
+// A run whose progress lines reach nobody (tallux-cli --quiet).
+struct UnseenProgressUi : test::ScriptedUi {
+    bool progressShown() const override { return false; }
+};
+}  // namespace
+
+// An item counts as written once its lines are in the file: at once while
+// the progress is shown, else when the gathered lines go out (at the close
+// here), and never when that write fails.
+TEST(IxportFileOps, AnExportedItemCountsOnceItsLinesReachedTheFile) {
+    test::Installation inst(false);
+    struct Case {
+        bool shown;
+        std::string path;
+        int32_t counted;
+    } cases[] = {{true, inst.dir / "shown.txt", 2}, {false, inst.dir / "unseen.txt", 2}, {false, "/dev/full", 0}};
+    for (const auto& c : cases) {
+        test::ScriptedUi shownUi;
+        UnseenProgressUi unseenUi;
+        test::ScriptedUi& ui = c.shown ? shownUi : unseenUi;
+        FixedFileDialog dialog(utf8ToAnsi(c.path));
+        IxportFile f(ui, &dialog);
+        Text dirPath = utf8ToAnsi(inst.dir.str());
+        ASSERT_TRUE(f.OpenIxportFile('C', 3, dirPath)) << c.path;
+        EXPECT_EQ(f.showsProgress(), c.shown);
+        for (const char* l : {"Erik", "Åsa"}) {
+            EXPECT_TRUE(f.WriteIxportLine(utf8ToAnsi(l)));
+            f.LogExported(c.shown ? utf8ToAnsi(l) : Text(), 1, 2);
+        }
+        if (c.shown) {
+            EXPECT_EQ(f.added(), 2);
+            EXPECT_EQ(test::readBytes(c.path), "Erik\r\n\x8Fsa\r\n");  // before the close
+            EXPECT_FALSE(ui.progressLines.empty());
+        } else {
+            EXPECT_EQ(f.added(), 0);
+            EXPECT_TRUE(ui.progressLines.empty());
+        }
+        int32_t a, m, l;
+        f.CloseIxportFile(a, m, l);
+        EXPECT_EQ(a, c.counted) << c.path;
+        EXPECT_EQ(l, 2);
+        EXPECT_EQ(f.writeFailed(), c.counted == 0) << c.path;
+        if (c.counted > 0) EXPECT_EQ(test::readBytes(c.path), "Erik\r\n\x8Fsa\r\n");
+        else {
+            ASSERT_FALSE(ui.boxes.empty());
+            EXPECT_NE(ansiToUtf8(ui.boxes.back().text).find("kunde inte skrivas klart"), std::string::npos);
+        }
+    }
+}

@@ -3,6 +3,7 @@
 // after each kill the next command opens the files, "check" passes, and the
 // club exports as it did before the operation or as it does after it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,11 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "scripted_ui.h"
+#include "store/opjournal.h"
 #include "testsupport.h"
 #include "workspace/workspace.h"
 
@@ -351,6 +354,217 @@ TEST_F(KillTest, RebuildOfAClubWithDeletedMembers) {
     ASSERT_EQ(check.status, 0) << check.out;
     withDump = true;
     killAll(base, "rebuild --data DATA --club 1", 300);
+}
+
+}  // namespace
+
+namespace {
+
+// The regular files of a copy directory by name with their bytes, and those
+// of the directories files are set aside in ("undan/" + name): but for the
+// hidden lock file and an empty journal, everything a kill could leave
+// behind counts.
+std::map<std::string, std::string> copyState(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string n = e.path().filename().string();
+        if (n == ".tallux-kopiering.lock") continue;
+        // Opening the directory makes an empty journal; one emptied keeps
+        // its length and what it held, behind a new salt. Only its records
+        // are state.
+        if (n == "Tallux.Jnl") {
+            const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+            tallux::store::OpScan scan;
+            const bool read = fd >= 0 && !tallux::store::scanOpJournal(fd, scan);
+            if (fd >= 0) ::close(fd);
+            if (read && !scan.headerDamaged && scan.records.empty()) continue;
+        }
+        if (e.is_directory()) {
+            if (n.rfind("Undanlagt-", 0) == 0)
+                for (const auto& f : fs::directory_iterator(e.path()))
+                    out["undan/" + f.path().filename().string()] = readAll(f.path());
+            else
+                out[n + "/"] = "";
+            continue;
+        }
+        out[n] = readAll(e.path());
+    }
+    return out;
+}
+
+std::string differences(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
+    std::string out;
+    for (const auto& [n, bytes] : a)
+        if (!b.count(n) || b.at(n) != bytes) out += n + " ";
+    for (const auto& [n, bytes] : b)
+        if (!a.count(n)) out += n + "(saknas) ";
+    return out;
+}
+
+// Kopiera killed at every durable step (write, sync, rename, unlink, create),
+// with an older copy of the club in the copy directory and the club changed
+// since: once the directory has been met again (opened as a data directory,
+// or the next copy into it), it holds the old copy or the new one, byte for
+// byte, never a mix. Once with the year that the old copy has, once with no
+// year open (the old copy's year files are then set aside).
+TEST_F(KillTest, CopyLeavesTheOldCopyOrTheNewOneNeverAMix) {
+    std::ofstream(std::string(work / "club.txt"), std::ios::binary) << clubFile(60, 6);
+    ASSERT_EQ(cli("import --data " + base.string() + " " + (work / "club.txt")).status, 0);
+    const fs::path src = fs::path(work / "src"), dst = fs::path(work / "kopia");
+    const fs::path changed = fs::path(work / "changed"), old = fs::path(work / "old"), fresh = fs::path(work / "new");
+    copyTo(base, src);
+    fs::remove_all(dst);
+    ASSERT_EQ(cli("copy --data " + src.string() + " --club 1 --year 2 --to " + dst.string()).status, 0);
+    copyTo(dst, old);
+    // The club changes: more members, more competitions in year 2.
+    std::string more = clubFile(90, 9);
+    more = more.substr(more.find("*Personer"));
+    std::ofstream(std::string(work / "more.txt"), std::ios::binary) << more;
+    ASSERT_EQ(cli("import --data " + src.string() + " --club 1 " + (work / "more.txt")).status, 0);
+    copyTo(src, changed);
+
+    struct Case {
+        const char* what;
+        std::string args;
+        std::string meet;  // what meets the copy directory next
+    };
+    const std::string copyArgs = "copy --data " + src.string() + " --club 1 ";
+    const std::string openIt = "export members --data " + dst.string() + " --club 1 --out " + (work / "m.txt");
+    const std::vector<Case> cases = {
+        {"with year 2, then opened", copyArgs + "--year 2 --to " + dst.string(), openIt},
+        {"without a year, then opened", copyArgs + "--to " + dst.string(), openIt},
+        {"with year 2, then copied again from the old club", copyArgs + "--year 2 --to " + dst.string(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        copyTo(changed, src);
+        copyTo(old, dst);
+        const std::string log = work / "copy.log";
+        fs::remove(log);
+        ASSERT_EQ(cli(c.args, 0, log).status, 0);
+        const long steps = countSteps(log);
+        copyTo(dst, fresh);
+        ASSERT_NE(copyState(old), copyState(fresh));
+        // The two copies as the next one to meet them leaves them (opening a
+        // copy without its year files forgets the year in its club record).
+        auto met = [&](const fs::path& copy) {
+            copyTo(copy, dst);
+            if (!c.meet.empty()) {
+                EXPECT_EQ(cli(c.meet).status, 0);
+            }
+            return copyState(dst);
+        };
+        auto wantedOld = met(old), wantedNew = met(fresh);
+        if (c.meet.empty()) {
+            // The next copy is one of the old club: it must end as that copy.
+            copyTo(base, src);
+            copyTo(old, dst);
+            ASSERT_EQ(cli(copyArgs + "--year 2 --to " + dst.string()).status, 0);
+            wantedNew = wantedOld = copyState(dst);
+        }
+        int kills = 0, asOld = 0, asNew = 0;
+        for (long k = 1; k <= steps; ++k) {
+            SCOPED_TRACE("killed at step " + std::to_string(k) + " of " + std::to_string(steps));
+            copyTo(changed, src);
+            copyTo(old, dst);
+            ASSERT_EQ(cli(c.args, k).status, 128 + SIGKILL);
+            ++kills;
+            if (c.meet.empty()) {
+                // The interrupted copy is finished or dropped first, then the
+                // next copy (of the club as it was) goes over it.
+                copyTo(base, src);
+                ASSERT_EQ(cli(copyArgs + "--year 2 --to " + dst.string()).status, 0);
+            } else {
+                ASSERT_EQ(cli(c.meet).status, 0);
+            }
+            const auto now = copyState(dst);
+            const bool isOld = now == wantedOld, isNew = now == wantedNew;
+            ASSERT_TRUE(isOld || isNew) << "a mix of the old and the new copy: " << differences(now, wantedOld)
+                                        << "differ from the old, " << differences(now, wantedNew) << "from the new";
+            (isNew && !c.meet.empty() ? asNew : asOld)++;
+            const CliResult check = cli("check --data " + dst.string());
+            ASSERT_EQ(check.status, 0) << check.out;
+        }
+        if (c.meet.empty())
+            std::printf("copy %s: %ld steps, %d kills, every one ended as the next copy\n", c.what, steps, kills);
+        else
+            std::printf("copy %s: %ld steps, %d kills, %d old copy, %d new copy\n", c.what, steps, kills, asOld, asNew);
+        if (!c.meet.empty()) {
+            EXPECT_GT(asOld, 0);
+            EXPECT_GT(asNew, 0);
+        }
+    }
+}
+
+// Writers in network mode entering competitions with entries into the same
+// year of one club at the same time: the club record's statistics of the
+// year keep every writer's entries (check counts them again from the
+// entries), and a full recount (repair) finds nothing to change in them.
+TEST_F(KillTest, NetworkWritersKeepTheYearStatistics) {
+    std::ofstream(std::string(work / "club.txt"), std::ios::binary) << clubFile(60, 1);
+    ASSERT_EQ(cli("import --data " + base.string() + " " + std::string(work / "club.txt")).status, 0);
+    std::vector<FILE*> runs;
+    for (int w = 0; w < 3; ++w) {
+        std::string f = clubFile(60, 8);
+        f = "*AnmVal\r\n2\r\n" + f.substr(f.find("*T\x84vling"));
+        // Each writer's competitions on dates of their own (month 6, 7, 8).
+        for (std::size_t p = 0; (p = f.find("24-05-", p)) != std::string::npos; ++p) f[p + 4] = char('6' + w);
+        const std::string file = work / ("c" + std::to_string(w) + ".txt");
+        std::ofstream(file, std::ios::binary) << f;
+        runs.push_back(popen((std::string(TALLUX_CLI_PATH) + " --net import --quiet --data " + base.string() +
+                              " --club 1 " + file + " >/dev/null 2>&1")
+                                 .c_str(),
+                             "r"));
+    }
+    for (FILE* p : runs) EXPECT_EQ(pclose(p), 0);
+    const CliResult check = cli("check --data " + base.string());
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find("Anm0201: postlängd 5318 (anmälningsfil), platser 26, levande poster 25"), std::string::npos)
+        << check.out;
+    // Every row of the statistics as a recount gives it.
+    const std::string before = cli("dump " + (base / "MedlReda.Dat").string()).out;
+    ASSERT_EQ(cli("repair --data " + base.string() + " --club 1").status, 0);
+    EXPECT_EQ(cli("dump " + (base / "MedlReda.Dat").string()).out, before);
+}
+
+}  // namespace
+
+namespace {
+
+// check counts the year's statistics again from the entries: a record that
+// lost entries is found; entries of a member deleted since, which the
+// statistics keep, are not taken for an error.
+TEST_F(KillTest, CheckCountsTheYearStatisticsAgain) {
+    std::ofstream(std::string(work / "club.txt"), std::ios::binary) << clubFile(20, 2);
+    ASSERT_EQ(cli("import --data " + base.string() + " " + (work / "club.txt")).status, 0);
+    const fs::path d = fs::path(work / "d");
+    copyTo(base, d);
+    {
+        tallux::Store st;
+        st.InitIsam(0, 200);
+        tallux::BlockHandle h = st.OpenFileBlockOf((d / "MedlReda").string(), 7892);
+        tallux::InfoRec club{};
+        st.GetRec(h, 1, club.data());
+        ASSERT_EQ(club.StatAntalOrdinarie(2, 0), 10);
+        club.setStatAntalOrdinarie(2, 0, 9);
+        st.PutRec(h, 1, club.data());
+        st.CloseFileBlock(h);
+        st.ExitIsam();
+    }
+    CliResult check = cli("check --data " + d.string());
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("fel: klubbpostens statistik för år 2 räknar 9+0 anmälningar, Anm0201 har 10+0"),
+              std::string::npos)
+        << check.out;
+    // Member 11 is entered in the first competition.
+    copyTo(base, d);
+    deleteMembers(d, {11});
+    check = cli("check --data " + d.string());
+    EXPECT_NE(check.out.find("pekar på den raderade medlemsposten 11"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("statistik"), std::string::npos) << check.out;
+    ASSERT_EQ(cli("rebuild --data " + d.string() + " --club 1").status, 0);
+    check = cli("check --data " + d.string());
+    EXPECT_EQ(check.status, 0) << check.out;
 }
 
 }  // namespace

@@ -245,6 +245,63 @@ TEST_F(IsamTest, KeyOrderCursorAndSearch) {
     store.CloseFileBlock(h);
 }
 
+// A walk in key order over several index pages while keys are added and
+// taken away around the cursor: every step gives the first entry after the
+// last one given, as the index stands at that moment.
+TEST_F(IsamTest, NextKeyFollowsChangesMadeDuringAWalk) {
+    create(true);
+    BlockHandle h = open();
+    std::set<std::pair<std::string, int32_t>> model;
+    auto keyOf = [](int i) {
+        char k[8];
+        std::snprintf(k, sizeof k, "K%04d", i);
+        return std::string(k) + std::string(20, 'x');
+    };
+    for (int i = 0; i < 600; i += 2) model.insert({keyOf(i), add(h, keyOf(i))});
+    std::mt19937 rng(7);
+    store.ClearKey(h, 1);
+    std::string key;
+    std::pair<std::string, int32_t> last{"", 0};
+    int steps = 0;
+    while (true) {
+        const int32_t n = store.NextKey(h, 1, key);
+        auto want = model.upper_bound(last);
+        if (want == model.end()) {
+            EXPECT_EQ(store.IsamError(), isam_err::NextAtEnd);
+            break;
+        }
+        ASSERT_TRUE(store.StoreOK()) << store.IsamError();
+        ASSERT_EQ(std::make_pair(key, n), *want) << "step " << steps;
+        last = *want;
+        ++steps;
+        switch (rng() % 4) {
+            case 0: {  // the entry just given goes
+                store.DeleteKey(h, 1, last.second, last.first);
+                ASSERT_TRUE(store.StoreOK());
+                model.erase(last);
+                break;
+            }
+            case 1: {  // the next one goes
+                auto next = model.upper_bound(last);
+                if (next == model.end()) break;
+                const auto gone = *next;
+                store.DeleteKey(h, 1, gone.second, gone.first);
+                ASSERT_TRUE(store.StoreOK());
+                model.erase(gone);
+                break;
+            }
+            case 2: {  // a key just after the cursor, or before it
+                const std::string k = keyOf(static_cast<int>(rng() % 600) | 1);
+                model.insert({k, add(h, k)});
+                break;
+            }
+            default: break;
+        }
+    }
+    EXPECT_GT(steps, 100);
+    store.CloseFileBlock(h);
+}
+
 TEST_F(IsamTest, KeysAreCutToThirtyCharacters) {
     create(false, 30);
     BlockHandle h = open();

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "isam_fixture.h"
+#include "store/blockfile.h"
 #include "store/isam.h"
 #include "store/verify.h"
 #include "testsupport.h"
@@ -224,3 +225,13 @@ TEST_F(DamageTest, RandomByteDamageNeverCrashes) {
 }
 
 }  // namespace
+
+// The checksum of every header, index page and journal record is the
+// standard CRC-32, so files written by earlier versions keep opening.
+TEST(BlockChecksum, IsTheStandardCrc32AndCarriesOn) {
+    const std::string check = "123456789";
+    EXPECT_EQ(store::crc32(check.data(), check.size()), 0xCBF43926u);
+    EXPECT_EQ(store::crc32(check.data(), 0), 0u);
+    const uint32_t first = store::crc32(check.data(), 4);
+    EXPECT_EQ(store::crc32(check.data() + 4, 5, first), 0xCBF43926u);
+}

@@ -287,3 +287,80 @@ TEST_F(SessionFixture, AChangeThatCannotBeWrittenKeepsTheMemberFindable) {
     EXPECT_EQ(s->club.KategoriAntal(1), 1);
     EXPECT_EQ(s->club.KategoriAntal(0), 1);
 }
+
+namespace {
+
+// Two programs in network mode enter competitions into the same year: each
+// read the club record before the other wrote it. The statistics of the year
+// keep what both counted, as the member counts do.
+TEST_F(SessionFixture, NetworkWritersKeepEachOthersYearStatistics) {
+    {
+        auto s = open();
+        makeClub(*s, "Klubb");
+        ASSERT_TRUE(s->SelectYear(3));
+        s->CloseMemberFile();
+        s->CloseClubDb();
+    }
+    test::ScriptedUi uiB;
+    Store sa, sb;
+    sa.InitIsam(2, 200);
+    sb.InitIsam(2, 200);
+    Session a(sa, ui), b(sb, uiB);
+    CompetitionStore ca(a), cb(b);
+    for (Session* s : {&a, &b}) {
+        s->setDataDirectory(dir.str());
+        s->OpenClubDb();
+        s->SelectClub(1);
+        ASSERT_TRUE(s->yearOpen());
+        ASSERT_EQ(s->year(), 3);
+    }
+    // Each enters a competition and counts its entries into the club record.
+    auto enter = [](Session& s, CompetitionStore& c, const char* date, int ordinary, int late, Money fee, int row) {
+        c.NewCompetition();
+        c.current.setCompDate(date);
+        for (int r : {0, row}) {
+            s.club.setStatAntalOrdinarie(3, r, s.club.StatAntalOrdinarie(3, r) + ordinary);
+            s.club.setStatAntalEfteranm(3, r, s.club.StatAntalEfteranm(3, r) + late);
+            s.club.setStatAvgiftOrdinarie(3, r, s.club.StatAvgiftOrdinarie(3, r) + fee * ordinary);
+            s.club.setStatAvgiftEfteranm(3, r, s.club.StatAvgiftEfteranm(3, r) + fee * late);
+        }
+        int32_t no = 0;
+        return c.StoreCompetition(true, no);
+    };
+    ASSERT_TRUE(enter(a, ca, "26-05-01", 3, 1, 100.0_kr, 1));
+    ASSERT_TRUE(enter(b, cb, "26-05-02", 2, 0, 50.0_kr, 2));
+    ASSERT_TRUE(enter(a, ca, "26-05-03", 1, 2, 10.0_kr, 2));
+    int32_t n = 1;
+    ASSERT_TRUE(b.ReadClub(kReadNumber, {}, n));
+    const InfoRec& c = b.club;
+    EXPECT_EQ(c.StatAntalOrdinarie(3, 0), 6);
+    EXPECT_EQ(c.StatAntalEfteranm(3, 0), 3);
+    EXPECT_EQ(c.StatAvgiftOrdinarie(3, 0), 410.0_kr);
+    EXPECT_EQ(c.StatAvgiftEfteranm(3, 0), 120.0_kr);
+    EXPECT_EQ(c.StatAntalOrdinarie(3, 1), 3);
+    EXPECT_EQ(c.StatAntalOrdinarie(3, 2), 3);
+    EXPECT_EQ(c.StatAvgiftEfteranm(3, 2), 20.0_kr);
+    EXPECT_EQ(sa.UsedRecs(a.entryBlock()), 3);
+    // The club form's change of the name keeps the member the other one
+    // added meanwhile.
+    a.club.setKlubbnamn("Nytt namn");
+    MemberStore mb(b);
+    BlankMember(mb.current);
+    mb.current.setEfternamn("Berg");
+    mb.current.setAv("A");
+    int32_t m = 0;
+    ASSERT_TRUE(mb.SaveMember(true, m));
+    n = 1;
+    a.WriteClub(false, n);
+    EXPECT_TRUE(sa.StoreOK());
+    ASSERT_TRUE(b.ReadClub(kReadNumber, {}, n));
+    EXPECT_EQ(b.club.Klubbnamn(), "Nytt namn");
+    EXPECT_EQ(b.club.KategoriAntal(0), 1);
+    EXPECT_EQ(b.club.StatAntalOrdinarie(3, 0), 6);
+    for (Session* s : {&a, &b}) {
+        s->CloseMemberFile();
+        s->CloseClubDb();
+    }
+}
+
+}  // namespace
