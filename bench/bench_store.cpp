@@ -3,9 +3,9 @@
 // back in key order, and looked up one by one.
 //
 // Durability of both, as run here:
-//   ours   every change is an operation: its new images are appended to the
-//          data directory's journal, which is fdatasync'ed once; the files
-//          are synced at a checkpoint.
+//   ours   every change is an operation: the bytes it changed go into a
+//          record of the data directory's journal, which is fdatasync'ed
+//          once; the files are synced at a checkpoint.
 //   SQLite journal_mode=DELETE, synchronous=FULL, one transaction per
 //          insert (autocommit), as safe per change as ours.
 #include <benchmark/benchmark.h>
@@ -303,9 +303,14 @@ void SQLite_Lookup(benchmark::State& state) {
 // ---- a member save: the member, its key and the club's counts ----
 //
 // ours: one operation over Medl01 and MedlReda (record, key and the 7892-byte
-// club record), one journal sync. SQLite: the member row and the club row in
-// one transaction, in WAL mode with synchronous=FULL, and with a kept
-// (PERSIST) rollback journal under one held lock (locking_mode=EXCLUSIVE).
+// club record), one journal sync; the journal was given its length when the
+// directory was opened and is overwritten from its start after a checkpoint.
+// SQLite: the member row and the club row in one transaction, in WAL mode
+// with synchronous=FULL, and with a kept (PERSIST) rollback journal under one
+// held lock (locking_mode=EXCLUSIVE). In WAL mode the log of a new database
+// grows through these saves; "WAL reused" first saves as many members and
+// restarts the log, so that the saves measured overwrite it from its start
+// as in a program that has run for a while.
 constexpr int kSaves = 300;
 constexpr int32_t kClubLen = 7892;
 long gSyncs = 0;
@@ -354,7 +359,7 @@ void Ours_MemberSave(benchmark::State& state) {
     state.counters["syncs/save"] = double(syncs) / double(state.iterations()) / kSaves;
 }
 
-void liteSave(benchmark::State& state, bool wal) {
+void liteSave(benchmark::State& state, bool wal, bool reused = false) {
     double total = 0;
     for (auto _ : state) {
         const std::string path = dataDir() + (wal ? "/save-wal.sqlite" : "/save-persist.sqlite");
@@ -386,8 +391,13 @@ void liteSave(benchmark::State& state, bool wal) {
         sqlite3_prepare_v2(db, "INSERT INTO medl(key, rec) VALUES(?, ?)", -1, &ins, nullptr);
         sqlite3_prepare_v2(db, "UPDATE club SET rec = ? WHERE nr = 1", -1, &upd, nullptr);
         auto t = std::chrono::steady_clock::now();
-        for (int i = 1; i <= kSaves; ++i) {
-            std::string k = keyOf(i), r = recordOf(i);
+        for (int i = reused ? 1 - kSaves : 1; i <= kSaves; ++i) {
+            if (reused && i == 1) {
+                exec("PRAGMA wal_checkpoint(RESTART)");
+                t = std::chrono::steady_clock::now();
+            }
+            const int at = reused ? i + kSaves : i;
+            std::string k = keyOf(at), r = recordOf(at);
             exec("BEGIN");
             sqlite3_bind_blob(ins, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
             sqlite3_bind_blob(ins, 2, r.data(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
@@ -404,13 +414,16 @@ void liteSave(benchmark::State& state, bool wal) {
         sqlite3_finalize(upd);
         sqlite3_close(db);
     }
-    note(wal ? "sqlite member save wal" : "sqlite member save persist", state, total);
+    note(reused ? "sqlite member save wal reused" : wal ? "sqlite member save wal" : "sqlite member save persist", state,
+         total);
 }
 void SQLite_MemberSaveWal(benchmark::State& state) { liteSave(state, true); }
+void SQLite_MemberSaveWalReused(benchmark::State& state) { liteSave(state, true, true); }
 void SQLite_MemberSavePersist(benchmark::State& state) { liteSave(state, false); }
 
 BENCHMARK(Ours_MemberSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(SQLite_MemberSaveWal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(SQLite_MemberSaveWalReused)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(SQLite_MemberSavePersist)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(Ours_Add)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(SQLite_Add)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -446,6 +459,10 @@ int main(int argc, char** argv) {
                         "PERSIST/one lock %.3f ms (%.2f)\n",
                         kSaves, o->second * 1e3, w->second * 1e3, o->second / w->second, q->second * 1e3,
                         o->second / q->second);
+        auto r = s.find("sqlite member save wal reused");
+        if (o != s.end() && r != s.end())
+            std::printf("member save against WAL/FULL reused from its start: %.3f ms (%.2f)\n", r->second * 1e3,
+                        o->second / r->second);
     }
     std::error_code ec;
     fs::remove_all(dataDir(), ec);

@@ -6,7 +6,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libgl-dev qt6-translations-l10n
   libgtest-dev googletest libbenchmark-dev libsqlite3-dev
   libxml2-dev libxml2-utils
-  libarchive-dev libssl-dev zlib1g-dev
+  libarchive-dev libssl-dev libdeflate-dev
   xvfb xauth x11-apps imagemagick poppler-utils
   fonts-liberation fonts-liberation2 fonts-dejavu-core
   cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev socat

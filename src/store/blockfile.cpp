@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <strings.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace tallux::store {
 
@@ -39,9 +39,9 @@ uint64_t fingerprint(const void* data, std::size_t len) {
 }
 }  // namespace
 
-uint32_t crc32(const void* data, std::size_t len, uint32_t crc) {
-    return static_cast<uint32_t>(::crc32_z(crc, static_cast<const Bytef*>(data), len));
-}
+// The CRC-32 of zlib (polynomial 0xEDB88320, started and ended inverted),
+// computed by libdeflate many bytes a step.
+uint32_t crc32(const void* data, std::size_t len, uint32_t crc) { return libdeflate_crc32(crc, data, len); }
 
 int readAt(int fd, void* buf, std::size_t len, uint64_t off) {
     auto* p = static_cast<char*>(buf);

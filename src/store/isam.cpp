@@ -113,6 +113,11 @@ struct Block {
     bool inOp = false;
     bool opLocked = false;  // network mode: the block's lock is held to the end of the operation
     std::map<std::pair<int, uint64_t>, std::string> pending;
+    // For each place of the data file in pending, the bytes the file holds
+    // there (up to a record's length), so that only what changes is written.
+    std::map<std::pair<int, uint64_t>, std::string> before;
+    // The index file's bytes as written, to the same end.
+    std::string ixImage;
     // A change failed while the block was open: its index is rebuilt at the
     // next open.
     bool indexSuspect = false;
@@ -145,6 +150,10 @@ struct DirJournal {
     // the files when they are read.
     std::vector<OpRecord> overlay;
     bool scanned = false;
+    OpTail tail;
+    // Writing a committed record in place failed: the journal is played
+    // before the files are read again.
+    bool replayDue = false;
     ~DirJournal() {
         if (fd >= 0) ::close(fd);
     }
@@ -183,6 +192,49 @@ void overlayFile(std::string& bytes, const std::string& name, const std::vector<
         bytes.resize(r.files[static_cast<std::size_t>(idx)].after);
     }
 }
+
+namespace {
+// The regions of a record for the bytes now at off of a file that held was
+// there: the spans that differ, and whatever lies past what it held. The
+// bytes are compared a block at a time; spans one block apart or closer
+// are written as one (a region's own head is about as long).
+void addChanged(OpRecord& rec, uint16_t file, uint64_t off, const std::string& now, std::string_view was) {
+    constexpr std::size_t kBlock = 16;
+    const std::size_t common = std::min(now.size(), was.size());
+    const char* a = now.data();
+    const char* b = was.data();
+    auto differs = [&](std::size_t i) {
+        uint64_t x[2], y[2];
+        std::memcpy(x, a + i, kBlock);
+        std::memcpy(y, b + i, kBlock);
+        return ((x[0] ^ y[0]) | (x[1] ^ y[1])) != 0;
+    };
+    std::size_t from = 0, to = 0;  // the span being gathered, [from, to)
+    bool open = false;
+    auto flush = [&] {
+        // Trimmed to the bytes that differ at both ends.
+        while (from < to && from < common && a[from] == b[from]) ++from;
+        while (to > from && to <= common && a[to - 1] == b[to - 1]) --to;
+        if (from < to) rec.regions.push_back({file, off + from, now.substr(from, to - from)});
+        open = false;
+    };
+    auto mark = [&](std::size_t lo, std::size_t hi) {
+        if (open && lo <= to + kBlock) {
+            to = hi;
+            return;
+        }
+        if (open) flush();
+        from = lo, to = hi, open = true;
+    };
+    std::size_t i = 0;
+    for (; i + kBlock <= common; i += kBlock)
+        if (differs(i)) mark(i, i + kBlock);
+    for (; i < common; ++i)
+        if (a[i] != b[i]) mark(i, i + 1);
+    if (now.size() > common) mark(common, now.size());
+    if (open) flush();
+}
+}  // namespace
 
 struct Store::Impl {
     bool started = false;
@@ -262,7 +314,10 @@ struct Store::Impl {
         }
         lockWriter(j);
         int played = 0;
-        IoError e = replayOpJournal(dir, j.fd, &played);
+        j.tail.keepLength = mode != 2;
+        IoError e = replayOpJournal(dir, j.fd, &played, &j.tail);
+        // A journal that cannot grow goes on at the length it has.
+        if (!e && j.tail.keepLength) (void)prefillOpJournal(j.fd, kOpKeptLength);
         unlockWriter(j);
         if (e) {
             j.refused = e;
@@ -285,7 +340,7 @@ struct Store::Impl {
         if (j.fd < 0) return {};
         const bool held = j.writer;
         lockWriter(j);
-        IoError e = checkpointOpJournal(j.dir, j.fd);
+        IoError e = checkpointOpJournal(j.dir, j.fd, &j.tail);
         if (!held) unlockWriter(j);
         return e;
     }
@@ -352,6 +407,9 @@ struct Store::Impl {
             IndexTree t;
             if (!t.load(bytes, why) || !sameKeys(h.keys, t.keys)) return {isam_err::IndexDamaged, 0};
             b.tree = std::move(t);
+            b.ixImage = std::move(bytes);
+        } else {
+            b.ixImage.clear();
         }
         b.hdr = h;
         b.broken = false;
@@ -381,6 +439,19 @@ struct Store::Impl {
         return true;
     }
 
+    // A committed record that could not be written in place is written again
+    // before the files are read: what is read is then what was committed.
+    IoError replayIfDue(Block& b) {
+        DirJournal* j = journalOf(b);
+        if (!j || !j->replayDue || j->fd < 0) return {};
+        const bool held = j->writer;
+        lockWriter(*j);
+        IoError e = replayOpJournal(j->dir, j->fd, nullptr, &j->tail);
+        if (!held) unlockWriter(*j);
+        if (!e) j->replayDue = false;
+        return e;
+    }
+
     // ------------------------------------------------ network locks
 
     // Takes the locks and brings the cached state up to date. In network
@@ -390,6 +461,10 @@ struct Store::Impl {
     bool enter(Block& b, bool write) {
         if (!b.network) {
             if (b.broken && !b.inOp) {
+                if (IoError e = replayIfDue(b)) {
+                    fail(e);
+                    return false;
+                }
                 if (IoError e = reload(b)) {
                     fail(e);
                     return false;
@@ -413,7 +488,7 @@ struct Store::Impl {
             if (fileSize(j->fd, jl) == 0 && jl > kOpHeader && (inOp || !held)) {
                 if (!inOp) lockWriter(*j);
                 int played = 0;
-                IoError e = replayOpJournal(j->dir, j->fd, &played);
+                IoError e = replayOpJournal(j->dir, j->fd, &played, &j->tail);
                 if (!inOp) unlockWriter(*j);
                 if (e) {
                     fail(e);
@@ -486,7 +561,17 @@ struct Store::Impl {
             // A later change at the same place is laid over the earlier one: a
             // short write (a deleted record's link) keeps the rest of a record
             // the operation appended.
-            std::string& have = b.pending[{r.file, r.off}];
+            const auto at = std::make_pair(r.file, r.off);
+            auto [slot, fresh] = b.pending.try_emplace(at);
+            if (fresh && r.file == 0) {
+                // Every change of the data file lies inside one record (the
+                // header inside record 0).
+                std::string was;
+                if (r.off < b.image.size())
+                    was.assign(b.image, r.off, std::min<uint64_t>(b.hdr.recLen, b.image.size() - r.off));
+                b.before[at] = std::move(was);
+            }
+            std::string& have = slot->second;
             if (have.size() < r.bytes.size()) have.resize(r.bytes.size());
             std::memcpy(have.data(), r.bytes.data(), r.bytes.size());
             if (r.file != 0) continue;
@@ -517,6 +602,7 @@ struct Store::Impl {
     void discard() {
         for (Block* b : opBlocks) {
             b->pending.clear();
+            b->before.clear();
             b->tree.dirty.clear();
             b->inOp = false;
             if (reload(*b)) b->broken = true;
@@ -529,6 +615,7 @@ struct Store::Impl {
         for (Block* b : opBlocks) {
             b->inOp = false;
             b->pending.clear();
+            b->before.clear();
         }
         opBlocks.clear();
         for (auto& b : blocks)
@@ -562,14 +649,19 @@ struct Store::Impl {
         if (j->refused) return j->refused;
         if (j->fd < 0) return {isam_err::IoWrite, EROFS};
         OpRecord rec;
+        bool resized = false;
+        struct Page {
+            Block* b;
+            uint64_t off;
+            std::string bytes;
+        };
+        std::vector<Page> pages;  // the index pages written, for ixImage after the commit
         for (Block* b : group) {
             if (b->nKeys() > 0 && !b->tree.openFlag && !b->closing) {
                 // The index is marked open with the first change it takes.
                 b->tree.openFlag = true;
                 b->tree.dirty.insert(0);
             }
-            for (uint32_t p : b->tree.dirty) b->pending[{1, uint64_t(p) * kPageSize}] = b->tree.encodePage(p);
-            b->tree.dirty.clear();
             const uint16_t base = static_cast<uint16_t>(rec.files.size());
             OpFile df;
             df.name = baseOf(b->datPath);
@@ -587,10 +679,25 @@ struct Store::Impl {
                 if (int e = fileSize(b->ix, xf.before)) return {isam_err::IoRead, e};
                 rec.files.push_back(xf);
             }
-            for (auto& [where, bytes] : b->pending)
-                rec.regions.push_back({static_cast<uint16_t>(base + where.first), where.second, bytes});
+            for (const OpFile* f = &rec.files[base]; f != rec.files.data() + rec.files.size(); ++f)
+                resized = resized || f->before != f->after;
+            for (auto& [where, bytes] : b->pending) {
+                if (where.first != 0) continue;
+                auto was = b->before.find(where);
+                addChanged(rec, base, where.second, bytes,
+                           was == b->before.end() ? std::string_view() : std::string_view(was->second));
+            }
+            for (uint32_t p : b->tree.dirty) {
+                const uint64_t off = uint64_t(p) * kPageSize;
+                std::string page = b->tree.encodePage(p);
+                std::string_view was;
+                if (off < b->ixImage.size()) was = std::string_view(b->ixImage).substr(off, kPageSize);
+                addChanged(rec, static_cast<uint16_t>(base + 1), off, page, was);
+                pages.push_back({b, off, std::move(page)});
+            }
+            b->tree.dirty.clear();
         }
-        if (rec.regions.empty()) return {};
+        if (rec.regions.empty() && !resized) return {};
         const bool held = j->writer;
         lockWriter(*j);
         auto release = [&] {
@@ -613,12 +720,11 @@ struct Store::Impl {
                 return {isam_err::IoWrite, e};
             }
         }
-        IoError appended = appendOpRecord(j->fd, rec);
+        IoError appended = appendOpRecord(j->fd, j->tail, rec);
         if (appended && (appended.dosError == ENOSPC || appended.dosError == EFBIG)) {
             // The journal itself may hold the room: empty it and try once more.
-            uint64_t jl = 0;
-            if (fileSize(j->fd, jl) == 0 && jl > kOpHeader && !checkpointOpJournal(dir, j->fd))
-                appended = appendOpRecord(j->fd, rec);
+            if (j->tail.known && j->tail.end > kOpHeader && !checkpointOpJournal(dir, j->fd, &j->tail))
+                appended = appendOpRecord(j->fd, j->tail, rec);
         }
         if (appended) {
             giveBack();
@@ -626,9 +732,17 @@ struct Store::Impl {
             return appended;
         }
         // Committed. A failure from here on is rolled forward at the next open.
+        for (Page& pg : pages) {
+            std::string& img = pg.b->ixImage;
+            if (img.size() < pg.off + kPageSize) img.resize(pg.off + kPageSize);
+            std::memcpy(img.data() + pg.off, pg.bytes.data(), kPageSize);
+        }
+        for (Block* b : group)
+            if (b->nKeys() > 0) b->ixImage.resize(uint64_t(b->tree.pages.size()) * kPageSize);
         IoError applied = applyOpRecord(rec);
         if (applied) {
             for (Block* b : group) b->indexSuspect = false;
+            j->replayDue = true;
             release();
             return {applied.error, applied.dosError};
         }
@@ -643,13 +757,12 @@ struct Store::Impl {
                     (void)b->dia.bump();
                     b->seen = b->dia.counter();
                 }
-            if (!e) e = resetOpJournal(j->fd);
+            if (!e) e = emptyOpJournal(j->fd, &j->tail);
             release();
             return e;
         }
-        uint64_t jl = 0;
         IoError e;
-        if (fileSize(j->fd, jl) == 0 && jl > kOpCheckpointAt) e = checkpointOpJournal(dir, j->fd);
+        if (j->tail.end > kOpCheckpointAt) e = checkpointOpJournal(dir, j->fd, &j->tail);
         release();
         return e;
     }
@@ -713,6 +826,7 @@ struct Store::Impl {
                     err = writeDir(b.dir, {&b});
                     b.inOp = false;
                     b.pending.clear();
+                    b.before.clear();
                     opBlocks.clear();
                     opDepth = 0;
                 }
@@ -1046,6 +1160,8 @@ void Store::ClearFileBlock(BlockHandle h) {
         nh.freeHead = 0;
         for (auto it = b->pending.begin(); it != b->pending.end();)
             it = it->first.first == 1 || it->first.second >= b->hdr.recLen ? b->pending.erase(it) : std::next(it);
+        for (auto it = b->before.begin(); it != b->before.end();)
+            it = it->first.second >= b->hdr.recLen ? b->before.erase(it) : std::next(it);
         if (b->nKeys() > 0) b->tree.init(nh.keys);
         b->image.resize(b->hdr.recLen);
         d->stage(*b, {}, &nh);

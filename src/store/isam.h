@@ -22,16 +22,20 @@
 // collected in memory (each block's data file is held as an image, so reads
 // see them); EndOperation takes room for what grows (posix_fallocate, so a
 // full disk or a file-size limit stops the operation before it commits),
-// appends one record with every new image and a checksum, syncs it once (the
-// commit), then writes the images in place without a sync. The files are
-// synced and the journal emptied at a checkpoint: when it passes 1 MB, when
-// the last block of the directory closes, before a block is created,
-// deleted, reorganised, renamed or copied from outside (Checkpoint). A crash
-// before the commit leaves the files untouched (zeros of the room taken are
-// cut off at the next open); after it, the next open of any block of the
-// directory plays every whole record again, which is idempotent. A change
-// made outside an operation is an operation of its own. A member save
-// (record, key, club record) costs one fdatasync.
+// writes one record with the bytes that changed (of records, headers and
+// index pages, against what the files hold) and a checksum behind the
+// journal's records, syncs it once (the commit), then writes those bytes in
+// place without a sync. An operation that changes no byte writes nothing.
+// The files are synced and the journal emptied at a checkpoint: when its
+// records pass 1 MB, when the last block of the directory closes, before a
+// block is created, deleted, reorganised, renamed or copied from outside
+// (Checkpoint). Single-user, an emptied journal keeps its length (given once
+// with zeros) and is written again from its start, so that a commit's sync
+// flushes data only. A crash before the commit leaves the files untouched
+// (zeros of the room taken are cut off at the next open); after it, the next
+// open of any block of the directory plays every whole record again, which
+// is idempotent. A change made outside an operation is an operation of its
+// own. A member save (record, key, club record) costs one fdatasync.
 //   Read-only opens never write: they read through the journal's records.
 //   Network mode: an operation takes the journal's writer lock (byte 1)
 // before any block lock and holds every block it touches exclusively to its

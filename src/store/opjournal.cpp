@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -18,10 +19,12 @@ constexpr uint32_t kVersion = 1;
 constexpr uint32_t kRecMagic = 0x504F5854;  // "TXOP"
 constexpr std::size_t kRecHead = 26;
 
+// Salts count up from a random start: a record left over from an emptied
+// journal never carries the salt of the header that follows it.
 uint32_t newSalt(uint32_t old) {
+    if (old != 0) return old + 1 == 0 ? 1 : old + 1;
     std::random_device rd;
     uint32_t s = rd();
-    if (s == old || s == 0) s = old + 0x9E3779B9u;
     return s == 0 ? 1 : s;
 }
 
@@ -145,10 +148,35 @@ std::string baseOf(const std::string& path) {
 
 std::string opJournalPath(const std::string& dir) { return pathIn(dir, kOpJournalName); }
 
-IoError resetOpJournal(int fd) {
-    const std::string h = encodeHeader(newSalt(readSalt(fd)));
+IoError resetOpJournal(int fd, bool keepLength, uint32_t* saltOut) {
+    const uint32_t salt = newSalt(readSalt(fd));
+    const std::string h = encodeHeader(salt);
     if (int e = writeAt(fd, h.data(), h.size(), 0)) return {isam_err::IoWrite, e};
-    if (::ftruncate(fd, static_cast<off_t>(kOpHeader)) != 0) return {isam_err::IoWrite, errno};
+    uint64_t cut = kOpHeader;
+    if (keepLength) {
+        uint64_t size = 0;
+        if (int e = fileSize(fd, size)) return {isam_err::IoRead, e};
+        cut = size > kOpKeptLength ? kOpKeptLength : 0;  // a long record's growth given back
+    }
+    if (cut != 0 && ::ftruncate(fd, static_cast<off_t>(cut)) != 0) return {isam_err::IoWrite, errno};
+    if (int e = syncFile(fd)) return {isam_err::IoSync, e};
+    if (saltOut) *saltOut = salt;
+    return {};
+}
+
+IoError prefillOpJournal(int fd, uint64_t length) {
+    uint64_t size = 0;
+    if (int e = fileSize(fd, size)) return {isam_err::IoRead, e};
+    if (size >= length) return {};
+    const std::string zeros(64u << 10, '\0');
+    for (uint64_t at = size; at < length;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(zeros.size(), length - at));
+        if (int e = writeAt(fd, zeros.data(), n, at)) {
+            (void)::ftruncate(fd, static_cast<off_t>(size));
+            return {isam_err::IoWrite, e};
+        }
+        at += n;
+    }
     if (int e = syncFile(fd)) return {isam_err::IoSync, e};
     return {};
 }
@@ -179,26 +207,68 @@ IoError openOpJournal(const std::string& path, int& fd) {
     return {};
 }
 
-IoError appendOpRecord(int fd, const OpRecord& rec) {
-    uint8_t h[kOpHeader];
-    if (int e = readAt(fd, h, kOpHeader, 0)) return {isam_err::IoRead, e};
-    uint32_t salt = 0;
-    if (!decodeHeader(h, salt)) return {isam_err::JournalDamaged, 0};
-    uint64_t end = 0;
-    if (int e = fileSize(fd, end)) return {isam_err::IoRead, e};
-    if (end < kOpHeader) end = kOpHeader;
+namespace {
+// The tail as the journal's records give it.
+IoError readTail(int fd, OpTail& tail) {
+    OpScan scan;
+    if (IoError e = scanOpJournal(fd, scan)) return e;
+    if (scan.length < kOpHeader || scan.salt == 0) return {isam_err::JournalDamaged, 0};
+    tail.known = true;
+    tail.salt = scan.salt;
+    tail.end = scan.end;
+    tail.names.clear();
+    for (const OpRecord& r : scan.records)
+        for (const OpFile& f : r.files) tail.names.insert(f.name);
+    return {};
+}
+}  // namespace
+
+IoError refreshOpTail(int fd, OpTail& tail) {
+    if (tail.known) {
+        // Another program emptied the journal (a new salt) or wrote behind
+        // our last record: read it again. Else what we know holds.
+        uint8_t h[kOpHeader];
+        uint32_t salt = 0;
+        if (int e = readAt(fd, h, kOpHeader, 0)) return {isam_err::IoRead, e};
+        if (decodeHeader(h, salt) && salt == tail.salt) {
+            uint8_t next[8];
+            const ssize_t n = ::pread(fd, next, sizeof next, static_cast<off_t>(tail.end));
+            if (n < 0) return {isam_err::IoRead, errno};
+            if (n < static_cast<ssize_t>(sizeof next) || getU32(next) != kRecMagic || getU32(next + 4) != salt)
+                return {};
+        }
+        tail.known = false;
+    }
+    return readTail(fd, tail);
+}
+
+IoError appendOpRecord(int fd, OpTail& tail, const OpRecord& rec) {
+    if (IoError e = refreshOpTail(fd, tail)) return e;
+    const uint64_t end = tail.end;
     // The sequence number only orders records for someone reading the
     // journal; the file order is what counts.
-    const std::string bytes = encodeRecord(rec, salt, end);
+    const std::string bytes = encodeRecord(rec, tail.salt, end);
+    // What did reach the file must not be taken for a record: cut off when
+    // it was written at the end, else its magic cleared.
+    auto takeBack = [&] {
+        uint64_t length = 0;
+        if (fileSize(fd, length) != 0 || end + bytes.size() >= length) {
+            (void)::ftruncate(fd, static_cast<off_t>(end));
+        } else {
+            const uint8_t zero[4] = {};
+            (void)writeAt(fd, zero, sizeof zero, end);
+        }
+    };
     if (int e = writeAt(fd, bytes.data(), bytes.size(), end)) {
-        // Whatever reached the file fails its checksum; cut it off again.
-        (void)::ftruncate(fd, static_cast<off_t>(end));
+        takeBack();
         return {isam_err::IoWrite, e};
     }
     if (int e = syncFile(fd)) {
-        (void)::ftruncate(fd, static_cast<off_t>(end));
+        takeBack();
         return {isam_err::IoSync, e};
     }
+    tail.end = end + bytes.size();
+    for (const OpFile& f : rec.files) tail.names.insert(f.name);
     return {};
 }
 
@@ -223,24 +293,36 @@ IoError scanOpJournal(int fd, OpScan& scan) {
     if (int e = fileSize(fd, size)) return {isam_err::IoRead, e};
     scan.length = size;
     if (size < kOpHeader) return {};
-    std::string all(size, '\0');
-    if (int e = readAt(fd, all.data(), size, 0)) return {isam_err::IoRead, e};
-    auto* p = reinterpret_cast<const uint8_t*>(all.data());
+    uint8_t head[kOpHeader];
+    if (int e = readAt(fd, head, kOpHeader, 0)) return {isam_err::IoRead, e};
     uint32_t salt = 0;
-    if (!decodeHeader(p, salt)) {
+    if (!decodeHeader(head, salt)) {
         // A torn header with records behind it: the salt is lost, so is the
         // proof which records are current. Reported, never guessed.
         scan.headerDamaged = size > kOpHeader;
         return {};
     }
+    scan.salt = salt;
+    // Record by record: a journal kept at its length is mostly left-overs
+    // and zeros, never read.
     uint64_t at = kOpHeader;
-    while (at < size) {
+    std::string buf;
+    while (at + kRecHead + 4 <= size) {
+        uint8_t rh[kRecHead];
+        if (int e = readAt(fd, rh, kRecHead, at)) return {isam_err::IoRead, e};
+        // The end, or a left-over of an older salt.
+        if (getU32(rh) != kRecMagic || getU32(rh + 4) != salt) break;
+        const uint64_t want = getU32(rh + 16);
+        if (want < kRecHead + 4 || want > size - at) break;  // cut short
+        buf.resize(want);
+        if (int e = readAt(fd, buf.data(), want, at)) return {isam_err::IoRead, e};
         OpRecord rec;
         uint64_t len = 0;
-        if (!decodeRecord(p + at, size - at, salt, rec, len)) break;  // the end, or a record cut short
+        if (!decodeRecord(reinterpret_cast<const uint8_t*>(buf.data()), want, salt, rec, len)) break;
         scan.records.push_back(std::move(rec));
         at += len;
     }
+    scan.end = at;
     return {};
 }
 
@@ -288,33 +370,60 @@ bool opRecordsMatchFiles(const std::string& dir, const std::vector<OpRecord>& re
 }
 
 namespace {
-IoError syncNamed(const std::string& dir, const std::vector<OpRecord>& records) {
-    std::map<std::string, bool> seen;
-    for (const OpRecord& r : records)
-        for (const OpFile& f : r.files) {
-            if (seen[f.name]) continue;
-            seen[f.name] = true;
-            const std::string path = pathIn(dir, f.name);
-            int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-            if (fd < 0) {
-                if (errno == ENOENT) continue;
-                return {isam_err::IoRead, errno};
-            }
-            int e = syncFile(fd);
-            ::close(fd);
-            if (e) return {isam_err::IoSync, e};
+IoError syncNames(const std::string& dir, const std::set<std::string>& names) {
+    for (const std::string& name : names) {
+        const std::string path = pathIn(dir, name);
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT) continue;
+            return {isam_err::IoRead, errno};
         }
+        int e = syncFile(fd);
+        ::close(fd);
+        if (e) return {isam_err::IoSync, e};
+    }
     return {};
+}
+
+IoError syncNamed(const std::string& dir, const std::vector<OpRecord>& records) {
+    std::set<std::string> names;
+    for (const OpRecord& r : records)
+        for (const OpFile& f : r.files) names.insert(f.name);
+    return syncNames(dir, names);
 }
 }  // namespace
 
-IoError replayOpJournal(const std::string& dir, int fd, int* played) {
+IoError emptyOpJournal(int fd, OpTail* tail) {
+    uint32_t salt = 0;
+    if (IoError e = resetOpJournal(fd, tail && tail->keepLength, &salt)) {
+        if (tail) tail->known = false;
+        return e;
+    }
+    if (tail) {
+        tail->known = true;
+        tail->salt = salt;
+        tail->end = kOpHeader;
+        tail->names.clear();
+    }
+    return {};
+}
+
+IoError replayOpJournal(const std::string& dir, int fd, int* played, OpTail* tail) {
     if (played) *played = 0;
     OpScan scan;
     if (IoError e = scanOpJournal(fd, scan)) return e;
     if (scan.headerDamaged) return {isam_err::JournalDamaged, 0};
     if (scan.records.empty()) {
-        if (scan.length > kOpHeader) return resetOpJournal(fd);  // only a record cut short
+        if (tail && tail->keepLength && scan.salt != 0) {
+            // Nothing to play, and left-overs are never read: nothing to write.
+            tail->known = true;
+            tail->salt = scan.salt;
+            tail->end = kOpHeader;
+            tail->names.clear();
+            return {};
+        }
+        if (scan.length > kOpHeader) return emptyOpJournal(fd, tail);  // only a record cut short
+        if (tail) tail->known = false;
         return {};
     }
     std::string why;
@@ -335,10 +444,17 @@ IoError replayOpJournal(const std::string& dir, int fd, int* played) {
         if (played) ++*played;
     }
     if (IoError e = syncNamed(dir, scan.records)) return e;
-    return resetOpJournal(fd);
+    return emptyOpJournal(fd, tail);
 }
 
-IoError checkpointOpJournal(const std::string& dir, int fd) {
+IoError checkpointOpJournal(const std::string& dir, int fd, OpTail* tail) {
+    if (tail) {
+        // The writer knows the files its journal names: nothing to read.
+        if (IoError e = refreshOpTail(fd, *tail)) return e;
+        if (tail->end <= kOpHeader) return {};
+        if (IoError e = syncNames(dir, tail->names)) return e;
+        return emptyOpJournal(fd, tail);
+    }
     OpScan scan;
     if (IoError e = scanOpJournal(fd, scan)) return e;
     if (scan.length <= kOpHeader) return {};

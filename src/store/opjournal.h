@@ -2,10 +2,10 @@
 // that makes one operation whole across every block it changes.
 //
 // An operation collects the new bytes of every block it touches in memory.
-// When it ends, all of them go into one record appended to the journal,
-// which is synced once: from then on the operation is committed. Only then
-// are the bytes written in place in the blocks' files, without a sync of
-// their own. The files are synced later, at a checkpoint, after which the
+// When it ends, all of them go into one record written behind the records
+// already there, and the journal is synced once: from then on the
+// operation is committed. Only then are the bytes written in place in the
+// blocks' files, without a sync of their own. The files are synced later, at a checkpoint, after which the
 // journal is emptied. So a change costs one sync, and a crash at any moment
 // leaves either no record (the operation never happened: the files were not
 // touched) or a whole record (the next open writes it again: redo is
@@ -23,7 +23,7 @@
 //   then records, back to back:
 //     0  u32 "TXOP"
 //     4  u32 salt (= the header's)
-//     8  u64 sequence number
+//     8  u64 sequence number (the record's offset in the journal)
 //    16  u32 length of the whole record, checksum included
 //    20  u16 number of files F
 //    22  u32 number of regions R
@@ -33,7 +33,20 @@
 //        R times: u16 file index, u64 offset, u32 length, the new bytes
 //   end  u32 crc32 of the record before it
 // After the regions of a record are written the file is cut (or grown) to
-// its size after.
+// its size after. A region holds only the bytes the operation changed.
+//
+// The records of the current salt follow the header back to back; the
+// first place that is not a whole record of that salt ends them. So an
+// emptied journal need not be cut: a new salt in the header turns every
+// record behind it into a left-over, and the next record is written over
+// them from the start. A single-user writer keeps the journal at its
+// length that way (given once, written with zeros): a commit then
+// overwrites blocks the file has already, and its sync flushes data only,
+// where a journal that grows must also commit its new size. Salts count
+// up, so a left-over never carries the salt of the records that follow the
+// header. A journal cut to its header at every checkpoint, as earlier
+// versions and network mode leave it, has the same records and is read
+// the same way.
 //
 // Who a record belongs to: before anything is played back every file of
 // every record is checked: it must exist (an index may be missing), a data
@@ -48,6 +61,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,8 +71,12 @@ namespace tallux::store {
 
 inline constexpr const char* kOpJournalName = "Tallux.Jnl";
 inline constexpr std::size_t kOpHeader = 32;
-// Past this length the journal is checkpointed and emptied after a change.
+// Past this length of records the journal is checkpointed and emptied
+// after a change.
 inline constexpr uint64_t kOpCheckpointAt = 1u << 20;
+// The length a single-user journal is given with zeros once, room for the
+// records up to a checkpoint and the one that passes it.
+inline constexpr uint64_t kOpKeptLength = kOpCheckpointAt + (64u << 10);
 
 struct OpFile {
     std::string name;      // file name in the journal's directory
@@ -79,6 +97,18 @@ struct OpRecord {
     std::vector<OpRegion> regions;
 };
 
+// What a writer knows of the journal between its commits: where its
+// records end and which files they name. Checked against the file under
+// the writer lock before it is used (another program may have written or
+// emptied the journal meanwhile) and read anew when it does not hold.
+struct OpTail {
+    bool known = false;
+    bool keepLength = false;  // emptied by a new salt, not cut (single-user)
+    uint32_t salt = 0;
+    uint64_t end = kOpHeader;  // where the next record goes
+    std::set<std::string> names;
+};
+
 std::string opJournalPath(const std::string& dir);
 std::string dirOf(const std::string& path);
 std::string baseOf(const std::string& path);
@@ -86,8 +116,14 @@ std::string baseOf(const std::string& path);
 // Opens (creating with a fresh header) the journal; a header that is torn
 // or missing is written anew only when the journal holds no record.
 IoError openOpJournal(const std::string& path, int& fd);
-// Appends the record and syncs the journal: the operation is committed.
-IoError appendOpRecord(int fd, const OpRecord& rec);
+// Gives the journal its kept length with zeros behind what it holds (never
+// over it) and syncs it; a journal that cannot grow is left as it was.
+IoError prefillOpJournal(int fd, uint64_t length);
+// Brings tail up to date with the journal (see OpTail).
+IoError refreshOpTail(int fd, OpTail& tail);
+// Writes the record behind the current ones and syncs the journal: the
+// operation is committed.
+IoError appendOpRecord(int fd, OpTail& tail, const OpRecord& rec);
 // Writes a committed record's regions in place and gives each file its size
 // after (no sync).
 IoError applyOpRecord(const OpRecord& rec);
@@ -96,17 +132,24 @@ struct OpScan {
     std::vector<OpRecord> records;  // whole records of the current salt, in order
     bool headerDamaged = false;     // header unreadable though records may follow
     uint64_t length = 0;            // journal file length
+    uint32_t salt = 0;              // the header's
+    uint64_t end = kOpHeader;       // behind the last whole record
 };
 IoError scanOpJournal(int fd, OpScan& scan);
 // Checks that every file the records name is the file they were written for
 // (see above). dir is the journal's directory. why gets the file at fault.
 bool opRecordsMatchFiles(const std::string& dir, const std::vector<OpRecord>& records, std::string& why);
 // Plays every whole record again, syncs the files they name, then empties
-// the journal. played = the number of records played.
-IoError replayOpJournal(const std::string& dir, int fd, int* played = nullptr);
+// the journal. played = the number of records played. With a tail, the
+// journal is emptied as the tail keeps it and the tail follows.
+IoError replayOpJournal(const std::string& dir, int fd, int* played = nullptr, OpTail* tail = nullptr);
 // Syncs every file the journal names and empties it.
-IoError checkpointOpJournal(const std::string& dir, int fd);
-// A new salt in the header, the records cut off, synced.
-IoError resetOpJournal(int fd);
+IoError checkpointOpJournal(const std::string& dir, int fd, OpTail* tail = nullptr);
+// Empties the journal as the tail keeps it (see resetOpJournal), and the
+// tail with it.
+IoError emptyOpJournal(int fd, OpTail* tail);
+// A new salt in the header, synced; the records cut off unless keepLength
+// (then only a length past kOpKeptLength is cut back to it).
+IoError resetOpJournal(int fd, bool keepLength = false, uint32_t* salt = nullptr);
 
 }  // namespace tallux::store

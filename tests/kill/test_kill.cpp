@@ -3,6 +3,7 @@
 // after each kill the next command opens the files, "check" passes, and the
 // club exports as it did before the operation or as it does after it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "scripted_ui.h"
+#include "store/opjournal.h"
 #include "testsupport.h"
 #include "workspace/workspace.h"
 
@@ -281,7 +283,9 @@ TEST_F(KillTest, DamagedAndForeignFilesGiveAMessageAndNoSignal) {
         } else {
             EXPECT_NE(check.status, 0);  // a foreign file is found and named
         }
-        if (c.refused) EXPECT_NE(m.first, 0);  // refused, not read
+        if (c.refused) {
+            EXPECT_NE(m.first, 0);  // refused, not read
+        }
     }
 }
 
@@ -365,8 +369,16 @@ std::map<std::string, std::string> copyState(const fs::path& dir) {
     for (const auto& e : fs::directory_iterator(dir)) {
         const std::string n = e.path().filename().string();
         if (n == ".tallux-kopiering.lock") continue;
-        // Opening the directory makes an empty journal (its header alone).
-        if (n == "Tallux.Jnl" && fs::file_size(e.path()) == 32) continue;
+        // Opening the directory makes an empty journal; one emptied keeps
+        // its length and what it held, behind a new salt. Only its records
+        // are state.
+        if (n == "Tallux.Jnl") {
+            const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+            tallux::store::OpScan scan;
+            const bool read = fd >= 0 && !tallux::store::scanOpJournal(fd, scan);
+            if (fd >= 0) ::close(fd);
+            if (read && !scan.headerDamaged && scan.records.empty()) continue;
+        }
         if (e.is_directory()) {
             if (n.rfind("Undanlagt-", 0) == 0)
                 for (const auto& f : fs::directory_iterator(e.path()))

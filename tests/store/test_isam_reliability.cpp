@@ -1,6 +1,7 @@
 // What the engine must survive: a program killed at any moment, a full disk,
 // a read-only data directory, and two programs sharing one block.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include "child_process.h"
 #include "isam_fixture.h"
 #include "store/isam.h"
+#include "store/opjournal.h"
 #include "store/verify.h"
 #include "testsupport.h"
 
@@ -139,10 +141,15 @@ void fold(const std::vector<int32_t>& w, std::map<int32_t, Expected>& expected) 
 bool opened(Child& c);
 bool hasAdded(Child& c);
 
-bool journalActive(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    char m[4] = {};
-    return f.read(m, 4) && std::memcmp(m, "TJNL", 4) == 0;
+// The directory's journal holds committed records (it keeps its length
+// when emptied).
+bool journalHoldsRecords(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    store::OpScan scan;
+    const bool read = !store::scanOpJournal(fd, scan);
+    ::close(fd);
+    return read && !scan.records.empty();
 }
 
 bool hasAdded(Child& c) {
@@ -209,7 +216,7 @@ TEST(IsamReliability, KilledAtRandomMomentsLosesNothing) {
         for (std::size_t i = 0; i + 3 < words.size(); i += 4) adds += words[i] == Added;
         fold(words, expected);
 
-        if (fs::exists(dir / "Tallux.Jnl") && fs::file_size(dir / "Tallux.Jnl") > 32) ++playedJournal;
+        if (journalHoldsRecords(dir / "Tallux.Jnl")) ++playedJournal;
         BlockHandle h = store.OpenFileBlock(name);
         if (!store.StoreOK()) {
             ASSERT_EQ(store.IsamError(), isam_err::IndexOpen);
