@@ -3,7 +3,6 @@
 // competition and team files when a year is given, into the copy directory
 // DIR2, which holds the old copy or the new one whole, never a mix.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "app/club_files.h"
@@ -18,19 +17,12 @@ using namespace tallux;
 
 constexpr const char* kUsage = "copy --data DIR --club N [--year Y] --to DIR2";
 
-// A number lo..hi, or 0.
-long number(const std::string& text, long lo, long hi) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && *end == '\0' && v >= lo && v <= hi ? v : 0;
-}
-
 int run(const std::vector<std::string>& args) {
     std::string dir;
     if (!cli::dataOption(args, kUsage, dir)) return 2;
     const std::string to = cli::option(args, "--to"), yearText = cli::option(args, "--year");
-    const long club = number(cli::option(args, "--club"), 1, blocks::kMaxClubs);
-    const long year = number(yearText, 1, blocks::kYears);
+    const long club = cli::numberIn(cli::option(args, "--club"), 1, blocks::kMaxClubs);
+    const long year = cli::numberIn(yearText, 1, blocks::kYears);
     if (to.empty() || club == 0 || (!yearText.empty() && year == 0)) {
         std::fprintf(stderr, "Användning: tallux-cli %s\n  (--club 1..8, --year 1..10)\n", kUsage);
         return 2;

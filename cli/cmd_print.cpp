@@ -258,7 +258,7 @@ int printSheets(const Report& report, cli::CliSession& s, PrintEngine& engine, Q
                                             competitionNos, giro);
         what = "giroblanketter";
         break;
-    case Kind::MemberList:
+    default:  // only the sheet reports come here
         break;
     }
     if (count < 0 || s.ui.boxShown()) return done(1);

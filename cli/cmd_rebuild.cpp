@@ -3,7 +3,6 @@
 // members renumbered in their old order and every entry row following them.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/club_files.h"
 #include "cli_ui.h"
@@ -20,10 +19,8 @@ constexpr const char* kUsage = "rebuild --data DIR --club N";
 int run(const std::vector<std::string>& args) {
     std::string dir;
     if (!cli::dataOption(args, kUsage, dir)) return 2;
-    const std::string clubText = cli::option(args, "--club");
-    char* end = nullptr;
-    const long club = std::strtol(clubText.c_str(), &end, 10);
-    if (clubText.empty() || *end != '\0' || club < 1 || club > blocks::kMaxClubs) {
+    const long club = cli::numberIn(cli::option(args, "--club"), 1, blocks::kMaxClubs);
+    if (club == 0) {
         std::fprintf(stderr, "tallux-cli rebuild: --club ska vara ett klubbnummer 1..8\n");
         return 2;
     }

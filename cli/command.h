@@ -26,6 +26,9 @@ struct Registrar {
 // Value of "--name VALUE" (or "--name=VALUE"), empty when absent.
 std::string option(const std::vector<std::string>& args, const std::string& name);
 bool flag(const std::vector<std::string>& args, const std::string& name);
+// The whole text as a number lo..hi, or 0 when it is empty, not a number or
+// out of range.
+long numberIn(const std::string& text, long lo, long hi);
 // Arguments that are neither options nor option values (valueOptions lists
 // the options that take a value).
 std::vector<std::string> positional(const std::vector<std::string>& args,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ bool& networkOption() {
 std::vector<Command>& commands() {
     static std::vector<Command> list;
     return list;
+}
+
+long numberIn(const std::string& text, long lo, long hi) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && v >= lo && v <= hi ? v : 0;
 }
 
 std::string option(const std::vector<std::string>& args, const std::string& name) {

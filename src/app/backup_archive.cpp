@@ -66,16 +66,7 @@ bool allDigits(const std::string& s, std::size_t from, std::size_t n) {
     return true;
 }
 
-// A plain file name: letters, digits, '.', '_' and '-', not starting with '.'.
-bool plainName(const std::string& s) {
-    if (s.empty() || s.size() > 64 || s[0] == '.') return false;
-    for (char c : s) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '_' || c == '-';
-        if (!ok) return false;
-    }
-    return true;
-}
+bool plainName(const std::string& s) { return store::plainFileName(s, 64); }
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
     out.clear();

@@ -117,6 +117,16 @@ std::string blockPath(std::string_view name, std::string_view ext) {
     return p;
 }
 
+bool plainFileName(std::string_view s, std::size_t maxLen) {
+    if (s.empty() || s.size() > maxLen || s[0] == '.') return false;
+    for (char c : s) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
 bool existsIgnoringCase(const std::string& path, std::string* found) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {

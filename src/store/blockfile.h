@@ -28,6 +28,10 @@ int syncDirOf(const std::string& path);
 // exact case on creation; an existing file is found whatever its case.
 std::string blockPath(std::string_view name, std::string_view ext);
 bool existsIgnoringCase(const std::string& path, std::string* found = nullptr);
+// A plain file name of at most maxLen characters: letters, digits, '.', '_'
+// and '-', not starting with '.', so never a hidden file, a path or
+// anything outside its directory.
+bool plainFileName(std::string_view name, std::size_t maxLen);
 
 inline void putU16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
 inline void putU32(uint8_t* p, uint32_t v) {

@@ -20,17 +20,9 @@ namespace {
 
 constexpr const char* kPlanMagic = "TALLUX-KOPIERING 1";
 
-// A plain file name: letters, digits, '.', '_' and '-', not starting with
-// '.' (so never the plan, the lock or anything outside the directory).
-bool plainName(const std::string& s) {
-    if (s.empty() || s.size() > 128 || s[0] == '.') return false;
-    for (char c : s) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '_' || c == '-';
-        if (!ok) return false;
-    }
-    return true;
-}
+// A plain file name (so never the plan, the lock or anything outside the
+// directory).
+bool plainName(const std::string& s) { return store::plainFileName(s, 128); }
 
 bool digits(const std::string& s, std::size_t from, std::size_t n) {
     if (s.size() < from + n) return false;
@@ -211,17 +203,7 @@ int CommitCopyPlan(const std::string& dir, const CopyPlan& plan) {
     const std::string tmp = dir + "/" + kCopyPlanName + ".tmp";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return errno;
-    std::size_t done = 0;
-    int e = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            e = errno;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    int e = store::writeAt(fd, text.data(), text.size(), 0);
     if (e == 0 && ::fsync(fd) != 0) e = errno;
     if (::close(fd) != 0 && e == 0) e = errno;
     if (e == 0 && ::rename(tmp.c_str(), (dir + "/" + kCopyPlanName).c_str()) != 0) e = errno;

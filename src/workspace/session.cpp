@@ -333,14 +333,11 @@ void Session::CreateMemberFile() {
 
 std::string Session::SetAsideDirectory() {
     // "Undanlagt-YYYYMMDD-HHMMSS" in the data directory, numbered when taken.
-    std::time_t now = std::time(nullptr);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
     for (int k = 0; k < 100; ++k) {
-        std::string dir = blockPath(std::string("Undanlagt-") + stamp + (k ? "-" + std::to_string(k) : ""));
+        const std::string dir = blockPath(NewSetAsideName(dataDir_.empty() ? "." : dataDir_));
         std::error_code ec;
-        if (std::filesystem::exists(dir, ec)) continue;
         if (std::filesystem::create_directory(dir, ec)) return dir;
+        if (ec) break;
     }
     return {};
 }
