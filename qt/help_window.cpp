@@ -84,10 +84,18 @@ HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent) {
     initHelpResources();
     setObjectName("helpWindow");
     setWindowTitle("TALLUX – Hjälp");
-    auto* bar = addToolBar("Hjälp");
-    browser_ = makeBrowser(this, bar);
-    setCentralWidget(browser_);
     resize(620, 520);
+}
+
+// The bar and the browser are made when the help is first asked for: most
+// runs never open it, and the program starts without them.
+QTextBrowser* HelpWindow::browser() {
+    if (!browser_) {
+        auto* bar = addToolBar("Hjälp");
+        browser_ = makeBrowser(this, bar);
+        setCentralWidget(browser_);
+    }
+    return browser_;
 }
 
 QString HelpWindow::PageForContext(std::string_view helpFile, int context) {
@@ -137,7 +145,7 @@ void HelpWindow::open(const QString& page) {
         lastPage_ = page;
         return;
     }
-    browser_->setSource(QUrl(page));
+    browser()->setSource(QUrl(page));
     lastPage_ = page;
     show();
     raise();
@@ -158,7 +166,7 @@ void HelpWindow::quit() {
 QString HelpWindow::currentPage() const {
     if (formHelp_ && formHelp_->isVisible() && formBrowser_ && lastPage_ == formBrowser_->source().toString())
         return formBrowser_->source().toString();
-    return browser_->source().toString();
+    return browser_ ? browser_->source().toString() : QString();
 }
 
 }  // namespace tallux

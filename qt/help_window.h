@@ -30,14 +30,14 @@ public:
 
     // The page shown last, in this window or in the help shown over a form.
     QString currentPage() const;
-    QTextBrowser* browser() const { return browser_; }
+    QTextBrowser* browser();
     // The help shown over the modal form that asked for it (it lives as long
     // as that form); nullptr when there is none.
     QWidget* formHelp() const { return formHelp_; }
 
 private:
     void open(const QString& page);
-    QTextBrowser* browser_;
+    QTextBrowser* browser_ = nullptr;
     QPointer<QWidget> formHelp_;
     QPointer<QTextBrowser> formBrowser_;
     QString lastPage_;

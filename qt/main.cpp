@@ -44,6 +44,7 @@
 #include "serial_port_qt.h"
 #include "printer_catalogue_qt.h"
 #include "print_commands.h"
+#include "program_style.h"
 #include "giro_commands.h"
 #include "qt_ui.h"
 
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("TALLUX");
+    qt::InstallProgramStyle();
     // Qt's own dialogs (file dialogs, standard buttons) in Swedish too.
     QTranslator qtSwedish;
     if (qtSwedish.load(QLocale(QLocale::Swedish, QLocale::Sweden), "qt", "_",

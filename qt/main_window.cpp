@@ -125,7 +125,13 @@ QMenu* MainWindow::submenu(const QString& path) {
 
 void MainWindow::buildMenu() {
     for (const auto& c : CommandTable()) {
-        QMenu* m = submenu(qs(c.path));
+        const QString path = qs(c.path);
+        // The menu bar's own menus now; what is in them when first opened.
+        const QString top = path.section('|', 0, 0);
+        if (!menus_.contains(top)) {
+            QMenu* m = submenu(top);
+            connect(m, &QMenu::aboutToShow, this, [this, top] { fillMenu(top); });
+        }
         QString text = qs(c.text);
         auto* a = new QAction(this);
         a->setObjectName(QString("m%1").arg(c.id));
@@ -133,6 +139,7 @@ void MainWindow::buildMenu() {
             a->setShortcut(QKeySequence(QString::fromUtf8(c.accel.data(), static_cast<int>(c.accel.size()))));
             a->setShortcutContext(Qt::WindowShortcut);
             a->setShortcutVisibleInContextMenu(true);
+            addAction(a);  // the accelerator works before and while the menu is closed
         } else if (!c.accel.empty()) {
             // Shown only: F1 is the help of the focused control.
             text += "\t" + QString::fromUtf8(c.accel.data(), static_cast<int>(c.accel.size()));
@@ -144,11 +151,22 @@ void MainWindow::buildMenu() {
         connect(a, &QAction::triggered, this, [this, id] {
             if (onCommand) onCommand(id);
         });
-        m->addAction(a);
-        addAction(a);  // the accelerators work while the menu is closed
         actions_.insert(c.id, a);
     }
     for (auto* b : buttons_) b->setEnabled(false);
+}
+
+// A menu of the menu bar gets its submenus and items, in the command table's
+// order, just before it opens the first time: most runs open few of them,
+// and the window starts without the rest.
+void MainWindow::fillMenu(const QString& top) {
+    if (filled_.contains(top)) return;
+    filled_.insert(top);
+    for (const auto& c : CommandTable()) {
+        const QString path = qs(c.path);
+        if (path.section('|', 0, 0) != top) continue;
+        submenu(path)->addAction(actions_.value(c.id));
+    }
 }
 
 void MainWindow::setRow(int row, std::string_view label, std::string_view value) {

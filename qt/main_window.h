@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QSet>
 #include <functional>
 
 #include "ui/main_view.h"
@@ -46,10 +47,12 @@ private:
     void buildMenu();
     void buildRows();
     QMenu* submenu(const QString& path);
+    void fillMenu(const QString& top);
 
     QMap<int, QAction*> actions_;
     QMap<int, QPushButton*> buttons_;
     QMap<QString, QMenu*> menus_;
+    QSet<QString> filled_;
     QLabel* labels_[7] = {};
     QLabel* values_[7] = {};
     QFrame* shades_[7] = {};

@@ -34,6 +34,7 @@
 #include "members/member_register.h"
 #include "peers.h"
 #include "print/printer_catalogue.h"
+#include "program_style.h"
 #include "qt_ui.h"
 #include "store/ansi.h"
 #include "workspace/workspace.h"
@@ -305,9 +306,23 @@ double StartProcess(const std::vector<std::string>& args, int& paints) {
     return told && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
 }
 
+// Each start is paired with a start of the hello-world just before it, so a
+// machine that is faster or slower for a while moves both alike.
 void startBenchmark(benchmark::State& state, const char* name, std::vector<std::string> args) {
     int paints = 0;
+    const bool paired = std::string_view(name) != "hello world";
     for (auto _ : state) {
+        double helloTime = 0;
+        if (paired) {
+            int helloPaints = 0;
+            const double h = StartProcess({"--child", "hello"}, helloPaints);
+            if (h < 0) {
+                state.SkipWithError("the started hello-world failed");
+                break;
+            }
+            Record("hello world", h);
+            helloTime = h;
+        }
         const double s = StartProcess(args, paints);
         if (s < 0) {
             state.SkipWithError("the started program failed");
@@ -315,6 +330,7 @@ void startBenchmark(benchmark::State& state, const char* name, std::vector<std::
         }
         state.SetIterationTime(s);
         Record(name, s);
+        if (paired) Record(std::string(name) + " / hello world", s / helloTime);
     }
     state.counters["paints"] = paints;
 }
@@ -383,6 +399,7 @@ int ChildMain(int argc, char** argv) {
         return 0;
     }
     if (argc < 4) return 2;
+    qt::InstallProgramStyle();
     Program p(argv[3]);
     PaintCount count(&p.window);
     if (mode == "start" || mode == "start-empty") {
@@ -423,7 +440,16 @@ int main(int argc, char** argv) {
                  {"start with a club / hello world", {"start with club", "hello world"}},
                  {"start, window shown first / hello world", {"start with club, shown first", "hello world"}},
                  {"start without a club / hello world", {"start without club", "hello world"}}});
-    std::error_code ec;
-    std::filesystem::remove_all(WorkDir(), ec);
+    std::printf("\n%-44s %7s\n", "ratio (median of start pairs)", "ratio");
+    for (const char* n : {"start with club", "start with club, shown first", "start without club"})
+        if (double r = Median(std::string(n) + " / hello world"); r > 0)
+            std::printf("%-44s %6.2fx\n", (std::string(n) + " / hello world").c_str(), r);
+    // TALLUX_BENCH_KEEP=1 leaves the data directories for profiling the started copies.
+    if (qEnvironmentVariableIsEmpty("TALLUX_BENCH_KEEP")) {
+        std::error_code ec;
+        std::filesystem::remove_all(WorkDir(), ec);
+    } else {
+        std::printf("data kept in %s\n", WorkDir().c_str());
+    }
     return 0;
 }

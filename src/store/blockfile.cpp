@@ -150,6 +150,40 @@ bool existsIgnoringCase(const std::string& path, std::string* found) {
     return ok;
 }
 
+void existIgnoringCase(std::span<std::string> paths, std::span<bool> found) {
+    std::string dir;
+    bool missing = false;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        struct stat st {};
+        found[i] = ::stat(paths[i].c_str(), &st) == 0;
+        missing = missing || !found[i];
+        const auto slash = paths[i].find_last_of('/');
+        const std::string d = slash == std::string::npos ? "." : (slash == 0 ? "/" : paths[i].substr(0, slash));
+        if (i == 0) dir = d;
+        if (d != dir) {
+            // Not one directory: each on its own.
+            for (std::size_t k = 0; k < paths.size(); ++k)
+                if (!found[k]) found[k] = existsIgnoringCase(std::string(paths[k]), &paths[k]);
+            return;
+        }
+    }
+    if (!missing) return;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (found[i]) continue;
+            const auto slash = paths[i].find_last_of('/');
+            const char* base = paths[i].c_str() + (slash == std::string::npos ? 0 : slash + 1);
+            if (::strcasecmp(e->d_name, base) == 0) {
+                paths[i] = (slash == std::string::npos ? std::string() : paths[i].substr(0, slash + 1)) + e->d_name;
+                found[i] = true;
+            }
+        }
+    }
+    ::closedir(d);
+}
+
 std::string encodeDatHeader(const DatHeader& h) {
     std::string out(datHeaderSize(h.keys.size()), '\0');
     auto* p = reinterpret_cast<uint8_t*>(out.data());

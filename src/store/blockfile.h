@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ int syncDirOf(const std::string& path);
 // exact case on creation; an existing file is found whatever its case.
 std::string blockPath(std::string_view name, std::string_view ext);
 bool existsIgnoringCase(const std::string& path, std::string* found = nullptr);
+// The same for files of one directory at once: each path there as written is
+// kept, the others are looked for in a single reading of the directory; a
+// path found is replaced by its name on disk and its found[i] set.
+void existIgnoringCase(std::span<std::string> paths, std::span<bool> found);
 // A plain file name of at most maxLen characters: letters, digits, '.', '_'
 // and '-', not starting with '.', so never a hidden file, a path or
 // anything outside its directory.

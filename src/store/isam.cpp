@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -989,9 +990,15 @@ BlockHandle Store::OpenFileBlockOf(std::string_view name, int32_t expectedRecord
     auto b = std::make_unique<Block>();
     b->datPath = datPath;
     b->dir = dirOf(datPath);
-    b->ixPath = foundOr(blockPath(name, "Ix"));
-    b->jnlPath = foundOr(blockPath(name, "Jnl"));
-    b->diaPath = foundOr(blockPath(name, "Dia"));
+    // The block's other files, looked for together: the journal and the
+    // network file are seldom there, and one reading of the directory serves all.
+    std::array<std::string, 3> others{blockPath(name, "Ix"), blockPath(name, "Jnl"), blockPath(name, "Dia")};
+    std::array<bool, 3> there{};
+    existIgnoringCase(others, there);
+    b->ixPath = std::move(others[0]);
+    b->jnlPath = std::move(others[1]);
+    b->diaPath = std::move(others[2]);
+    const bool hasIx = there[0], hasJnl = there[1];
     b->readOnly = readOnly;
     b->network = d->mode == 2 && !readOnly;
     const int rw = readOnly ? O_RDONLY : O_RDWR;
@@ -1025,8 +1032,8 @@ BlockHandle Store::OpenFileBlockOf(std::string_view name, int32_t expectedRecord
         return kNoBlock;
     };
 
-    if (existsIgnoringCase(b->ixPath)) b->ix = openFile(b->ixPath, rw);
-    if (Journal::pending(b->jnlPath)) {
+    if (hasIx) b->ix = openFile(b->ixPath, rw);
+    if (hasJnl && Journal::pending(b->jnlPath)) {
         // A rollback journal of an older version: played only when it is
         // whole and belongs to these files.
         if (readOnly) return failOpen({isam_err::JournalPending, 0});
@@ -1036,10 +1043,7 @@ BlockHandle Store::OpenFileBlockOf(std::string_view name, int32_t expectedRecord
     if (IoError e = d->reload(*b)) return failOpen(e);
     if (expectedRecordLength > 0 && b->hdr.recLen != static_cast<uint32_t>(expectedRecordLength))
         return failOpen({isam_err::WrongRecordLength, 0});
-    if (!readOnly) {
-        std::string old;
-        if (existsIgnoringCase(b->jnlPath, &old)) ::unlink(old.c_str());  // idle: no longer used
-    }
+    if (!readOnly && hasJnl) ::unlink(b->jnlPath.c_str());  // idle: no longer used
     if (b->nKeys() == 0 && b->ix >= 0) {
         ::close(b->ix);  // a block without keys has no use for it
         b->ix = -1;

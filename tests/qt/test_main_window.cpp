@@ -10,11 +10,17 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QHelpEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QToolButton>
 #include <QtTest>
 
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/commands.h"
 #include "app/app_store.h"
 #include "app/club_files.h"
 #include "app/context.h"
@@ -30,6 +36,7 @@
 #include "main_window.h"
 #include "print/printer_catalogue.h"
 #include "progress_window.h"
+#include "program_style.h"
 #include "qt_ui.h"
 
 using namespace tallux;
@@ -132,6 +139,91 @@ private slots:
         QVERIFY(!p.window.button(2504)->isEnabled());
         QVERIFY(!p.window.button(2505)->isVisible());
         QVERIFY(!p.window.button(2506)->isVisible());
+    }
+
+    // The menus hold the command table, in its order, once opened: each menu
+    // of the menu bar gets its items when it first opens.
+    void menusOpenWithTheCommandTable() {
+        Program p;
+        // What each menu should hold, from the table: items ("m<id>") and
+        // submenus ("menu_<name>"), in order of first mention.
+        QMap<QString, QStringList> expected;
+        QStringList tops;
+        for (const auto& c : CommandTable()) {
+            const QStringList parts = QString::fromStdString(ansiToUtf8(c.path)).split('|');
+            for (int i = 0; i < parts.size(); ++i) {
+                const QString entry = "menu_" + parts[i];
+                QStringList& in = i == 0 ? tops : expected[parts.mid(0, i).join('|')];
+                if (!in.contains(entry)) in << entry;
+            }
+            expected[parts.join('|')] << QString("m%1").arg(c.id);
+        }
+        QStringList shownTops;
+        for (QAction* a : p.window.menuBar()->actions()) shownTops << (a->menu() ? a->menu()->objectName() : "?");
+        QCOMPARE(shownTops, tops);
+        QCOMPARE(p.window.menuBar()->actions().first()->text(), QString("&Klubb"));
+        std::function<void(QMenu*, const QString&)> walk = [&](QMenu* m, const QString& path) {
+            QStringList got;
+            for (QAction* a : m->actions()) {
+                if (a->menu()) {
+                    got << a->menu()->objectName();
+                    walk(a->menu(), path + "|" + a->menu()->objectName().mid(5));
+                } else {
+                    got << a->objectName();
+                }
+            }
+            QCOMPARE(got, expected.value(path));
+        };
+        for (QAction* a : p.window.menuBar()->actions()) {
+            QMenu* m = a->menu();
+            // Opened as the user opens it; opened again it holds the same.
+            for (int round = 0; round < 2; ++round) {
+                m->popup(p.window.mapToGlobal(QPoint(0, 0)));
+                QTRY_VERIFY(m->isVisible());
+                walk(m, m->objectName().mid(5));
+                m->hide();
+            }
+        }
+        // The items keep the state the program gave them before any menu opened.
+        QCOMPARE(p.window.findChild<QMenu*>("menu_Välj")->actions().first(), p.window.action(111));
+        QVERIFY(!p.window.action(111)->isEnabled());
+        QCOMPARE(p.window.findChild<QMenu*>("menu_Hjälp")->actions().first()->text(),
+                 QString::fromUtf8("&Innehåll\tF1"));
+    }
+
+    // The menu bar's extension button and a tool bar's carry the style's own
+    // icons, whenever they are read.
+    void extensionIconsAreTheStylesOwn() {
+        std::unique_ptr<QStyle> base(QStyleFactory::create("Fusion"));
+        std::unique_ptr<QStyle> style(qt::NewProgramStyle(QStyleFactory::create("Fusion")));
+        for (auto which : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+            for (auto dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+                QStyleOption opt;
+                opt.direction = dir;
+                const QIcon mine = style->standardIcon(which, &opt);
+                const QIcon theirs = base->standardIcon(which, &opt);
+                QVERIFY(!mine.isNull());
+                for (int size : {8, 16}) {
+                    QCOMPARE(mine.actualSize(QSize(size, size)), theirs.actualSize(QSize(size, size)));
+                    QCOMPARE(mine.pixmap(size).toImage(), theirs.pixmap(size).toImage());
+                }
+            }
+        // A menu bar too narrow for its menus shows the button with the icon.
+        QApplication::setStyle(qt::NewProgramStyle());
+        {
+            QMenuBar bar;
+            for (const char* t : {"&Klubb", "&Register", "&Utskrifter", "&Hjälp"})
+                bar.addMenu(QString::fromUtf8(t))->addAction("x");
+            bar.resize(90, bar.sizeHint().height());
+            bar.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&bar));
+            auto* ext = bar.findChild<QToolButton*>("qt_menubar_ext_button");
+            QVERIFY(ext);
+            QTRY_VERIFY(ext->isVisible());
+            QCOMPARE(ext->icon().pixmap(16).toImage(),
+                     base->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16).toImage());
+        }
+        QApplication::setStyle("Fusion");
     }
 
     void altXClosesAndSavesTheSettings() {

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -9,6 +10,7 @@
 #include <set>
 
 #include "isam_fixture.h"
+#include "store/blockfile.h"
 #include "store/isam.h"
 #include "store/verify.h"
 #include "testsupport.h"
@@ -375,6 +377,41 @@ TEST_F(IsamTest, FileNamesAreFoundWhateverTheirCase) {
     std::vector<std::string> left;
     for (auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"Tallux.Jnl"});
+}
+
+// An idle rollback journal an older version left, whatever the case of its
+// name, goes at the next open for writing; a read-only open leaves it.
+TEST_F(IsamTest, IdleOldJournalInAnyCaseGoesAtOpen) {
+    create();
+    std::ofstream(name + ".JNL") << "not a journal";
+    BlockHandle h = store.OpenFileBlock(name, true);
+    EXPECT_TRUE(store.StoreOK()) << store.IsamError();
+    store.CloseFileBlock(h);
+    EXPECT_TRUE(fs::exists(name + ".JNL"));
+    h = open();
+    store.CloseFileBlock(h);
+    EXPECT_FALSE(fs::exists(name + ".JNL"));
+}
+
+TEST(Files, SeveralLookedForAtOnceWhateverTheirCase) {
+    test::TempDir dir;
+    std::ofstream(dir / "Medl01.Dat") << "x";
+    std::ofstream(dir / "MEDL01.IX") << "x";
+    fs::create_directory(dir / "sub");
+    std::array<std::string, 4> paths{dir / "Medl01.Dat", dir / "Medl01.Ix", dir / "Medl01.Jnl", dir / "SUB"};
+    std::array<bool, 4> found{};
+    store::existIgnoringCase(paths, found);
+    EXPECT_EQ(found, (std::array<bool, 4>{true, true, false, true}));
+    EXPECT_EQ(paths[0], dir / "Medl01.Dat");
+    EXPECT_EQ(paths[1], dir / "MEDL01.IX");  // the name on disk
+    EXPECT_EQ(paths[2], dir / "Medl01.Jnl");  // not there: as asked
+    EXPECT_EQ(paths[3], dir / "sub");
+    // Paths in different directories are each looked for in their own.
+    std::array<std::string, 2> apart{dir / "medl01.dat", dir / "sub/Medl01.Dat"};
+    std::array<bool, 2> foundApart{};
+    store::existIgnoringCase(apart, foundApart);
+    EXPECT_EQ(foundApart, (std::array<bool, 2>{true, false}));
+    EXPECT_EQ(apart[0], dir / "Medl01.Dat");
 }
 
 // A program that ends without closing leaves the index flagged open.
