@@ -990,15 +990,6 @@ BlockHandle Store::OpenFileBlockOf(std::string_view name, int32_t expectedRecord
     auto b = std::make_unique<Block>();
     b->datPath = datPath;
     b->dir = dirOf(datPath);
-    // The block's other files, looked for together: the journal and the
-    // network file are seldom there, and one reading of the directory serves all.
-    std::array<std::string, 3> others{blockPath(name, "Ix"), blockPath(name, "Jnl"), blockPath(name, "Dia")};
-    std::array<bool, 3> there{};
-    existIgnoringCase(others, there);
-    b->ixPath = std::move(others[0]);
-    b->jnlPath = std::move(others[1]);
-    b->diaPath = std::move(others[2]);
-    const bool hasIx = there[0], hasJnl = there[1];
     b->readOnly = readOnly;
     b->network = d->mode == 2 && !readOnly;
     const int rw = readOnly ? O_RDONLY : O_RDWR;
@@ -1018,6 +1009,17 @@ BlockHandle Store::OpenFileBlockOf(std::string_view name, int32_t expectedRecord
         d->fail(j->refused);
         return kNoBlock;
     }
+    // The block's other files, looked for together once the directory's
+    // journal has put an interrupted operation right (it may have written the
+    // index): the journal and the network file are seldom there, and one
+    // reading of the directory serves all three.
+    std::array<std::string, 3> others{blockPath(name, "Ix"), blockPath(name, "Jnl"), blockPath(name, "Dia")};
+    std::array<bool, 3> there{};
+    existIgnoringCase(others, there);
+    b->ixPath = std::move(others[0]);
+    b->jnlPath = std::move(others[1]);
+    b->diaPath = std::move(others[2]);
+    const bool hasIx = there[0], hasJnl = there[1];
     bool alone = true;
     if (b->network) {
         if (IoError e = b->dia.open(b->diaPath, alone)) {
