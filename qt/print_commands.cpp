@@ -29,29 +29,36 @@ namespace tallux {
 
 namespace {
 
+// A print from the desktop: the printer host over the active window and the
+// engine with the current print setting's foot text.
+struct DesktopPrint {
+    explicit DesktopPrint(AppContext& ctx, PictureSource pictures = {})
+        : host(QApplication::activeWindow()),
+          engine(ctx.ui, host, std::move(pictures)),
+          setting(ctx.settings.currentPrint()) {
+        engine.setFootText(setting.fottext());
+    }
+    DesktopPrintHost host;
+    PrintEngine engine;
+    PrintSetting& setting;
+};
+
 void memberList(AppContext& ctx, PickPort& picks, int mode) {
-    QWidget* owner = QApplication::activeWindow();
-    DesktopPrintHost host(owner);
     QtBitmapDecoder decoder;
-    PrintEngine engine(ctx.ui, host, ProgramPictures(ctx.ui, &decoder));
-    PrintSetting& setting = ctx.settings.currentPrint();
-    engine.setFootText(setting.fottext());
+    DesktopPrint print(ctx, ProgramPictures(ctx.ui, &decoder));
     StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
-    reports::MemberList(mode, engine, setting.utskrInst(), ctx.ui, picks, members, ctx.session.club,
+    reports::MemberList(mode, print.engine, print.setting.utskrInst(), ctx.ui, picks, members, ctx.session.club,
                         ctx.session.membersOpen(), reports::MemberListPickOptions());
 }
 
 // Anmälningsbrev: a letter for each competition picked from the year's file.
 void entryLetter(AppContext& ctx, PickPort& picks) {
     if (!ctx.session.yearOpen()) return;
-    QWidget* owner = QApplication::activeWindow();
-    DesktopPrintHost host(owner);
-    PrintEngine engine(ctx.ui, host);
-    PrintSetting& setting = ctx.settings.currentPrint();
-    engine.setFootText(setting.fottext());
+    DesktopPrint print(ctx);
     StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
     StoreCompetitionSource competitions(ctx.session.store(), ctx.session.entryBlock(), ctx.session.teamBlock());
-    reports::EntryLetter(engine, setting.utskrInst(), ctx.ui, picks, ctx.session.club, competitions, members);
+    reports::EntryLetter(print.engine, print.setting.utskrInst(), ctx.ui, picks, ctx.session.club, competitions,
+                         members);
 }
 
 // Resultatbörs: the competitions with entries, then the tagged text (4151),
@@ -66,12 +73,8 @@ void resultsExchange(AppContext& ctx, PickPort& picks, int form) {
     theClock().ReadClock();
     const Text today = theClock().DateText(12);
     if (form == 4152) {
-        QWidget* owner = QApplication::activeWindow();
-        DesktopPrintHost host(owner);
-        PrintEngine engine(ctx.ui, host);
-        PrintSetting& setting = ctx.settings.currentPrint();
-        engine.setFootText(setting.fottext());
-        reports::PrintResults(engine, setting.utskrInst(), results, today);
+        DesktopPrint print(ctx);
+        reports::PrintResults(print.engine, print.setting.utskrInst(), results, today);
         return;
     }
     QtFileDialog dialog(QApplication::activeWindow());
@@ -100,11 +103,8 @@ void badges(AppContext& ctx, PickPort& picks, bool tagged) {
         ctx.settings.block().setImportExportPath(path.substr(0, kIxportPathMax));
         return;
     }
-    DesktopPrintHost host(QApplication::activeWindow());
-    PrintEngine engine(ctx.ui, host);
-    PrintSetting& setting = ctx.settings.currentPrint();
-    engine.setFootText(setting.fottext());
-    reports::PrintBadges(engine, setting.utskrInst(), ctx.ui, competitions, members, recNos, today);
+    DesktopPrint print(ctx);
+    reports::PrintBadges(print.engine, print.setting.utskrInst(), ctx.ui, competitions, members, recNos, today);
 }
 
 // The calendar year of the clock, read now.
@@ -116,12 +116,9 @@ int ThisYear() {
 // Klasskontroll of the picked members in the current year.
 void classControl(AppContext& ctx, PickPort& picks) {
     StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
-    DesktopPrintHost host(QApplication::activeWindow());
-    PrintEngine engine(ctx.ui, host);
-    PrintSetting& setting = ctx.settings.currentPrint();
-    engine.setFootText(setting.fottext());
+    DesktopPrint print(ctx);
     const int year = ThisYear();
-    reports::ClassControl(engine, setting.utskrInst(), ctx.ui, picks, members, ctx.session.club, year);
+    reports::ClassControl(print.engine, print.setting.utskrInst(), ctx.ui, picks, members, ctx.session.club, year);
 }
 
 // Tävlingar: the invitations (412), with the entries (413) or the results (414).
@@ -129,24 +126,18 @@ void competitionList(AppContext& ctx, PickPort& picks, int kind) {
     if (!ctx.session.yearOpen()) return;
     StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
     StoreCompetitionSource competitions(ctx.session.store(), ctx.session.entryBlock(), ctx.session.teamBlock());
-    DesktopPrintHost host(QApplication::activeWindow());
-    PrintEngine engine(ctx.ui, host);
-    PrintSetting& setting = ctx.settings.currentPrint();
-    engine.setFootText(setting.fottext());
+    DesktopPrint print(ctx);
     theClock().ReadClock();
-    reports::CompetitionList(engine, setting.utskrInst(), ctx.ui, picks, ctx.session.club, competitions, members,
-                             kind, theClock().DateText(12));
+    reports::CompetitionList(print.engine, print.setting.utskrInst(), ctx.ui, picks, ctx.session.club, competitions,
+                             members, kind, theClock().DateText(12));
 }
 
 // Anmälningsblankett: the picked active members in two columns.
 void entryForm(AppContext& ctx, PickPort& picks) {
     StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
-    DesktopPrintHost host(QApplication::activeWindow());
-    PrintEngine engine(ctx.ui, host);
-    PrintSetting& setting = ctx.settings.currentPrint();
-    engine.setFootText(setting.fottext());
+    DesktopPrint print(ctx);
     const int year = ThisYear();
-    reports::EntryForm(engine, setting.utskrInst(), ctx.ui, picks, members, ctx.session.club, year);
+    reports::EntryForm(print.engine, print.setting.utskrInst(), ctx.ui, picks, members, ctx.session.club, year);
 }
 
 // Statistik anmälningar (416), Full anmälningsrapport (407), Antal anmälningar (408).
@@ -154,12 +145,9 @@ void entryStatistics(AppContext& ctx, PickPort& picks, int mode) {
     if (!ctx.session.yearOpen()) return;
     StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
     StoreCompetitionSource competitions(ctx.session.store(), ctx.session.entryBlock(), ctx.session.teamBlock());
-    DesktopPrintHost host(QApplication::activeWindow());
-    PrintEngine engine(ctx.ui, host);
-    PrintSetting& setting = ctx.settings.currentPrint();
-    engine.setFootText(setting.fottext());
-    reports::EntryStatistics(engine, setting.utskrInst(), ctx.ui, picks, ctx.session.club, competitions, members,
-                             mode);
+    DesktopPrint print(ctx);
+    reports::EntryStatistics(print.engine, print.setting.utskrInst(), ctx.ui, picks, ctx.session.club, competitions,
+                             members, mode);
 }
 
 }  // namespace

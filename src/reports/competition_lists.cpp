@@ -7,6 +7,7 @@
 #include "competitions/picks.h"
 #include "members/member_source.h"
 #include "print/engine.h"
+#include "reports/report_lines.h"
 #include "rules/badges.h"
 #include "store/anmrec.h"
 #include "store/lagrec.h"
@@ -21,11 +22,6 @@ namespace {
 
 constexpr std::string_view kJobTitle = "tävlingar"_ansi;
 constexpr int kFirst = 10, kItem = 32, kResult = 46;
-
-void at(PrintEngine& pr, int c, std::string_view s) {
-    pr.prtab(c);
-    pr.prtext(s);
-}
 
 Text cutPad(const Text& s, std::size_t w) { return PadSpaces(s, static_cast<int>(w)).substr(0, w); }
 

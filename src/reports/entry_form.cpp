@@ -5,6 +5,7 @@
 #include "members/member_pick.h"
 #include "members/member_source.h"
 #include "print/engine.h"
+#include "reports/report_lines.h"
 #include "store/records.h"
 #include "store/text.h"
 #include "ui/messages.h"
@@ -17,27 +18,10 @@ namespace {
 
 constexpr std::string_view kTitle = "anmälningslista"_ansi;
 
-void at(PrintEngine& pr, int c, std::string_view s) {
-    pr.prtab(c);
-    pr.prtext(s);
-}
-
 void PrintEntryFormHeading(PrintEngine& pr, const InfoRec& club) {
     pr.prfont('N');
-    const int c3 = pr.prcolchars() / 3, c23 = 2 * c3;
     pr.prlines("", 5);
-    at(pr, 1, "Klubbadress");
-    at(pr, c3, "Startlistemottagare");
-    at(pr, c23, "Resultatmottagare");
-    pr.prline("");
-    for (int j = 1; j <= 4; ++j) {
-        at(pr, 1, club.Klubbadress(j));
-        at(pr, c3, club.Startlistemottagare(j));
-        at(pr, c23, club.Resultatlistemottagare(j));
-        pr.prline("");
-    }
-    pr.prrule();
-    pr.prrule();
+    PrintClubAddresses(pr, club);
     pr.prfontpop();
     pr.prfont('S');
     pr.prlines("", 1);

@@ -7,6 +7,7 @@
 #include "competitions/picks.h"
 #include "members/member_source.h"
 #include "print/engine.h"
+#include "reports/report_lines.h"
 #include "store/text.h"
 #include "ui/picks.h"
 #include "ui/ui.h"
@@ -31,14 +32,8 @@ void amountAt(PrintEngine& pr, int c, std::string_view s) {
 
 Text quoted(std::string_view s) { return "\"" + Text(s) + "\""; }
 
-void at(PrintEngine& pr, int c, std::string_view s) {
-    pr.prtab(c);
-    pr.prtext(s);
-}
-
 void PrintEntryHeading(PrintEngine& pr, const InfoRec& club, const AnmRec& a, bool team) {
     pr.prfont('N');
-    const int c3 = pr.prcolchars() / 3, c23 = 2 * c3;
     pr.prlines(team ? a.Organiser() : Text(), 9);
     pr.prtab(1);
     for (int line = 1; line <= 4; ++line) {
@@ -47,18 +42,7 @@ void PrintEntryHeading(PrintEngine& pr, const InfoRec& club, const AnmRec& a, bo
     }
     pr.prline("");
     pr.prrule();
-    at(pr, 1, "Klubbadress");
-    at(pr, c3, "Startlistemottagare");
-    at(pr, c23, "Resultatmottagare");
-    pr.prline("");
-    for (int j = 1; j <= 4; ++j) {
-        at(pr, 1, club.Klubbadress(j));
-        at(pr, c3, club.Startlistemottagare(j));
-        at(pr, c23, club.Resultatlistemottagare(j));
-        pr.prline("");
-    }
-    pr.prrule();
-    pr.prrule();
+    PrintClubAddresses(pr, club);
     if (team) {
         at(pr, 58, "Anmärkningar"_ansi);
         pr.prline("");

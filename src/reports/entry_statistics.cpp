@@ -12,6 +12,7 @@
 #include "print/engine.h"
 #include "reports/competition_lists.h"
 #include "reports/member_lists.h"
+#include "reports/report_lines.h"
 #include "rules/badges.h"
 #include "rules/classes.h"
 #include "store/anmrec.h"
@@ -26,11 +27,6 @@ namespace tallux::reports {
 namespace {
 
 const Text kNotStarted = "\"ej start\"";
-
-void at(PrintEngine& pr, int c, std::string_view s) {
-    pr.prtab(c);
-    pr.prtext(s);
-}
 
 Text resultText(const EntrySlot& e) {
     switch (e.Placing()) {

@@ -1,0 +1,21 @@
+// Lines the printed reports share.
+#pragma once
+
+#include <string_view>
+
+namespace tallux {
+class PrintEngine;
+struct InfoRec;
+}  // namespace tallux
+
+namespace tallux::reports {
+
+// Text s at column c of the current line.
+void at(PrintEngine& pr, int c, std::string_view s);
+
+// The club's three address blocks side by side (Klubbadress,
+// Startlistemottagare, Resultatmottagare: a heading line and four lines),
+// then two rules.
+void PrintClubAddresses(PrintEngine& pr, const InfoRec& club);
+
+}  // namespace tallux::reports
