@@ -92,6 +92,9 @@ int main(int argc, char** argv) {
     }
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("TALLUX");
+    // The desktop entry tallux.desktop: the desktop shows its name and icon
+    // for the window.
+    QGuiApplication::setDesktopFileName("tallux");
     qt::InstallProgramStyle();
     // Qt's own dialogs (file dialogs, standard buttons) in Swedish too.
     QTranslator qtSwedish;

@@ -78,7 +78,10 @@ mkdir -p "$root/usr/share/lintian/overrides"
 cp "$here/packaging/lintian-overrides" "$root/usr/share/lintian/overrides/tallux"
 gzip -9n < "$here/packaging/changelog" > "$doc/changelog.Debian.gz"
 
-# The libraries the programs need, as package dependencies.
+# The libraries the programs need, as package dependencies; besides them the
+# Liberation fonts, which the reports' Windows faces resolve to (their
+# columns are measured in them), and as recommendations the CUPS client and
+# Qt's Swedish texts for its own dialogs.
 mkdir -p "$work/src/debian"
 printf 'Source: tallux\n\nPackage: tallux\nArchitecture: any\n' > "$work/src/debian/control"
 depends=$(cd "$work/src" && dpkg-shlibdeps -O -e"$root/usr/bin/tallux" -e"$root/usr/bin/tallux-cli" \
@@ -99,8 +102,8 @@ Version: $version
 Architecture: $arch
 Maintainer: $(dpkg-parsechangelog -l "$here/packaging/changelog" -S Maintainer)
 Installed-Size: $size
-Depends: $depends
-Recommends: cups-client, fonts-liberation2
+Depends: $depends, fonts-liberation2
+Recommends: cups-client, qt6-translations-l10n
 Section: misc
 Priority: optional
 Description: medlemsregister för idrottsföreningar, byggt kring orientering
