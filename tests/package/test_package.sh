@@ -48,9 +48,9 @@ mkdir -p "$HOME"
 cli=$root/usr/bin/tallux-cli
 version=$("$cli" --version) || fail "tallux-cli --version misslyckades"
 [ "$version" = "$("$build/cli/tallux-cli" --version)" ] || fail "tallux-cli --version: $version"
-"$cli" init --data "$tmp/data" --yes --quiet || fail "tallux-cli init misslyckades"
+"$cli" init --data "$tmp/data" --yes --quiet >"$tmp/init.txt" 2>&1 || fail "tallux-cli init misslyckades"
 [ -f "$tmp/data/MedlReda.Dat" ] || fail "init skrev ingen klubbdatabas"
-"$cli" add-club --data "$tmp/data" --name "Kvarnby OK" --quiet >/dev/null || fail "tallux-cli add-club misslyckades"
+"$cli" add-club --data "$tmp/data" --name "Kvarnby OK" --quiet >"$tmp/add.txt" 2>&1 || fail "tallux-cli add-club misslyckades"
 "$cli" check --data "$tmp/data" >"$tmp/check.txt" 2>&1 || { cat "$tmp/check.txt"; fail "tallux-cli check misslyckades"; }
 # help goes to the print tool in libexec: nothing lies beside tallux-cli.
 help=$("$cli" help) || fail "tallux-cli help misslyckades"
