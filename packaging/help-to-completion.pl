@@ -26,8 +26,8 @@ chomp @help;
 # The help lines' items: [usage, summary].
 my @items;
 for my $line (@help) {
-    if ($line =~ /^ {4,}(\S.*)$/ && @items && $items[-1][1] eq '') {
-        $items[-1][1] = $1;
+    if ($line =~ /^ {4,}(\S.*)$/ && @items) {
+        $items[-1][1] .= ($items[-1][1] eq '' ? '' : ' ') . $1;
     } elsif ($line =~ /^ {1,3}(\S.*)$/) {
         my $rest = $1;
         push @items, $rest =~ /^(.*?\S)\s{2,}(\S.*)$/ ? [$1, $2] : [$rest, ''];

@@ -6,7 +6,8 @@
 # The help text: a title line, "Användning: ..." (the synopsis), lines of
 # description, and one line per command or option, "  USAGE  SUMMARY"
 # (usage and summary apart by two spaces or more, or the summary alone on
-# the next, deeper indented line). Items whose usage starts with a command
+# the next, deeper indented line; deeper indented lines go on the summary).
+# A line ending in ":" over the items is a heading and left out. Items whose usage starts with a command
 # word go under KOMMANDON, the others (-x, --x, /X, PLACEHOLDER ...) under
 # FLAGGOR. The include file gives the sections the help text does not:
 # "[NAMN]" (one line), "[BESKRIVNING]" (put before the help's own
@@ -65,8 +66,13 @@ for my $i (0 .. $#help) {
         $synopsis = $1;
         next;
     }
-    if ($line =~ /^ {4,}(\S.*)$/ && $lastItem && $lastItem->{summary} eq '') {
-        $lastItem->{summary} = $1;
+    if ($line =~ /^ {4,}(\S.*)$/ && $lastItem) {
+        $lastItem->{summary} .= ($lastItem->{summary} eq '' ? '' : ' ') . $1;
+        next;
+    }
+    # A heading over the items ("Kommandon:"): the page has its own.
+    if ($line =~ /^\S.*:\s*$/ && $i < $#help && $help[$i + 1] =~ /^ {1,3}\S/) {
+        $lastItem = undef;
         next;
     }
     if ($line =~ /^ {1,3}(\S.*)$/) {
