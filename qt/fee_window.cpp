@@ -204,13 +204,23 @@ FeeWindow::FeeWindow(Workspace& ws, Print print, AskFile askFile, QWidget* paren
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     top->addWidget(buttons);
 
-    if (!ledger_.Open(ws_.session.currentClub(), true))
+    // Looking creates nothing: a club without a ledger gets its file with
+    // the first change.
+    const bool there = ws_.store.BlockExists(ws_.session.blockPath(FeeLedgerName(ws_.session.currentClub())));
+    if (!ledger_.Open(ws_.session.currentClub(), false, !there))
         say("Avgiftsreskontran kan inte öppnas: " + qs(StoreErrorText(ws_.store.status())), true);
     fillSetup();
     refresh();
 }
 
 QString FeeWindow::message() const { return message_->text(); }
+
+bool FeeWindow::writable() {
+    if (ledger_.isOpen()) return true;
+    if (ledger_.Open(ws_.session.currentClub(), true)) return true;
+    say("Avgiftsreskontran kan inte skapas: " + qs(StoreErrorText(ws_.store.status())), true);
+    return false;
+}
 
 void FeeWindow::say(const QString& text, bool error) {
     message_->setText(text);
@@ -232,7 +242,12 @@ bool FeeWindow::saveSetup() {
                         an(income_->text().trimmed())};
     FeeSetup s;
     Text why;
-    if (!fees::CheckSetup(in, s, why) || !fees::SaveSetup(ws_, ledger_, s, why)) {
+    if (!fees::CheckSetup(in, s, why)) {
+        say(qs(why), true);
+        return false;
+    }
+    if (!writable()) return false;
+    if (!fees::SaveSetup(ws_, ledger_, s, why)) {
         say(qs(why), true);
         return false;
     }
@@ -303,6 +318,7 @@ bool FeeWindow::importFile(const QString& path, bool force) {
         return false;
     }
     const QByteArray bytes = f.readAll();
+    if (!writable()) return false;
     fees::ImportOptions o;
     o.force = force;
     fees::ImportResult r = fees::ImportBgMax(ws_, ledger_, std::string_view(bytes.constData(), bytes.size()), o, today());

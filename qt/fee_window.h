@@ -61,6 +61,8 @@ public:
 
 private:
     void say(const QString& text, bool error = false);
+    // The ledger open for changes, created when the club has none yet.
+    bool writable();
     bool confirmForce(const QString& why);
     void fillSetup();
 

@@ -86,13 +86,16 @@ private slots:
         };
         auto askFile = [&](bool save, const QString&, const QString&) { return save ? se : asked; };
         qt::FeeWindow w(ws, print, askFile);
-        QVERIFY(w.opened());
+        // Looking creates no file; the first change does.
+        QVERIFY(!w.opened());
+        QVERIFY(!QFile::exists(dir.filePath("Avg01.Dat")));
         w.show();
 
         // Inställning: a Swish number with blanks, a due date.
         w.swishEdit()->setText("123 123 45 67");
         w.dueEdit()->setText("2027-03-31");
         QVERIFY(w.saveSetup());
+        QVERIFY(w.opened());
         QCOMPARE(w.swishEdit()->text(), QString("1231234567"));
         w.dueEdit()->setText("2027-13-01");
         QVERIFY(!w.saveSetup());
