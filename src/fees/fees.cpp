@@ -37,18 +37,6 @@ std::string normalisedReference(std::string_view ref) {
     return r;
 }
 
-Text padRight(std::string_view s, std::size_t w) {
-    Text t(s.substr(0, w));
-    t.append(w - t.size(), ' ');
-    return t;
-}
-
-Text padLeft(std::string_view s, std::size_t w) {
-    Text t(s.substr(0, w));
-    t.insert(0, w - t.size(), ' ');
-    return t;
-}
-
 bool commit(Workspace& ws, FeeLedger& ledger, Text& why) {
     if (ws.store.EndOperation()) return true;
     why = Text("Ändringen kunde inte sparas: "_ansi) + StoreErrorText(ws.store.status());
@@ -57,6 +45,18 @@ bool commit(Workspace& ws, FeeLedger& ledger, Text& why) {
 }
 
 }  // namespace
+
+Text Column(std::string_view s, std::size_t w) {
+    Text t(s.substr(0, w));
+    t.append(w - t.size(), ' ');
+    return t;
+}
+
+Text ColumnRight(std::string_view s, std::size_t w) {
+    Text t(s.substr(0, w));
+    t.insert(0, w - t.size(), ' ');
+    return t;
+}
 
 std::string ParseDate(std::string_view text) {
     std::string d;
@@ -320,7 +320,7 @@ ImportResult ImportBgMax(Workspace& ws, FeeLedger& ledger, std::string_view byte
                 r.setMatchedOcr(ref);
                 r.setLnr(inv->Lnr());
                 ++res.matched;
-                res.log.push_back(padRight(inv->Lnr(), 5) + padRight(inv->Name(), 30) + padLeft(Kronor(e.amount), 11) +
+                res.log.push_back(Column(inv->Lnr(), 5) + Column(inv->Name(), 30) + ColumnRight(Kronor(e.amount), 11) +
                                   "  OCR " + ref);
             } else {
                 r.setStatus(fee::kToReview);
@@ -356,8 +356,8 @@ Text ReviewLine(const FeeRec& p) {
     else why = Text("okänd referens"_ansi);
     Text payer = TrimRight(p.Name());
     if (payer.empty()) payer = Text("(inget namn)");
-    return ShowDate(p.Date()) + "  " + padLeft(Kronor(p.Amount()), 10) + "  BGC " + padRight(p.BgcSerial(), 12) +
-           "  ref " + padRight(p.Reference().empty() ? Text("-") : Text(p.Reference()), 12) + "  " + why + "  " + payer;
+    return ShowDate(p.Date()) + "  " + ColumnRight(Kronor(p.Amount()), 10) + "  BGC " + Column(p.BgcSerial(), 12) +
+           "  ref " + Column(p.Reference().empty() ? Text("-") : Text(p.Reference()), 12) + "  " + why + "  " + payer;
 }
 
 std::vector<const FeeRec*> PaymentsToReview(const FeeLedger& ledger) {

@@ -28,6 +28,10 @@ namespace fees {
 // reference matched.
 inline constexpr std::string_view kToReviewText = "att granska";
 
+// A column of a text list: the text cut or filled with blanks to w
+// characters, on the left or against the right edge.
+Text Column(std::string_view s, std::size_t w);
+Text ColumnRight(std::string_view s, std::size_t w);
 // "2027-03-31" or "20270331" to "20270331"; empty when it is not a date.
 std::string ParseDate(std::string_view text);
 // "20270331" to "2027-03-31".

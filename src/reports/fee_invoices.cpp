@@ -20,18 +20,6 @@ int mm(double v) { return static_cast<int>(std::lround(v * 300.0 / 25.4)); }
 
 constexpr int kQuietZone = 4;
 
-Text padRight(std::string_view s, std::size_t w) {
-    Text t(s.substr(0, w));
-    t.append(w - t.size(), ' ');
-    return t;
-}
-
-Text padLeft(std::string_view s, std::size_t w) {
-    Text t(s.substr(0, w));
-    t.insert(0, w - t.size(), ' ');
-    return t;
-}
-
 // Lines of text from (x, y) down in the engine's current font.
 int textLines(PrintEngine& pr, int x, int y, const std::vector<Text>& lines) {
     Surface* s = pr.prdc();
@@ -190,8 +178,8 @@ std::vector<Text> UnpaidLines(const std::vector<fees::FeeStatusRow>& rows, int y
     std::vector<Text> out;
     out.push_back(Text("Obetalda medlemsavgifter ") + std::to_string(year));
     out.push_back("");
-    out.push_back(padRight("Nr", 6) + padRight("Namn", 30) + padLeft("Fakturerat", 12) + padLeft("Betalt", 12) +
-                  padLeft("Kvar", 12));
+    out.push_back(fees::Column("Nr", 6) + fees::Column("Namn", 30) + fees::ColumnRight("Fakturerat", 12) + fees::ColumnRight("Betalt", 12) +
+                  fees::ColumnRight("Kvar", 12));
     int64_t invoiced = 0, paid = 0, left = 0;
     int count = 0;
     for (const auto& r : rows) {
@@ -200,13 +188,13 @@ std::vector<Text> UnpaidLines(const std::vector<fees::FeeStatusRow>& rows, int y
         invoiced += r.invoiced;
         paid += r.paid;
         left += r.left();
-        out.push_back(padRight(r.lnr, 6) + padRight(r.name, 30) + padLeft(fees::Kronor(r.invoiced), 12) +
-                      padLeft(fees::Kronor(r.paid), 12) + padLeft(fees::Kronor(r.left()), 12));
+        out.push_back(fees::Column(r.lnr, 6) + fees::Column(r.name, 30) + fees::ColumnRight(fees::Kronor(r.invoiced), 12) +
+                      fees::ColumnRight(fees::Kronor(r.paid), 12) + fees::ColumnRight(fees::Kronor(r.left()), 12));
     }
     out.push_back(Text(72, '-'));
-    out.push_back(padRight(std::to_string(count) + (count == 1 ? " medlem" : " medlemmar"), 36) +
-                  padLeft(fees::Kronor(invoiced), 12) + padLeft(fees::Kronor(paid), 12) +
-                  padLeft(fees::Kronor(left), 12));
+    out.push_back(fees::Column(std::to_string(count) + (count == 1 ? " medlem" : " medlemmar"), 36) +
+                  fees::ColumnRight(fees::Kronor(invoiced), 12) + fees::ColumnRight(fees::Kronor(paid), 12) +
+                  fees::ColumnRight(fees::Kronor(left), 12));
     return out;
 }
 

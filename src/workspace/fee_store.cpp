@@ -35,6 +35,22 @@ bool FeeLedger::Open(int club, bool create, bool readOnly) {
     return Reload();
 }
 
+void FeeLedger::take(const FeeRec& r) {
+    switch (static_cast<char>(r.Kind())) {
+    case fee::kSetup:
+        hasSetup_ = true;
+        setupRec_ = r;
+        setup_.swish = r.SwishNumber();
+        setup_.dueDate = r.DueDate();
+        setup_.bankAccount = r.BankAccount();
+        setup_.incomeAccount = r.IncomeAccount();
+        break;
+    case fee::kInvoice: invoices_[r.Reference()] = r; break;
+    case fee::kPayment: payments_[r.Key()] = r; break;
+    default: break;  // a kind of a later version: kept as it is
+    }
+}
+
 void FeeLedger::Close() {
     if (h_ == kNoBlock) return;
     s_.store().CloseFileBlock(h_);
@@ -57,19 +73,7 @@ bool FeeLedger::Reload() {
         if (r.DeletedMark() != 0) continue;
         const std::string key = r.Key();
         recNos_[key] = n;
-        switch (static_cast<char>(r.Kind())) {
-        case fee::kSetup:
-            hasSetup_ = true;
-            setupRec_ = r;
-            setup_.swish = r.SwishNumber();
-            setup_.dueDate = r.DueDate();
-            setup_.bankAccount = r.BankAccount();
-            setup_.incomeAccount = r.IncomeAccount();
-            break;
-        case fee::kInvoice: invoices_[r.Reference()] = r; break;
-        case fee::kPayment: payments_[key] = r; break;
-        default: break;  // a kind of a later version: kept as it is
-        }
+        take(r);
     }
     return true;
 }
@@ -100,19 +104,7 @@ bool FeeLedger::Put(FeeRec rec) {
         if (!st.StoreOK()) return false;
         recNos_[key] = n;
     }
-    switch (static_cast<char>(rec.Kind())) {
-    case fee::kSetup:
-        hasSetup_ = true;
-        setupRec_ = rec;
-        setup_.swish = rec.SwishNumber();
-        setup_.dueDate = rec.DueDate();
-        setup_.bankAccount = rec.BankAccount();
-        setup_.incomeAccount = rec.IncomeAccount();
-        break;
-    case fee::kInvoice: invoices_[rec.Reference()] = rec; break;
-    case fee::kPayment: payments_[key] = rec; break;
-    default: break;
-    }
+    take(rec);
     return true;
 }
 

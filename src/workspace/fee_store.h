@@ -59,6 +59,8 @@ public:
     int64_t PaidOn(const std::string& ocr) const;
 
 private:
+    // The record into the map of its kind.
+    void take(const FeeRec& r);
     Session& s_;
     BlockHandle h_ = kNoBlock;
     bool exists_ = false;
