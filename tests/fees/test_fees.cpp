@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bgmax_builder.h"
+#include "layout_checks.h"
 #include "exchange/bgmax.h"
 #include "exchange/sie.h"
 #include "fees/fees.h"
@@ -31,7 +32,16 @@ TEST(FeeOcr, YearMemberNumberAndLuhnDigit) {
 }
 
 TEST(FeeLedgerFile, LayoutCoversTheRecordAndIsAKindOfItsOwn) {
-    EXPECT_EQ(CheckCoverage(FeeRecLayout()), "");
+    // The byte table written down beside the constants.
+    ExpectLayout(FeeRecLayout(), 256,
+                 {{"DeletedMark", 0, 4},    {"Kind", 4, 1},          {"Version", 5, 1},        {"Key", 6, 31},
+                  {"FeeYear", 37, 2},       {"Lnr", 39, 5},          {"MemberRecNo", 44, 4},   {"Name", 48, 41},
+                  {"Amount", 89, 4},        {"Reference", 93, 26},   {"Date", 119, 9},         {"DueDate", 128, 9},
+                  {"Reminders", 137, 2},    {"ReminderDate", 139, 9}, {"Status", 148, 1},      {"RefCode", 149, 1},
+                  {"PaymentType", 150, 1},  {"DeductionCode", 151, 1}, {"DepositSerial", 152, 6},
+                  {"BgcSerial", 158, 13},   {"PayerBankgiro", 171, 11}, {"MatchedOcr", 182, 11},
+                  {"SwishNumber", 193, 13}, {"BankAccount", 206, 4}, {"IncomeAccount", 210, 4},
+                  {"ImportDate", 214, 9},   {"Reserv223", 223, 33}});
     const BlockKind* k = BlockKindForLength(256);
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->layout, &FeeRecLayout());

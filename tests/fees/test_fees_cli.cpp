@@ -144,6 +144,12 @@ TEST_F(FeesCli, InvoicesCarryAReadableSwishCodeAndTheBankFileIsReadOnce) {
     EXPECT_NE(check.out.find("Avg01: postlängd 256 (avgiftsreskontra)"), std::string::npos) << check.out;
     ASSERT_EQ(cli("backup --data " + data + " --out " + (work / "b.tar.gz")).status, 0);
     EXPECT_NE(sh("tar tzf " + (work / "b.tar.gz")).out.find("Avg01.Dat"), std::string::npos);
+    // Restored into another directory, the ledger comes with the club.
+    const std::string other = work / "restored";
+    fs::create_directories(other);
+    Out restore = cli("restore --data " + other + " " + (work / "b.tar.gz") + " --yes");
+    ASSERT_EQ(restore.status, 0) << restore.out;
+    EXPECT_EQ(cli("fees unpaid --data " + other + " --club 1 --year 2027").out, unpaid.out);
     // A damaged index is rebuilt by repair.
     fs::remove(fs::path(data) / "Avg01.Ix");
     EXPECT_NE(cli("check --data " + data).status, 0);
