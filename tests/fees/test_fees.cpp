@@ -160,7 +160,7 @@ struct FeeFixture : MemberFileFixture {
         session->club.setKategoriKod(2, "U");
         session->club.setKategoriAvgift(2, Money::Kronor(75));
         ASSERT_TRUE(session->WriteCurrentClubBack());
-        add("Andersson", "Anna", "A", "0012");
+        add("Andersson", "Anna", "A", "0012", "D21");
         add("Berg", "Bo", "A", "0013");
         add("Ceder", "Cia", "U", "0002");
         add("Dahl", "Dan", "A", "");  // no member number
@@ -172,9 +172,10 @@ struct FeeFixture : MemberFileFixture {
         ledger.Close();
         MemberFileFixture::TearDown();
     }
-    void add(const char* last, const char* first, const char* av, const char* lnr) {
+    void add(const char* last, const char* first, const char* av, const char* lnr, const char* klass = "") {
         members->Blank();
         auto& m = members->current;
+        m.setKlass(klass);
         m.setEfternamn(last);
         m.setFörnamn(first);
         m.setAv(av);
@@ -207,6 +208,13 @@ struct FeeFixture : MemberFileFixture {
 };
 
 TEST_F(FeeFixture, InvoicesGoToMembersWithANumberAndTheirCategoryFee) {
+    {
+        // --members active: those with a class.
+        StoreMemberSource src(store, session->memberBlock());
+        const fees::InvoicePlan active = fees::PlanInvoices(session->club, src, ledger, 2027, true, false);
+        ASSERT_EQ(active.invoices.size(), 1u);
+        EXPECT_EQ(active.invoices[0].ocr, "202700126");
+    }
     const fees::InvoicePlan plan = invoice();
     ASSERT_EQ(plan.invoices.size(), 3u);
     ASSERT_EQ(plan.withoutNumber.size(), 1u);
