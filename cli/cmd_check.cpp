@@ -37,7 +37,7 @@ bool endsWithDat(const std::string& f) {
 }
 
 // Club database first, then member files, competition and team files, giro
-// registers and anything else, each group in name order.
+// registers, fee ledgers and anything else, each group in name order.
 int group(const std::string& base) {
     auto starts = [&](const char* p) { return ::strncasecmp(base.c_str(), p, std::char_traits<char>::length(p)) == 0; };
     if (::strcasecmp(base.c_str(), "MedlReda") == 0) return 0;
@@ -45,7 +45,8 @@ int group(const std::string& base) {
     if (starts("Anm")) return 2;
     if (starts("Lag")) return 3;
     if (starts("giro")) return 4;
-    return 5;
+    if (starts("Avg")) return 5;
+    return 6;
 }
 
 std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }

@@ -48,6 +48,7 @@
 #include "print_commands.h"
 #include "program_style.h"
 #include "giro_commands.h"
+#include "fee_commands.h"
 #include "qt_ui.h"
 
 namespace {
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
     InstallPrintCommands(ctx, picks);
     InstallIofCommands(ctx, picks);
     InstallGiroCommands(ctx, picks);
+    InstallFeeCommands(ctx);
     // The print and label settings editors of the settings dialog.
     QtPrinterChoiceView printerChoice;
     QtFontDialog fontDialog;

@@ -12,6 +12,7 @@ PACKAGES=(
   cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev socat
   locales
   dpkg-dev lintian desktop-file-utils
+  libqrencode-dev zbar-tools
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -412,6 +412,8 @@ bool IsDataFileName(const std::string& name) {
     if (base.size() == 7 && (startsWithNoCase(base, "Anm") || startsWithNoCase(base, "Lag")) && allDigits(base, 3, 4))
         return true;
     if (base.size() == 5 && startsWithNoCase(base, "giro") && std::strchr("PBNpbn", base[4])) return true;
+    // A club's fee ledger, AvgCC.
+    if (base.size() == 5 && startsWithNoCase(base, "Avg") && allDigits(base, 3, 2)) return true;
     return false;
 }
 

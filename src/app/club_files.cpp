@@ -23,6 +23,7 @@
 #include "competitions/counters.h"
 #include "store/blockfile.h"
 #include "store/opjournal.h"
+#include "store/feerec.h"
 #include "store/record_keys.h"
 #include "store/message_numbers.h"
 #include "store/text.h"
@@ -713,6 +714,7 @@ bool ClubFiles::RepairClubFiles(int cc) {
         names.push_back(blocks::EntryName(y, cc));
         names.push_back(blocks::TeamName(y, cc));
     }
+    names.push_back(FeeLedgerName(cc));
     // The files as they are, first.
     const std::string aside = s_.SetAsideDirectory();
     if (aside.empty()) {
@@ -752,6 +754,7 @@ bool ClubFiles::RepairClubFiles(int cc) {
         if (!st.BlockExists(path)) continue;
         const int32_t len = n.rfind("Medl", 0) == 0 && n != blocks::kClubDb ? blocks::kMemberRecLen
                             : n.rfind("Anm", 0) == 0                       ? blocks::kEntryRecLen
+                            : n.rfind("Avg", 0) == 0                       ? static_cast<int32_t>(fee::kSize)
                                                                            : 0;
         if (len == 0) continue;
         const BlockKind* kind = BlockKindForLength(len);

@@ -32,6 +32,8 @@ enum CommandId : int {
     kMembers = 310,
     kCompetitions = 320,
     kGiroForms = 330,
+    // The fee ledger: invoices with OCR and Swish, the bank's payment file.
+    kMemberFees = 340,
     kPrintMemberListAll = 4011,
     kPrintMemberListMain = 4012,
     kPrintMemberLabels = 402,

@@ -59,6 +59,7 @@ constexpr auto kCommands = std::to_array<Command>({
     {310, "Register", "&Medlemmar", "", R::B},
     {320, "Register", "&Tävlingar"_ansi, "Alt+T", R::Y},
     {330, "Register", "&Giroblanketter", "", R::Always},
+    {340, "Register", "Medlems&avgifter", "", R::M},
     {4011, "Utskrifter|Medlemmar|Medlemslista", "&Alla uppgifter", "", R::M},
     {4012, "Utskrifter|Medlemmar|Medlemslista", "&Viktiga uppgifter", "", R::M},
     {402, "Utskrifter|Medlemmar", "&Etiketter", "", R::M},

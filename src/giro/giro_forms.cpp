@@ -155,13 +155,17 @@ Text MemberSender(const MedlRec& m) {
     return s.substr(0, kSenderMax);
 }
 
+int MemberFeeRow(const InfoRec& club, const MedlRec& m) {
+    for (int r = 1; r <= 5; ++r)
+        if (club.KategoriKod(r) == m.Av()) return r;
+    return 0;
+}
+
 void FillMemberFeeForm(const InfoRec& club, const MedlRec& m, char kind, std::string_view today, GiroRec& g) {
     std::vector<Text> lines;
     lines.push_back(PadSpaces(club.Klubbnamn() + " " + Text(today), 80));
     lines.push_back(PadSpaces("PG:" + club.Postgiro() + ", BG:" + club.Bankgiro(), 80));
-    int row = 0;
-    for (int r = 1; r <= 5 && row == 0; ++r)
-        if (club.KategoriKod(r) == m.Av()) row = r;
+    const int row = MemberFeeRow(club, m);
     const Money fee = row ? club.KategoriAvgift(row) : Money{};
     const Text feeText = row ? AmountRight(fee, 5) : Text("Okänd avgiftskategori"_ansi);
     lines.push_back(Text(80, ' '));

@@ -55,6 +55,9 @@ bool SeriesPayee(Ui& ui, const InfoRec& club, GiroRec& g, char& kind);
 // The member as the sender: name, street, postcode and town, each line
 // ending CR LF.
 Text MemberSender(const MedlRec& m);
+// The fee-category row (1..5) whose code is the member's category, 0 when
+// none is: the row whose fee the member-fee form asks for.
+int MemberFeeRow(const InfoRec& club, const MedlRec& m);
 // A member-fee form's message and amount for the member; today 'YYYY-MM-DD'.
 void FillMemberFeeForm(const InfoRec& club, const MedlRec& m, char kind, std::string_view today, GiroRec& g);
 // An entry form's message for an entry of the competition with its fee.

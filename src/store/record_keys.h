@@ -33,7 +33,7 @@ struct BlockKind {
 };
 
 // Member file (1113), competition file (5318), team file (741), club
-// database (7892) and giro file (1708).
+// database (7892), giro file (1708) and fee ledger (256).
 std::span<const BlockKind> BlockKinds();
 // The kind whose records have this length, or nullptr.
 const BlockKind* BlockKindForLength(int32_t recordLength);

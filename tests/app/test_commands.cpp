@@ -55,6 +55,7 @@ const std::vector<Expected> kMenu = {
     {310, "Register", "&Medlemmar", "", "B"},
     {320, "Register", "&Tävlingar", "Alt+T", "Y"},
     {330, "Register", "&Giroblanketter", "", "-"},
+    {340, "Register", "Medlems&avgifter", "", "M"},
     {4011, "Utskrifter|Medlemmar|Medlemslista", "&Alla uppgifter", "", "M"},
     {4012, "Utskrifter|Medlemmar|Medlemslista", "&Viktiga uppgifter", "", "M"},
     {402, "Utskrifter|Medlemmar", "&Etiketter", "", "M"},
