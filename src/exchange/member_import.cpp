@@ -27,6 +27,12 @@ std::string trimmed(const std::string& v) {
     while (e > b && (v[e - 1] == ' ' || v[e - 1] == '\t')) --e;
     return v.substr(b, e - b);
 }
+std::string trimmedBoth(const std::string& v) {
+    std::size_t b = 0, e = v.size();
+    while (b < e && (v[b] == ' ' || v[b] == '\t')) ++b;
+    while (e > b && (v[e - 1] == ' ' || v[e - 1] == '\t')) --e;
+    return v.substr(b, e - b);
+}
 
 std::string digitsOf(std::string_view v) {
     std::string d;
@@ -206,7 +212,7 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
     std::map<int, std::pair<int, int>> best;  // field (or kBirthColumn) -> (rank, sheet column)
     std::vector<std::pair<int, int>> candidates;  // sheet column -> (field, rank)
     for (int c = 0; c < static_cast<int>(header.size()); ++c) {
-        const std::string h = trimmed(header[static_cast<std::size_t>(c)].text);
+        const std::string h = trimmedBoth(header[static_cast<std::size_t>(c)].text);
         const std::string key = HeaderKey(h);
         int field = -1, rank = 0;
         for (std::size_t f = 0; f < columns.size() && field < 0; ++f) {
@@ -231,7 +237,7 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
     std::vector<int> fieldOf(header.size(), -1);  // sheet column -> field used, -1 left
     int birthCol = -1;
     for (int c = 0; c < static_cast<int>(header.size()); ++c) {
-        const std::string h = trimmed(header[static_cast<std::size_t>(c)].text);
+        const std::string h = trimmedBoth(header[static_cast<std::size_t>(c)].text);
         const int field = candidates[static_cast<std::size_t>(c)].first;
         const std::string name = letter(c) + " " + (h.empty() ? std::string("(utan rubrik)") : h);
         if (field != -1 && best[field].second == c) {
@@ -316,7 +322,7 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
         if (empty) continue;
         const std::size_t problemsBefore = plan.problems.size();
         auto problem = [&](int c, const std::string& text) {
-            const std::string h = trimmed(header[static_cast<std::size_t>(c)].text);
+            const std::string h = trimmedBoth(header[static_cast<std::size_t>(c)].text);
             plan.problems.push_back({rowNo, letter(c) + " (" + h + ")", text});
         };
 
@@ -438,7 +444,8 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
         }
         MedlRec& m = p.after;
         for (const auto& [f, v] : value) {
-            if (f == kColumnLnr) continue;  // the number is who the member is, never changed here
+            if (f == kColumnLnr) continue;
+            if (f == kColumnPersnr && v.empty() && !birth.empty()) continue;  // the number is who the member is, never changed here
             // A new member keeps a blank member's values where its cells are empty ("ZZ").
             if (p.recNo == 0 && (v.empty() || (columns[f].kind == ColumnKind::Number && v == "0"))) continue;
             const MemberColumn& mc = columns[f];
@@ -455,7 +462,10 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
                 p.changes.push_back({std::string(mc.header), ansiToUtf8(old), ansiToUtf8(v)});
             }
         }
-        if (!birth.empty() && !value.count(kColumnPersnr) && birthKey(m.Persnr()) != birth) {
+        // An empty personnummer cell beside a birth date: the birth date says
+        // what the field holds, so a stored personnummer of that date stays.
+        const bool persnrGiven = value.count(kColumnPersnr) && !value[kColumnPersnr].empty();
+        if (!birth.empty() && !persnrGiven && birthKey(m.Persnr()) != birth) {
             const Text old = TrimRight(m.Persnr());
             m.setPersnr(birth);
             p.changes.push_back({"Personnr", ansiToUtf8(old), birth});
