@@ -285,7 +285,7 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
         error = "Medlemsfilens index stämmer inte med filen; kör Indexbygg först.";
         return false;
     }
-    std::multimap<std::string, std::size_t> byLnr, byPersnr, byNameBirth;
+    std::multimap<std::string, std::size_t> byLnr, byPersnr, byNameBirth, byName;
     int32_t highest = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const MedlRec& m = all[i].m;
@@ -295,6 +295,7 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
             highest = std::max(highest, static_cast<int32_t>(std::stol(lnr)));
         }
         if (const std::string k = persnrKey(m.Persnr()); !k.empty()) byPersnr.emplace(k, i);
+        byName.emplace(nameKey(m.Efternamn(), m.Förnamn()), i);
         if (const std::string b = birthKey(m.Persnr()); !b.empty())
             byNameBirth.emplace(nameKey(m.Efternamn(), m.Förnamn()) + "|" + b, i);
     }
@@ -430,6 +431,24 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
             if (!value.count(fSur) && !value.count(fFirst)) {
                 plan.problems.push_back({rowNo, "", "raden passar ingen medlem och saknar namn, så den kan inte bli en ny medlem"});
                 continue;
+            }
+            // A namesake the rules could not tell apart is not added again
+            // without a word: the sheet gives no birth date, or the member
+            // has none stored.
+            if (value.count(fSur) && value.count(fFirst)) {
+                std::string b = birth;
+                if (b.empty() && value.count(kColumnPersnr)) b = birthKey(value[kColumnPersnr]);
+                const auto [a, e] = byName.equal_range(nameKey(value[fSur], value[fFirst]));
+                for (auto it = a; it != e; ++it) {
+                    const MedlRec& same = all[it->second].m;
+                    if (b.empty() || birthKey(same.Persnr()).empty()) {
+                        plan.problems.push_back({rowNo, "", "medlemmen " + memberLabel(same) +
+                                                                " har samma namn; ange medlemsnumret, personnumret "
+                                                                "eller födelsedatumet"});
+                        break;
+                    }
+                }
+                if (plan.problems.size() != problemsBefore) continue;
             }
             if (plan.newCount() >= canAdd) {
                 plan.problems.push_back({rowNo, "", "Max antal [1400] namn uppnått kan ej addera!"});
