@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 
+#include "exchange/export.h"
 #include "exchange/member_import.h"
+#include "exchange/member_sheet_commands.h"
 #include "exchange/members_xlsx.h"
 #include "exchange/sheet_reader.h"
 #include "exchange_fixture.h"
@@ -394,4 +396,45 @@ TEST(MemberImport, AmbiguousRowsAndTwoRowsForOneMemberAreRefused) {
     ASSERT_EQ(plan.problems.size(), 2u) << joined(lines);
     EXPECT_TRUE(hasLine(lines, "Fel: Rad 2: flera medlemmar har samma namn och födelsedatum"));
     EXPECT_TRUE(hasLine(lines, "Fel: Rad 4: samma medlem (0009 Berg Anna) som rad 3"));
+}
+
+// ------------------------------------------------------------ the menu commands
+
+namespace {
+struct ScriptedPreview : MemberImportPreview {
+    bool answer = true;
+    int shown = 0;
+    std::vector<std::string> lines;
+    bool confirm(const MemberImportPlan& plan) override {
+        ++shown;
+        lines = plan.ReportLines();
+        return answer;
+    }
+};
+}  // namespace
+
+TEST(MemberSheetCommands, TheImportShowsItsPlanAndWritesOnlyWhenTheUserSaysSo) {
+    Club club;
+    const int32_t berg = club.add("0008", "Berg", "Anna");
+    const std::string sheet = club.writeRaw("m.csv", "Medlemsnr;Telefon\n0008;0701234567\n");
+    Text dir = utf8ToAnsi((club.dir.path()).string());
+    ScriptedPreview preview;
+    preview.answer = false;
+    FixedFileDialog dialog(utf8ToAnsi(sheet));
+    EXPECT_FALSE(ImportMembersSheetCommand(*club.session, *club.members, club.ui, dialog, preview, dir));
+    EXPECT_EQ(preview.shown, 1);
+    EXPECT_TRUE(hasLine(preview.lines, "Rad 2, medlem 0008 Berg Anna: Telefon \"\" → \"0701234567\""));
+    EXPECT_EQ(club.byNumber(berg).Telefon(), "");
+    EXPECT_EQ(club.ui.statusLines.back(), "Inget importerades.");
+
+    preview.answer = true;
+    EXPECT_TRUE(ImportMembersSheetCommand(*club.session, *club.members, club.ui, dialog, preview, dir));
+    EXPECT_EQ(club.byNumber(berg).Telefon(), "0701234567");
+    EXPECT_EQ(test::U(club.ui.statusLines.back()), "Medlemmar ändrade: 1, nya: 0.");
+
+    // The export asks for an .xlsx name in the import/export directory.
+    FixedFileDialog save(utf8ToAnsi((club.dir / "ut.xlsx")));
+    EXPECT_TRUE(ExportMembersXlsxCommand(*club.session, club.ui, save, dir));
+    EXPECT_EQ(save.lastSpec.fileName, "medlemmar.xlsx");
+    EXPECT_TRUE(std::filesystem::exists(club.dir / "ut.xlsx"));
 }
