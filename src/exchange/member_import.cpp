@@ -326,6 +326,15 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
             const std::string h = trimmedBoth(header[static_cast<std::size_t>(c)].text);
             plan.problems.push_back({rowNo, letter(c) + " (" + h + ")", text});
         };
+        // A cell that does not fit its field, held until the row's member is
+        // known: a cell that says what the member has already (a comma in an
+        // address stored long ago) changes nothing and is no problem.
+        struct Unfit {
+            std::size_t field;
+            int column;
+            std::string text;
+        };
+        std::vector<Unfit> unfit;
 
         // Each used cell as the field will hold it (ANSI), or a problem.
         std::map<std::size_t, Text> value;  // field -> ANSI text (numbers in decimal)
@@ -337,7 +346,7 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
             Text ansi;
             std::string why;
             if (!carriable(v.text, ansi, why)) {
-                problem(c, "\"" + v.text + "\" " + why);
+                unfit.push_back({f, c, "\"" + v.text + "\" " + why});
                 continue;
             }
             if (mc.kind == ColumnKind::Number) {
@@ -350,7 +359,7 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
                 } else if (!allDigits(digits) || digits.size() > 10 ||
                            (neg ? -std::stoll(digits) : std::stoll(digits)) < lo ||
                            (neg ? -std::stoll(digits) : std::stoll(digits)) > hi) {
-                    problem(c, "\"" + v.text + "\" är inget heltal " + std::to_string(lo) + ".." + std::to_string(hi));
+                    unfit.push_back({f, c, "\"" + v.text + "\" är inget heltal " + std::to_string(lo) + ".." + std::to_string(hi)});
                 } else {
                     value[f] = std::to_string(neg ? -std::stoll(digits) : std::stoll(digits));
                 }
@@ -373,8 +382,8 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
             }
             if (mc.caps) ansi = caps(ansi);
             if (ansi.size() > mc.field->width) {
-                problem(c, "\"" + v.text + "\" är för långt för fältet (högst " + std::to_string(mc.field->width) +
-                               " tecken, här " + std::to_string(ansi.size()) + ")");
+                unfit.push_back({f, c, "\"" + v.text + "\" är för långt för fältet (högst " + std::to_string(mc.field->width) +
+                               " tecken, här " + std::to_string(ansi.size()) + ")"});
                 continue;
             }
             value[f] = ansi;
@@ -384,7 +393,13 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
             if (auto b = birthDate(cell(birthCol))) birth = *b;
             else problem(birthCol, "\"" + cell(birthCol).text + "\" är inget datum (ÅÅÅÅ-MM-DD)");
         }
-        if (plan.problems.size() != problemsBefore) continue;
+        if (plan.problems.size() != problemsBefore) {
+            // No member to compare with: every cell that does not fit is named.
+            for (const Unfit& u : unfit) problem(u.column, u.text);
+            std::sort(plan.problems.begin() + static_cast<long>(problemsBefore), plan.problems.end(),
+                      [](const SheetProblem& a, const SheetProblem& b) { return a.column < b.column; });
+            continue;
+        }
 
         // ------------------------------------------------ which member
         long found = -1;
@@ -414,6 +429,14 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
                 }
             }
         }
+
+        for (const Unfit& u : unfit) {
+            if (found >= 0 &&
+                cell(u.column).text == MemberCell(all[static_cast<std::size_t>(found)].m, columns[u.field]))
+                continue;
+            problem(u.column, u.text);
+        }
+        if (plan.problems.size() != problemsBefore) continue;
 
         PlannedMember p;
         p.row = rowNo;

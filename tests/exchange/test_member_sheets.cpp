@@ -438,3 +438,25 @@ TEST(MemberSheetCommands, TheImportShowsItsPlanAndWritesOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(save.lastSpec.fileName, "medlemmar.xlsx");
     EXPECT_TRUE(std::filesystem::exists(club.dir / "ut.xlsx"));
 }
+
+TEST(MemberImport, ACellThatSaysWhatTheMemberHasIsNoProblemEvenWhereANewOneWouldBe) {
+    Club club;
+    const int32_t berg = club.add("0008", "Berg", "Anna");
+    // An address with a comma, kept from long ago: our own sheet carries it back.
+    club.members->current = club.byNumber(berg);
+    ASSERT_TRUE(club.members->TakeOutMember(false, berg, {}, false));
+    club.members->current.setAdress("Gatan 1, Lgh 2");
+    int32_t rec = berg;
+    ASSERT_TRUE(club.members->SaveMember(false, rec));
+    const std::string same = club.writeRaw("same.csv", "Medlemsnr;Adress;Telefon\n0008;\"Gatan 1, Lgh 2\";123\n");
+    MemberImportPlan plan = club.plan(same);
+    EXPECT_TRUE(plan.problems.empty()) << joined(plan.ReportLines());
+    ASSERT_EQ(plan.members.size(), 1u);
+    ASSERT_EQ(plan.members[0].changes.size(), 1u);
+    EXPECT_EQ(plan.members[0].changes[0].field, "Telefon");
+
+    const std::string changed = club.writeRaw("changed.csv", "Medlemsnr;Adress\n0008;\"Gatan 2, Lgh 2\"\n");
+    plan = club.plan(changed);
+    ASSERT_EQ(plan.problems.size(), 1u) << joined(plan.ReportLines());
+    EXPECT_EQ(plan.problems[0].column, "B (Adress)");
+}
