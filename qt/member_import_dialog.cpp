@@ -30,6 +30,7 @@ QTableWidget* table(const QStringList& headers, QWidget* parent) {
     auto* t = new QTableWidget(0, static_cast<int>(headers.size()), parent);
     t->setHorizontalHeaderLabels(headers);
     t->verticalHeader()->hide();
+    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->horizontalHeader()->setStretchLastSection(true);
@@ -57,7 +58,7 @@ MemberImportDialog::MemberImportDialog(const MemberImportPlan& plan, QWidget* pa
     left->setWordWrap(true);
     layout->addWidget(left);
 
-    layout->addWidget(new QLabel(QStringLiteral("Ändringar:"), this));
+    layout->addWidget(new QLabel(plan.members.empty() ? QStringLiteral("Ändringar: inga") : QStringLiteral("Ändringar:"), this));
     changes_ = table({QStringLiteral("Rad"), QStringLiteral("Medlem"), QStringLiteral("Fält"), QStringLiteral("Nu"),
                       QStringLiteral("Blir")},
                      this);
@@ -68,6 +69,7 @@ MemberImportDialog::MemberImportDialog(const MemberImportPlan& plan, QWidget* pa
     }
     changes_->resizeColumnsToContents();
     layout->addWidget(changes_, 3);
+    if (plan.members.empty()) changes_->hide();
 
     problems_ = table({QStringLiteral("Rad"), QStringLiteral("Kolumn"), QStringLiteral("Fel")}, this);
     for (const auto& pr : plan.problems)

@@ -338,11 +338,13 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
 
         // Each used cell as the field will hold it (ANSI), or a problem.
         std::map<std::size_t, Text> value;  // field -> ANSI text (numbers in decimal)
+        std::map<std::size_t, std::string> raw;  // field -> the cell as it stands (UTF-8)
         for (std::size_t f = 0; f < columns.size(); ++f) {
             const int c = colOf(f);
             if (c < 0) continue;
             const MemberColumn& mc = columns[f];
             const SheetCell v = cell(c);
+            raw[f] = v.text;
             Text ansi;
             std::string why;
             if (!carriable(v.text, ansi, why)) {
@@ -499,7 +501,9 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
                 p.changes.push_back({std::string(mc.header), old ? std::to_string(old) : "", n ? v : ""});
             } else {
                 const Text old = TrimRight(GetText(m.data(), *mc.field));
-                if (v == old) continue;
+                // The cell as the member has it (a text stored before it was
+                // written in capitalised form) is no change either.
+                if (v == old || raw[f] == ansiToUtf8(old)) continue;
                 SetText(m.data(), *mc.field, v);
                 p.changes.push_back({std::string(mc.header), ansiToUtf8(old), ansiToUtf8(v)});
             }

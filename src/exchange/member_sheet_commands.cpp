@@ -57,9 +57,11 @@ bool ImportMembersSheetCommand(Session& s, MemberStore& members, Ui& ui, FileDia
         ShowAnsiMessage(ui, style::kStatus, "Inget importerades."_ansi);
         return false;
     }
+    // A box, not the status line: the automatic backup that follows the
+    // import writes the status line again.
     Text message;
     const bool ok = ApplyMemberImport(s, members, plan, message);
-    ShowAnsiMessage(ui, ok ? style::kStatus : style::kInfo + style::kAsFilled, message.substr(0, kMessageTextMax));
+    ShowAnsiMessage(ui, style::kInfo + style::kAsFilled, message.substr(0, kMessageTextMax));
     return ok;
 }
 

@@ -430,7 +430,8 @@ TEST(MemberSheetCommands, TheImportShowsItsPlanAndWritesOnlyWhenTheUserSaysSo) {
     preview.answer = true;
     EXPECT_TRUE(ImportMembersSheetCommand(*club.session, *club.members, club.ui, dialog, preview, dir));
     EXPECT_EQ(club.byNumber(berg).Telefon(), "0701234567");
-    EXPECT_EQ(test::U(club.ui.statusLines.back()), "Medlemmar ändrade: 1, nya: 0.");
+    ASSERT_FALSE(club.ui.boxes.empty());
+    EXPECT_EQ(test::U(club.ui.boxes.back().text), "Medlemmar ändrade: 1, nya: 0.");
 
     // The export asks for an .xlsx name in the import/export directory.
     FixedFileDialog save(utf8ToAnsi((club.dir / "ut.xlsx")));
