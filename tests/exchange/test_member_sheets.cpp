@@ -7,6 +7,7 @@
 #include "exchange/export.h"
 #include "exchange/member_import.h"
 #include "exchange/member_sheet_commands.h"
+#include "exchange/members_csv.h"
 #include "exchange/members_xlsx.h"
 #include "exchange/sheet_reader.h"
 #include "exchange_fixture.h"
@@ -460,4 +461,80 @@ TEST(MemberImport, ACellThatSaysWhatTheMemberHasIsNoProblemEvenWhereANewOneWould
     plan = club.plan(changed);
     ASSERT_EQ(plan.problems.size(), 1u) << joined(plan.ReportLines());
     EXPECT_EQ(plan.problems[0].column, "B (Adress)");
+}
+
+TEST(MemberImport, NumberAndDateCellsOfOtherProgramsAreRead) {
+    const std::string py = pythonWithOpenpyxl();
+    if (py.empty()) GTEST_SKIP() << "python3-openpyxl saknas";
+    Club club;
+    const int32_t berg = club.add("0008", "Berg", "Anna", "850312-1234");
+    const int32_t ek = club.add("0009", "Ek", "Bo", "900101-4321");
+    const std::string path = club.dir / "register.xlsx";
+    // The member number, the postcode and the card as number cells, the
+    // birth date as a date cell, as a typing user or another program leaves them.
+    const std::string out = runPython(py, club.dir.path().string(), R"(
+import sys, datetime, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "Export"
+ws.append(["Medlemsnr", "Efternamn", "Förnamn", "Födelsedatum", "Postnummer", "SI-bricka", "Medlemsnummer"])
+ws.append([8, "Berg", "Anna", None, 12345, 412345.0, 777])
+ws.append([None, "Ek", "Bo", datetime.date(1990, 1, 1), 54321, None, 778])
+wb.save(sys.argv[1]); print("ok")
+)", path);
+    ASSERT_EQ(out, "ok\n");
+    MemberImportPlan plan = club.plan(path);
+    const auto lines = plan.ReportLines();
+    ASSERT_TRUE(plan.problems.empty()) << joined(lines);
+    // Another register's "Medlemsnummer" is its own series, not ours: left.
+    EXPECT_TRUE(hasLine(lines, "Kolumner som lämnas: G Medlemsnummer")) << joined(lines);
+    ASSERT_EQ(plan.members.size(), 2u) << joined(lines);
+    EXPECT_EQ(plan.members[0].recNo, berg);
+    EXPECT_EQ(plan.members[0].matchedBy, "medlemsnr");
+    EXPECT_TRUE(hasLine(lines, "Rad 2, medlem 0008 Berg Anna: Postnr \"\" → \"12345\""));
+    EXPECT_TRUE(hasLine(lines, "Rad 2, medlem 0008 Berg Anna: SI-bricka \"\" → \"412345\""));
+    EXPECT_EQ(plan.members[1].recNo, ek);
+    EXPECT_EQ(plan.members[1].matchedBy, "namn och födelsedatum");
+    EXPECT_TRUE(hasLine(lines, "Rad 3, medlem 0009 Ek Bo: Postnr \"\" → \"54321\""));
+    EXPECT_EQ(plan.members[1].changes.size(), 1u);  // the date cell is her personnummer's date: kept
+}
+
+// LibreOffice, where it is installed: the CSV file opens with every row's
+// columns in place even with Comma ticked beside Semicolon, and a workbook
+// LibreOffice has saved again reads back as no change.
+TEST(MemberSheets, LibreOfficeOpensTheFilesAsTheyWereWritten) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice saknas";
+    const std::string py = pythonWithOpenpyxl();
+    if (py.empty()) GTEST_SKIP() << "python3-openpyxl saknas";
+    Club club;
+    const int32_t berg = club.add("0008", "Berg", "Anna", "850312-1234", "0701234567", 0, "01234");
+    club.add("0009", "Ek", "Bo");
+    club.members->current = club.byNumber(berg);
+    ASSERT_TRUE(club.members->TakeOutMember(false, berg, {}, false));
+    club.members->current.setAdress("Gatan 1, Lgh 2");
+    club.members->current.setKlass("D21");
+    int32_t rec = berg;
+    ASSERT_TRUE(club.members->SaveMember(false, rec));
+    const std::string dir = club.dir.path().string();
+    Text msg;
+    ASSERT_TRUE(WriteMembersCsvFile(*club.session, dir + "/m.csv", msg));
+    ASSERT_TRUE(WriteMembersXlsxFile(*club.session, dir + "/m.xlsx", msg));
+    const std::string lo = "soffice -env:UserInstallation=file://" + dir + "/lo-profile --headless ";
+    ASSERT_EQ(std::system((lo + "--infilter=CSV:44/59,34,76,1 --convert-to xlsx --outdir " + dir + "/csv " + dir +
+                           "/m.csv >/dev/null 2>&1").c_str()),
+              0);
+    ASSERT_EQ(std::system((lo + "--convert-to xlsx --outdir " + dir + "/lo " + dir + "/m.xlsx >/dev/null 2>&1").c_str()),
+              0);
+    // The converted file is named after the CSV file.
+    const std::string converted = std::filesystem::exists(dir + "/csv/m.xlsx") ? dir + "/csv/m.xlsx" : "";
+    ASSERT_FALSE(converted.empty());
+    const std::string rows = runPython(py, dir, R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for r in ws.iter_rows(values_only=True):
+    print(r[1], "|", r[3], "|", r[13], "|", r[17] if len(r) > 17 else None)
+)", converted);
+    EXPECT_EQ(rows, "Efternamn | Adress | Klass | None\nBerg | Gatan 1, Lgh 2 | D21 | None\nEk | None | None | None\n");
+    MemberImportPlan plan = club.plan(dir + "/lo/m.xlsx");
+    EXPECT_TRUE(plan.problems.empty()) << joined(plan.ReportLines());
+    EXPECT_TRUE(plan.members.empty()) << joined(plan.ReportLines());
+    EXPECT_EQ(plan.unchanged, 2);
 }
