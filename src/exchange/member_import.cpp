@@ -406,15 +406,18 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
         // ------------------------------------------------ which member
         long found = -1;
         std::string by;
+        std::string shared;  // a number several members have, when it decided nothing
         int hits = 0;
         if (auto it = value.find(kColumnLnr); it != value.end() && it->second != "9999") {
             found = unique(byLnr, it->second, hits);
             by = "medlemsnr";
+            if (hits > 1) shared = "medlemsnummer " + ansiToUtf8(it->second);
         }
         if (found < 0 && value.count(kColumnPersnr)) {
             if (const std::string k = persnrKey(value[kColumnPersnr]); !k.empty()) {
                 found = unique(byPersnr, k, hits);
                 by = "personnr";
+                if (found < 0 && hits > 1 && shared.empty()) shared = "personnummer " + ansiToUtf8(value[kColumnPersnr]);
             }
         }
         const std::size_t fSur = 1, fFirst = 2;
@@ -432,6 +435,12 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
             }
         }
 
+        if (found < 0 && !shared.empty()) {
+            // Not a new member: the register has this number more than once.
+            plan.problems.push_back({rowNo, "", "flera medlemmar har " + shared + "; rätta registret eller ange "
+                                                 "det som skiljer dem (personnummer, födelsedatum)"});
+            continue;
+        }
         for (const Unfit& u : unfit) {
             if (found >= 0 &&
                 cell(u.column).text == MemberCell(all[static_cast<std::size_t>(found)].m, columns[u.field]))

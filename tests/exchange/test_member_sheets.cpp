@@ -390,13 +390,17 @@ TEST(MemberImport, AmbiguousRowsAndTwoRowsForOneMemberAreRefused) {
     Club club;
     club.add("0008", "Berg", "Anna", "850312-1111");
     club.add("0009", "Berg", "Anna", "850312-2222");
+    club.add("0012", "Ek", "Bo");
+    club.add("0012", "Ek", "Britt");  // a number given twice, in an older register
     const std::string path = club.writeRaw("m.csv",
-        "Efternamn;Förnamn;Födelsedatum;Personnr\nBerg;Anna;19850312;\n;;;850312-2222\nBerg;Anna;;8503122222\n");
+        "Medlemsnr;Efternamn;Förnamn;Födelsedatum;Personnr\n;Berg;Anna;19850312;\n;;;;850312-2222\n"
+        ";Berg;Anna;;8503122222\n12;Ek;Bo;;\n");
     MemberImportPlan plan = club.plan(path);
     const auto lines = plan.ReportLines();
-    ASSERT_EQ(plan.problems.size(), 2u) << joined(lines);
+    ASSERT_EQ(plan.problems.size(), 3u) << joined(lines);
     EXPECT_TRUE(hasLine(lines, "Fel: Rad 2: flera medlemmar har samma namn och födelsedatum"));
     EXPECT_TRUE(hasLine(lines, "Fel: Rad 4: samma medlem (0009 Berg Anna) som rad 3"));
+    EXPECT_TRUE(hasLine(lines, "Fel: Rad 5: flera medlemmar har medlemsnummer 0012")) << joined(lines);
 }
 
 // ------------------------------------------------------------ the menu commands
