@@ -1,5 +1,6 @@
 #include "exchange/members_xlsx.h"
 
+#include <locale.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,29 @@ std::size_t shownLength(const std::string& utf8) {
         if ((c & 0xC0) != 0x80) ++n;
     return n;
 }
+
+// The workbook library writes its decimals (page margins, widths) with the
+// C library's printf, which follows the locale: under sv_SE it would write
+// "0,7" and no spreadsheet program opens the file. The C locale is put on
+// this thread while the workbook is made.
+class CNumbers {
+public:
+    CNumbers() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0))) {
+        if (c_) before_ = uselocale(c_);
+    }
+    ~CNumbers() {
+        if (c_) {
+            uselocale(before_);
+            freelocale(c_);
+        }
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    locale_t c_;
+    locale_t before_ = LC_GLOBAL_LOCALE;
+};
 
 // The workbook library writes to a file name: a private file in the
 // temporary directory, read back and written to the target whole.
@@ -63,6 +87,7 @@ bool WriteMembersXlsx(MemberSource& members, const std::string& path, Text& mess
         message = Text("Kan ej skapa filen \"") + utf8ToAnsi(path) + "\" " + IoResultText(errno);
         return false;
     }
+    const CNumbers cNumbers;
     lxw_workbook_options options{};
     options.constant_memory = 0;
     lxw_workbook* book = workbook_new_opt(temp.path.c_str(), &options);
@@ -98,7 +123,7 @@ bool WriteMembersXlsx(MemberSource& members, const std::string& path, Text& mess
             if (v.empty()) continue;
             const auto col = static_cast<lxw_col_t>(c);
             if (columns[c].kind == ColumnKind::Number)
-                keep(worksheet_write_number(sheet, row, col, std::strtod(v.c_str(), nullptr), number));
+                keep(worksheet_write_number(sheet, row, col, static_cast<double>(std::stoll(v)), number));
             else
                 keep(worksheet_write_string(sheet, row, col, v.c_str(), text));
         }

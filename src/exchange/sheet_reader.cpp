@@ -6,6 +6,7 @@
 #include <libxml/tree.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -203,15 +204,16 @@ int columnOf(const std::string& ref) {
     return letters ? col - 1 : -1;
 }
 
-// A number cell as text: whole numbers without a decimal point.
+// A number cell as text: whole numbers without a decimal point, others
+// with "." (never through the C locale, which writes "," under sv_SE).
 std::string numberText(const std::string& v) {
-    char* end = nullptr;
-    const double d = std::strtod(v.c_str(), &end);
-    if (end == v.c_str() || *end != '\0' || !std::isfinite(d)) return v;
+    double d = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+    if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(d)) return v;
     if (d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.15g", d);
-    return buf;
+    const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
+    return std::string(buf, r.ptr);
 }
 
 }  // namespace
