@@ -290,8 +290,10 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
     for (std::size_t i = 0; i < all.size(); ++i) {
         const MedlRec& m = all[i].m;
         const Text lnr = TrimRight(m.Lnr());
-        if (allDigits(lnr) && lnr != "9999") {
-            byLnr.emplace(lnr, i);
+        // By the number's value: an exchange import keeps "8" as it was
+        // written, the member form writes "0008".
+        if (allDigits(lnr) && lnr.size() <= 9 && std::stol(lnr) != 9999) {
+            byLnr.emplace(std::to_string(std::stol(lnr)), i);
             highest = std::max(highest, static_cast<int32_t>(std::stol(lnr)));
         }
         if (const std::string k = persnrKey(m.Persnr()); !k.empty()) byPersnr.emplace(k, i);
@@ -409,7 +411,7 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
         std::string shared;  // a number several members have, when it decided nothing
         int hits = 0;
         if (auto it = value.find(kColumnLnr); it != value.end() && it->second != "9999") {
-            found = unique(byLnr, it->second, hits);
+            found = unique(byLnr, std::to_string(std::stol(it->second)), hits);
             by = "medlemsnr";
             if (hits > 1) shared = "medlemsnummer " + ansiToUtf8(it->second);
         }

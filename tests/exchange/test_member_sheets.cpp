@@ -542,3 +542,15 @@ for r in ws.iter_rows(values_only=True):
     EXPECT_TRUE(plan.members.empty()) << joined(plan.ReportLines());
     EXPECT_EQ(plan.unchanged, 2);
 }
+
+TEST(MemberImport, AMemberNumberIsMatchedByItsValue) {
+    Club club;
+    const int32_t berg = club.add("8", "Berg", "Anna");  // as an exchange import keeps "8"
+    const int32_t ek = club.add("0012", "Ek", "Bo");
+    const std::string path = club.writeRaw("m.csv", "Medlemsnr;Telefon\n0008;1\n12;2\n");
+    MemberImportPlan plan = club.plan(path);
+    ASSERT_TRUE(plan.problems.empty()) << joined(plan.ReportLines());
+    ASSERT_EQ(plan.members.size(), 2u) << joined(plan.ReportLines());
+    EXPECT_EQ(plan.members[0].recNo, berg);
+    EXPECT_EQ(plan.members[1].recNo, ek);
+}
