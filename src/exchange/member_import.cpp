@@ -208,27 +208,38 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
     // ------------------------------------------------ the columns
     // For each field the column whose header is the field's own name, else
     // its first alias in order, else the leftmost of equal rank.
-    const SheetRow& header = table.rows[0];
+    // The field a header names (or kBirthColumn, or -1) and its rank: 0 for
+    // the field's own name, 1.. for its aliases in order.
+    auto fieldOfHeader = [&](const std::string& h) -> std::pair<int, int> {
+        const std::string key = HeaderKey(h);
+        if (key.empty()) return {-1, 0};
+        for (std::size_t f = 0; f < columns.size(); ++f) {
+            if (HeaderKey(columns[f].header) == key) return {static_cast<int>(f), 0};
+            for (std::size_t a = 0; a < columns[f].aliases.size(); ++a)
+                if (HeaderKey(columns[f].aliases[a]) == key) return {static_cast<int>(f), static_cast<int>(a) + 1};
+        }
+        if (key == HeaderKey("Födelsedatum") || key == HeaderKey("Födelsedag") || key == HeaderKey("Född"))
+            return {kBirthColumn, 0};
+        return {-1, 0};
+    };
+    // The header row: the first of the first ten rows that names two fields
+    // (a register's export may begin with a title and a date); else row 1.
+    std::size_t headerRow = 0;
+    for (std::size_t r = 0; r < std::min<std::size_t>(10, table.rows.size()); ++r) {
+        int named = 0;
+        for (const auto& c : table.rows[r])
+            if (fieldOfHeader(trimmedBoth(c.text)).first != -1) ++named;
+        if (named >= 2) {
+            headerRow = r;
+            break;
+        }
+    }
+    if (headerRow > 0) plan.kind += ", rubrikraden är rad " + std::to_string(headerRow + 1);
+    const SheetRow& header = table.rows[headerRow];
     std::map<int, std::pair<int, int>> best;  // field (or kBirthColumn) -> (rank, sheet column)
     std::vector<std::pair<int, int>> candidates;  // sheet column -> (field, rank)
     for (int c = 0; c < static_cast<int>(header.size()); ++c) {
-        const std::string h = trimmedBoth(header[static_cast<std::size_t>(c)].text);
-        const std::string key = HeaderKey(h);
-        int field = -1, rank = 0;
-        for (std::size_t f = 0; f < columns.size() && field < 0; ++f) {
-            if (HeaderKey(columns[f].header) == key) {
-                field = static_cast<int>(f);
-                rank = 0;
-            }
-            for (std::size_t a = 0; a < columns[f].aliases.size() && field < 0; ++a)
-                if (HeaderKey(columns[f].aliases[a]) == key) {
-                    field = static_cast<int>(f);
-                    rank = static_cast<int>(a) + 1;
-                }
-        }
-        if (field < 0 && (key == HeaderKey("Födelsedatum") || key == HeaderKey("Födelsedag") || key == HeaderKey("Född"))) {
-            field = kBirthColumn;
-        }
+        const auto [field, rank] = fieldOfHeader(trimmedBoth(header[static_cast<std::size_t>(c)].text));
         candidates.emplace_back(field, rank);
         if (field == -1) continue;
         auto it = best.find(field);
@@ -251,7 +262,7 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
             plan.left.push_back(name + " (" + letter(other) + " används)");
         } else {
             bool any = false;
-            for (std::size_t r = 1; r < table.rows.size() && !any; ++r)
+            for (std::size_t r = headerRow + 1; r < table.rows.size() && !any; ++r)
                 any = static_cast<std::size_t>(c) < table.rows[r].size() && !trimmed(table.rows[r][static_cast<std::size_t>(c)].text).empty();
             if (!h.empty() || any) plan.left.push_back(name);
         }
@@ -310,7 +321,7 @@ bool PlanMemberImportFromTable(Session& s, const SheetTable& table, MemberImport
     std::map<int32_t, int> rowOfMember;
     int32_t nextNumber = highest;
     const int32_t canAdd = std::max<int32_t>(0, kMaxMembers - 1 - static_cast<int32_t>(all.size()));
-    for (std::size_t r = 1; r < table.rows.size(); ++r) {
+    for (std::size_t r = headerRow + 1; r < table.rows.size(); ++r) {
         const SheetRow& row = table.rows[r];
         const int rowNo = static_cast<int>(r) + 1;
         auto cell = [&](int c) -> SheetCell {

@@ -78,14 +78,15 @@ std::string utf16ToUtf8(std::string_view b, bool little) {
     return out;
 }
 
-// The separator of the first line: the most frequent of ";", "," and tab
-// outside quotes; ";" when there is none.
+// The separator of the first ten lines (a title may stand above the
+// header): the most frequent of ";", "," and tab outside quotes; ";" when
+// there is none.
 char separatorOf(std::string_view s) {
-    int semi = 0, comma = 0, tab = 0;
+    int semi = 0, comma = 0, tab = 0, lines = 0;
     bool quoted = false;
     for (char c : s) {
         if (c == '"') quoted = !quoted;
-        else if (!quoted && (c == '\n' || c == '\r')) break;
+        else if (!quoted && c == '\n' && ++lines == 10) break;
         else if (!quoted && c == ';') ++semi;
         else if (!quoted && c == ',') ++comma;
         else if (!quoted && c == '\t') ++tab;

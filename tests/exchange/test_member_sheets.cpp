@@ -554,3 +554,18 @@ TEST(MemberImport, AMemberNumberIsMatchedByItsValue) {
     EXPECT_EQ(plan.members[0].recNo, berg);
     EXPECT_EQ(plan.members[1].recNo, ek);
 }
+
+TEST(MemberImport, AHeaderRowBelowATitleIsFound) {
+    Club club;
+    const int32_t berg = club.add("0008", "Berg", "Anna", "850312-1234");
+    const std::string path = club.writeRaw("register.csv",
+        "Medlemsförteckning OK Älgen\r\nUtskriven 2027-01-02\r\n\r\n"
+        "Förnamn,Efternamn,Personnummer,Mobil\r\nAnna,Berg,19850312-1234,0701234567\r\n");
+    MemberImportPlan plan = club.plan(path);
+    const auto lines = plan.ReportLines();
+    ASSERT_TRUE(plan.problems.empty()) << joined(lines);
+    EXPECT_EQ(plan.kind, "CSV-fil (komma, UTF-8), rubrikraden är rad 4");
+    ASSERT_EQ(plan.members.size(), 1u) << joined(lines);
+    EXPECT_EQ(plan.members[0].recNo, berg);
+    EXPECT_TRUE(hasLine(lines, "Rad 5, medlem 0008 Berg Anna: Telefon \"\" → \"0701234567\"")) << joined(lines);
+}
