@@ -1,6 +1,6 @@
-// tallux-cli export club|members|competitions|csv --data DIR --club N [--year Y]
+// tallux-cli export club|members|competitions|csv|xlsx --data DIR --club N [--year Y]
 // --out FILE: one exchange file of a club, as Klubb ▸ Exportera writes it, or
-// (csv) the members as a spreadsheet file.
+// (csv, xlsx) the members as a spreadsheet file.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "cli_ui.h"
 #include "exchange/export.h"
 #include "exchange/members_csv.h"
+#include "exchange/members_xlsx.h"
 #include "store/ansi.h"
 
 namespace {
@@ -22,7 +23,7 @@ using namespace tallux;
 
 int usage() {
     std::fprintf(stderr,
-                 "Användning: tallux-cli export club|members|competitions|csv --data KATALOG --club N [--year Å] "
+                 "Användning: tallux-cli export club|members|competitions|csv|xlsx --data KATALOG --club N [--year Å] "
                  "--out FIL\n");
     return 2;
 }
@@ -33,7 +34,8 @@ int run(const std::vector<std::string>& args) {
                       year = cli::option(args, "--year"), out = cli::option(args, "--out");
     if (pos.size() != 1 || data.empty() || club.empty() || out.empty()) return usage();
     const std::string what = pos[0];
-    if (what != "club" && what != "members" && what != "competitions" && what != "csv") return usage();
+    if (what != "club" && what != "members" && what != "competitions" && what != "csv" && what != "xlsx")
+        return usage();
     const int clubNo = std::atoi(club.c_str());
     if (clubNo < 1 || clubNo > blocks::kMaxClubs) {
         std::fprintf(stderr, "tallux-cli export: klubbnumret ska vara 1..8\n");
@@ -73,6 +75,11 @@ int run(const std::vector<std::string>& args) {
                 const bool ok = WriteMembersCsvFile(session, out, message);
                 std::fprintf(ok ? stdout : stderr, "%s\n", ansiToUtf8(message).c_str());
                 status = ok ? 0 : 1;
+            } else if (ready && what == "xlsx") {
+                Text message;
+                const bool ok = WriteMembersXlsxFile(session, out, message);
+                std::fprintf(ok ? stdout : stderr, "%s\n", ansiToUtf8(message).c_str());
+                status = ok ? 0 : 1;
             } else if (ready) {
                 FixedFileDialog dialog(utf8ToAnsi(out));
                 Text path = utf8ToAnsi(out);
@@ -90,7 +97,7 @@ int run(const std::vector<std::string>& args) {
     return status;
 }
 
-cli::Registrar reg({"export", "export club|members|competitions|csv --data KATALOG --club N [--year Å] --out FIL",
-                    "skriver klubbens register, medlemmar eller tävlingar som import/exportfil, eller medlemmarna som CSV-fil", &run});
+cli::Registrar reg({"export", "export club|members|competitions|csv|xlsx --data KATALOG --club N [--year Å] --out FIL",
+                    "skriver klubbens register, medlemmar eller tävlingar som import/exportfil, eller medlemmarna som CSV- eller Excel-fil (.xlsx)", &run});
 
 }  // namespace

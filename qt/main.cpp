@@ -41,6 +41,7 @@
 #include "entry_table_dialog.h"
 #include "exchange_commands.h"
 #include "iof_commands.h"
+#include "member_sheet_commands.h"
 #include "member_commands.h"
 #include "multi_pick_dialog.h"
 #include "serial_port_qt.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
     InstallExchangeCommands(ctx);
     InstallPrintCommands(ctx, picks);
     InstallIofCommands(ctx, picks);
+    InstallMemberSheetCommands(ctx);
     InstallGiroCommands(ctx, picks);
     InstallFeeCommands(ctx);
     // The print and label settings editors of the settings dialog.

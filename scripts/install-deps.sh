@@ -7,6 +7,7 @@ PACKAGES=(
   libgtest-dev googletest libbenchmark-dev libsqlite3-dev
   libxml2-dev libxml2-utils
   libarchive-dev libssl-dev libdeflate-dev
+  libxlsxwriter-dev python3-openpyxl
   xvfb xauth x11-apps imagemagick poppler-utils
   fonts-liberation fonts-liberation2 fonts-dejavu-core
   cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev socat

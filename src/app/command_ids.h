@@ -29,6 +29,9 @@ enum CommandId : int {
     kExportEntriesIof = 174,
     kImportResultsIof = 175,
     kExportMembersCsv = 176,
+    // Members as spreadsheets: the .xlsx export and the import of a sheet.
+    kExportMembersXlsx = 177,
+    kImportMembersSheet = 165,
     kMembers = 310,
     kCompetitions = 320,
     kGiroForms = 330,

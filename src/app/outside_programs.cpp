@@ -413,6 +413,7 @@ void InstallBackupCommands(AppContext& ctx, OutsidePrograms& programs) {
     reg.after(cmd::kRebuildFiles, [p] { p->AutomaticBackup("indexbygg"); });
     reg.after(cmd::kCreateClubDb, [p] { p->AutomaticBackup("skapa nya"); });
     reg.after(cmd::kImport, [p] { p->AutomaticBackup("import"); });
+    reg.after(cmd::kImportMembersSheet, [p] { p->AutomaticBackup("import"); });
 }
 
 }  // namespace tallux

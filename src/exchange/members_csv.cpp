@@ -2,6 +2,7 @@
 
 #include "workspace/session.h"
 #include "exchange/ixport_file.h"
+#include "exchange/member_columns.h"
 #include "exchange/whole_file.h"
 #include "members/member_source.h"
 #include "store/text.h"
@@ -9,8 +10,11 @@
 namespace tallux {
 
 std::string CsvField(std::string_view v) {
-    const bool quote = v.find_first_of(";\"\r\n") != std::string_view::npos ||
-                       (!v.empty() && (v.front() == ' ' || v.back() == ' '));
+    // A comma as well as the semicolon: a spreadsheet program may split at
+    // either (LibreOffice ticks both in its CSV dialog), and a quoted field
+    // is one field to every reader.
+    const bool quote = v.find_first_of(";,\"\r\n") != std::string_view::npos ||
+                       (!v.empty() && (v.front() == ' ' || v.back() == ' ' || v.front() == '\t' || v.back() == '\t'));
     if (!quote) return std::string(v);
     std::string out = "\"";
     for (char c : v) {
@@ -22,17 +26,15 @@ std::string CsvField(std::string_view v) {
 }
 
 const std::vector<std::string>& MemberCsvHeader() {
-    static const std::vector<std::string> names = {
-        "Lnr",    "Efternamn", "Förnamn", "Adress", "Postnr",  "Adrort",  "Telefon", "Persnr", "Ut",
-        "Av",     "Funkt",     "BrickSI", "BrickEM", "Klass",  "Ranking", "Extra1",  "Extra2",
-    };
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const auto& c : MemberColumns()) n.emplace_back(c.header);
+        return n;
+    }();
     return names;
 }
 
 namespace {
-
-std::string text(const Text& ansi) { return CsvField(ansiToUtf8(TrimRight(ansi))); }
-std::string numberOrEmpty(int32_t v) { return v == 0 ? std::string() : std::to_string(v); }
 
 void row(std::string& out, const std::vector<std::string>& cells) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -51,10 +53,9 @@ std::string BuildMembersCsv(MemberSource& members, int32_t* count) {
     row(out, header);
     int32_t n = 0;
     members.VisitMembers([&](int32_t, const MedlRec& m) {
-        row(out, {text(m.Lnr()), text(m.Efternamn()), text(m.Förnamn()), text(m.Adress()), text(m.Postnr()),
-                  text(m.Adrort()), text(m.Telefon()), text(m.Persnr()), text(m.Ut()), text(m.Av()), text(m.Funkt()),
-                  numberOrEmpty(m.BrickSI()), numberOrEmpty(m.BrickEM()), text(m.Klass()), numberOrEmpty(m.Ranking()),
-                  numberOrEmpty(m.Extra1()), numberOrEmpty(m.Extra2())});
+        std::vector<std::string> cells;
+        for (const auto& c : MemberColumns()) cells.push_back(CsvField(MemberCell(m, c)));
+        row(out, cells);
         ++n;
         return true;
     });

@@ -1,8 +1,9 @@
 // Klubb ▸ Exportera ▸ Medlemmar som CSV-fil: the club's members as a
 // spreadsheet file — UTF-8 with a byte-order mark, fields separated by
 // semicolons (what Swedish spreadsheet programs open directly), quoted where
-// a field holds a semicolon, a double quote, a line break or blanks at its
-// ends, lines ended by CR LF, and a header row with the field names.
+// a field holds a semicolon, a comma, a double quote, a line break or blanks
+// at its ends, lines ended by CR LF, and a header row with the columns' names
+// as users read them ("Medlemsnr", "Efternamn", "Förnamn" ...).
 #pragma once
 
 #include <cstdint>

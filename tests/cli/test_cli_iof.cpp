@@ -78,6 +78,6 @@ TEST(CliIof, EntriesOutResultsInAndMembersAsCsv) {
     CliRun c = runCli("export csv --data " + data + " --club 1 --out " + csv, err);
     EXPECT_EQ(c.status, 0) << test::readBytes(err);
     const std::string bytes = test::readBytes(csv);
-    EXPECT_EQ(bytes.rfind("\xEF\xBB\xBFLnr;Efternamn;Förnamn;", 0), 0u);
+    EXPECT_EQ(bytes.rfind("\xEF\xBB\xBFMedlemsnr;Efternamn;Förnamn;", 0), 0u);
     EXPECT_NE(bytes.find(";Wood;George;"), std::string::npos);
 }

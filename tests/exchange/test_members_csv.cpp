@@ -64,6 +64,9 @@ TEST(MembersCsv, FieldsAreQuotedOnlyWhereNeeded) {
     EXPECT_EQ(CsvField("sa \"hej\""), "\"sa \"\"hej\"\"\"");
     EXPECT_EQ(CsvField("rad\r\nrad"), "\"rad\r\nrad\"");
     EXPECT_EQ(CsvField(" Andersson"), "\" Andersson\"");
+    // A spreadsheet program may split at a comma as well (LibreOffice ticks it).
+    EXPECT_EQ(CsvField("Gatan 1, lgh 2"), "\"Gatan 1, lgh 2\"");
+    EXPECT_EQ(CsvField("Berg "), "\"Berg \"");
 }
 
 TEST(MembersCsv, TheFileReadsBackWithItsSwedishLettersAndAwkwardFields) {
@@ -95,9 +98,10 @@ TEST(MembersCsv, TheFileReadsBackWithItsSwedishLettersAndAwkwardFields) {
     const auto rows = ReadCsv(test::readBytes(path), bom);
     EXPECT_TRUE(bom);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"Lnr", "Efternamn", "Förnamn", "Adress", "Postnr", "Adrort",
-                                                 "Telefon", "Persnr", "Ut", "Av", "Funkt", "BrickSI", "BrickEM",
-                                                 "Klass", "Ranking", "Extra1", "Extra2"}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Medlemsnr", "Efternamn", "Förnamn", "Adress", "Postnr", "Ort",
+                                                 "Telefon", "Personnr", "Utdelningskod", "Avgiftskategori",
+                                                 "Funktionärskod", "SI-bricka", "Emit-bricka", "Klass", "Ranking",
+                                                 "Extra 1", "Extra 2"}));
     for (const auto& r : rows) EXPECT_EQ(r.size(), rows[0].size());
     // Key order: Ek before Öberg-Ängström (Ö sorts after the letters of ASCII).
     EXPECT_EQ(rows[1][0], "0007");

@@ -187,6 +187,20 @@ TEST_F(KillTest, ImportOverAnExistingClub) {
     killAll(base, "import --data DATA --club 1 " + (work / "more.txt"), 200);
 }
 
+// Members read back from a sheet: changes of many members and new ones, one
+// operation whatever the moment of the kill.
+TEST_F(KillTest, MembersFromASheet) {
+    std::ofstream(std::string(work / "club.txt"), std::ios::binary) << clubFile(40, 2);
+    ASSERT_EQ(cli("import --data " + base.string() + " " + (work / "club.txt")).status, 0);
+    std::ofstream sheet(std::string(work / "m.csv"), std::ios::binary);
+    sheet << "Medlemsnr;Efternamn;Förnamn;Telefon;Avgiftskategori\r\n";
+    for (int m = 1; m <= 40; m += 3) sheet << m << ";Efternamn" << m << ";Fornamn" << m << ";070-" << m << ";U\r\n";
+    for (int m = 1; m <= 6; ++m) sheet << ";Ny" << m << ";Person;;A\r\n";
+    sheet.close();
+    withDump = true;
+    killAll(base, "import-members --data DATA --club 1 " + (work / "m.csv"), 120);
+}
+
 TEST_F(KillTest, AFileSizeLimitLeavesTheDataAsBefore) {
     std::ofstream(std::string(work / "club.txt"), std::ios::binary) << clubFile(60, 6);
     ASSERT_EQ(cli("import --data " + base.string() + " " + (work / "club.txt")).status, 0);
