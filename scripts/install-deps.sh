@@ -11,6 +11,8 @@ PACKAGES=(
   fonts-liberation fonts-liberation2 fonts-dejavu-core
   cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev socat
   locales
+  # lrelease: Swedish texts for Qt's print dialogs
+  qt6-l10n-tools
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

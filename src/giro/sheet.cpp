@@ -71,6 +71,7 @@ bool SheetPrinter::StartSheet(std::string_view title, EtikettInst& setup, const 
     row_ = 1;
     column_ = 0;
     printed_ = 0;
+    textLabels_ = 0;
     lastFit_ = true;
     // The printer and fonts are the label setup's; the rest of the block
     // (the closing pictures) is the print setting's.
@@ -192,6 +193,7 @@ void SheetPrinter::DrawLabel(const Label& label, const SheetRect& cell) {
     if (text.empty()) return;
     text = text.substr(0, kLabelTextMax);
     ++printed_;
+    ++textLabels_;
     pr_.prstatus(3, "Antal :" + IntRight(printed_, 3));
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
 

@@ -25,6 +25,7 @@ PrintEngine::PrintEngine(Ui& ui, PrintHost& host, PictureSource pictures)
 PrintEngine::~PrintEngine() {
     if (handler_) TerminationHandlers::instance().remove(kTerminationName);
     if (surface_) host_.releaseSurface(std::move(surface_), preview_);
+    if (held_) host_.releaseSurface(std::move(held_), preview_);
 }
 
 // ------------------------------------------------------------ fonts
@@ -201,7 +202,7 @@ void PrintEngine::prnewpage(bool drawFooter, bool continues, std::string_view ti
         prtext(second);
     }
     prfontpop();
-    const bool split = continues && page_ % kPagesPerJob == 0;
+    const bool split = continues && page_ % kPagesPerJob == 0 && surface_ && surface_->splitsLongJobs();
     if (!continues) prfontpop();  // the base font of prinit
     if (preview_) {
         // The preview's own page break; no printer is involved.
@@ -214,7 +215,7 @@ void PrintEngine::prnewpage(bool drawFooter, bool continues, std::string_view ti
         report(startDoc(), "startdoc pagebreak");
     }
     if (!continues) {
-        report(call(&Surface::endDoc), "enddoc");
+        if (!bound_) report(call(&Surface::endDoc), "enddoc");
         return;
     }
     setOrigin();
@@ -242,7 +243,7 @@ void PrintEngine::prnewsheet(std::string_view newJob) {
     } else {
         report(call(&Surface::newFrame), "newframe");
     }
-    if (!newJob.empty()) {
+    if (!newJob.empty() && surface_->splitsLongJobs()) {
         docName_ = Text(newJob.substr(0, 32));
         report(call(&Surface::endDoc), "enddoc");
         report(startDoc(), "startdoc pagebreak");
@@ -341,12 +342,27 @@ bool PrintEngine::prinit(std::string_view title, const UtskrInst& settings) {
     preview_ = pb.forhandstitt();
     deviceText_ = (pb.driver() + "," + pb.device() + "," + pb.utenhet()).substr(0, 160);
 
-    surface_ = host_.openSurface(settings_, preview_, docName_);
+    if (bound_ && boundAborted_) {
+        // Cancelled earlier in the same document: nothing more is printed.
+        partName_.clear();
+        handler_ = true;
+        TerminationHandlers::instance().add(kTerminationName, [this] { prexit(true); });
+        return false;
+    }
+    const bool reused = held_ != nullptr;
+    if (reused) {
+        surface_ = std::move(held_);
+        dialog_ = heldDialog_;
+    } else {
+        if (!partName_.empty()) host_.nextPartName(partName_);
+        surface_ = host_.openSurface(settings_, preview_, docName_);
+    }
+    partName_.clear();
     if (!surface_) {
-        ShowAnsiMessage(ui_, 200, "Kan ej skapa device context");
+        if (!host_.openTold()) ShowAnsiMessage(ui_, 200, "Kan ej skapa device context");
     } else {
         host_.enableParent(false);
-        if (!preview_) {
+        if (!preview_ && !reused) {
             dialog_ = host_.dialogOpen();
             if (dialog_) host_.dialogText(kDeviceText, deviceText_);
             report(startDoc(), "startdoc init");
@@ -357,10 +373,14 @@ bool PrintEngine::prinit(std::string_view title, const UtskrInst& settings) {
         left_ = rounded(w * 0.075);
         top_ = rounded(h * 0.05);
         setOrigin();
-        PrinterBlock p = settings_.printer();
-        fonts_ = {surface_->createFont(FontRequestOf(p.storFont(), scale)),
-                  surface_->createFont(FontRequestOf(p.mellanFont(), scale)),
-                  surface_->createFont(FontRequestOf(p.litenFont(), scale))};
+        if (reused) {
+            fonts_ = heldFonts_;  // the same settings, the same fonts
+        } else {
+            PrinterBlock p = settings_.printer();
+            fonts_ = {surface_->createFont(FontRequestOf(p.storFont(), scale)),
+                      surface_->createFont(FontRequestOf(p.mellanFont(), scale)),
+                      surface_->createFont(FontRequestOf(p.litenFont(), scale))};
+        }
     }
     handler_ = true;
     TerminationHandlers::instance().add(kTerminationName, [this] { prexit(true); });
@@ -386,14 +406,46 @@ void PrintEngine::prexit(bool withoutFooter) {
     if (surface_) prnewpage(!withoutFooter, false, "");
     if (savefontc_ != 0) ShowAnsiMessage(ui_, 200, IntRight(savefontc_, 3) + " savefontc<>0 prexit");
     savefontc_ = 0;
+    heldFonts_ = fonts_;
     fonts_ = {};
     current_ = 0;
+    if (bound_ && aborted_) boundAborted_ = true;
+    if (bound_ && surface_ && !aborted_) {
+        // The document goes on with the next report.
+        host_.enableParent(true);
+        heldDialog_ = dialog_;
+        dialog_ = false;
+        held_ = std::move(surface_);
+        return;
+    }
     if (!aborted_) {
         host_.enableParent(true);
         if (dialog_) host_.dialogClose();
     }
     dialog_ = false;
     if (surface_) host_.releaseSurface(std::move(surface_), preview_);
+}
+
+void PrintEngine::bindReports() {
+    bound_ = true;
+    boundAborted_ = false;
+    heldDialog_ = false;
+}
+
+void PrintEngine::unbindReports() {
+    bound_ = false;
+    boundAborted_ = false;
+    if (!held_) return;
+    surface_ = std::move(held_);
+    dialog_ = heldDialog_;
+    heldDialog_ = false;
+    report(call(&Surface::endDoc), "enddoc");
+    if (!aborted_) {
+        host_.enableParent(true);
+        if (dialog_) host_.dialogClose();
+    }
+    dialog_ = false;
+    host_.releaseSurface(std::move(surface_), preview_);
 }
 
 // ------------------------------------------------------------ closing pictures

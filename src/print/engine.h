@@ -46,6 +46,13 @@ public:
     // window is then gone).
     virtual bool dialogCancelled() { return false; }
     virtual void dialogClose() {}
+    // True when the last openSurface that gave nothing has already told the
+    // user why (a queue that takes no jobs) or the user chose not to print
+    // (the save dialog of the PDF printer was cancelled).
+    virtual bool openTold() { return false; }
+    // The name of the report about to open, when its command writes several
+    // documents (Anmälningsbrev: date and name of the competition).
+    virtual void nextPartName(std::string_view /*ansi*/) {}
 };
 
 // Where closing pictures come from: the program's picture resources by
@@ -106,6 +113,30 @@ public:
     // that name. The font stack and the origin are the caller's.
     void prnewsheet(std::string_view newJob);
 
+    // Several reports as one document (the full entry report: a report for
+    // each member): while bound, prexit ends the report's last page but keeps
+    // the print job, the surface and the progress window, and the next
+    // prinit goes on with them on a new page; unbind ends the job, and the
+    // preview then shows every page at once. After a Cancel the reports that
+    // follow open nothing.
+    void bindReports();
+    void unbindReports();
+    bool bound() const { return bound_; }
+    class Binder {
+    public:
+        explicit Binder(PrintEngine& pr) : pr_(pr) { pr_.bindReports(); }
+        ~Binder() { pr_.unbindReports(); }
+        Binder(const Binder&) = delete;
+        Binder& operator=(const Binder&) = delete;
+
+    private:
+        PrintEngine& pr_;
+    };
+    // The name of the next report's document when a command writes several
+    // (an entry letter for each competition); the host may name its file
+    // after it. It holds for one prinit.
+    void setPartName(std::string_view ansi) { partName_ = Text(ansi); }
+
     // Places one picture of w x h pixels so that `across` of them fill a
     // column; false when it finds no place below the current text line.
     bool prplacepicture(int across, const Bitmap& bitmap);
@@ -153,6 +184,9 @@ private:
     Text footText_;
 
     std::unique_ptr<Surface> surface_;
+    std::unique_ptr<Surface> held_;  // a bound document between its reports
+    bool bound_ = false, heldDialog_ = false, boundAborted_ = false;
+    Text partName_;
     UtskrInst settings_;
     bool preview_ = false;
     bool dialog_ = false;
@@ -167,6 +201,7 @@ private:
     int page_ = 1;
 
     std::array<int, 3> fonts_{};  // 'B', 'N', 'S'
+    std::array<int, 3> heldFonts_{};
     int current_ = 0;
     FontMetrics metrics_{};
     FontMetrics small_{};

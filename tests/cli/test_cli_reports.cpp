@@ -39,12 +39,15 @@ struct CliReports : ::testing::Test {
     std::string err() { return test::readBytes(work / "err.txt"); }
 };
 
-TEST_F(CliReports, EntryLettersAreOnePdfPerCompetitionWithTheAmountToPay) {
+TEST_F(CliReports, EntryLettersAreOnePdfPerCompetitionNamedAfterItWithTheAmountToPay) {
     const std::string pdf = work / "brev.pdf";
+    const std::string firstFile = work / "brev-24-05-23-Varsprinten.pdf", secondFile = work / "brev-24-09-10-Stafetten.pdf";
     const auto r = run("print entryletter --year 1 --pdf " + pdf);
     ASSERT_EQ(r.status, 0) << err();
-    EXPECT_NE(r.out.find("anmälan: 2 brev"), std::string::npos) << r.out;
-    const std::string first = test::PdfText(pdf), second = test::PdfText(work / "brev-2.pdf");
+    // Every file listed, each on a line of its own.
+    EXPECT_EQ(r.out, "anmälan: 2 brev:\n  " + firstFile + "\n  " + secondFile + "\n");
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    const std::string first = test::PdfText(firstFile), second = test::PdfText(secondFile);
     EXPECT_NE(first.find("Anmälan: \"OK Tälje\""), std::string::npos);
     EXPECT_NE(first.find("Vårsprinten"), std::string::npos);
     // 456.88 of the categories, 30.83 of extra fees and 20.00 for the result list.
@@ -56,10 +59,15 @@ TEST_F(CliReports, EntryLettersAreOnePdfPerCompetitionWithTheAmountToPay) {
     // One competition by its date.
     const auto one = run("print entryletter --year 1 --competition 24-09-10 --pdf " + (work / "ett.pdf"));
     ASSERT_EQ(one.status, 0) << err();
-    EXPECT_NE(test::PdfText(work / "ett.pdf").find("Stafetten"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(work / "ett-2.pdf"));
+    EXPECT_NE(test::PdfText(work / "ett-24-09-10-Stafetten.pdf").find("Stafetten"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(work / "ett-24-05-23-Varsprinten.pdf"));
     EXPECT_NE(run("print entryletter --year 1 --competition 24-01-01 --pdf " + (work / "x.pdf")).status, 0);
     EXPECT_NE(err().find("ingen tävling 24-01-01"), std::string::npos);
+    // The date field's two trailing characters are a date as iof and write take it.
+    EXPECT_EQ(run("print entryletter --year 1 --competition 24-01-01AA --pdf " + (work / "x.pdf")).status, 1);
+    EXPECT_NE(err().find("ingen tävling 24-01-01AA"), std::string::npos) << err();
+    EXPECT_EQ(run("print entryletter --year 1 --competition 24-01-01AAA --pdf " + (work / "x.pdf")).status, 2);
+    EXPECT_EQ(run("print entryletter --year 1 --competition '24-01-01 A' --pdf " + (work / "x.pdf")).status, 2);
 }
 
 TEST_F(CliReports, TheResultsExchangeAsHtmlTaggedTextAndPrintedList) {
