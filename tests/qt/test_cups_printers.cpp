@@ -19,6 +19,10 @@
 #include "print/printer_catalogue.h"
 #include "print/utskrinst.h"
 #include "printer_catalogue_qt.h"
+#include "print/engine.h"
+#include "print_host.h"
+#include "print_surface.h"
+#include "store/ansi.h"
 
 using namespace tallux;
 
@@ -158,6 +162,66 @@ private slots:
         ApplyDriverSettings(other, dm.data(), dm.size());
         QCOMPARE(other.pageLayout().orientation(), QPageLayout::Landscape);
         QVERIFY(DriverSettingsOf(other).resolution != 1200);
+    }
+
+    void aQueueThatRejectsJobsIsAFailureThatIsTold() {
+        QVERIFY(run("cupsreject", {"-h", server_, "Kansliet"}));
+        tallux::test::ScriptedUi ui;
+        QtPrintHost host;
+        host.setUi(&ui);
+        UtskrInst u;
+        u.printer().setDevice("Kansliet");
+        u.printer().setDriver(kCupsDriver);
+        u.printer().setUtenhet(kCupsOutput);
+        {
+            PrintEngine pr(ui, host);
+            QVERIFY(!pr.prinit("medlemsrapport", u));
+            pr.prexit(false);
+        }
+        QVERIFY(host.failed());
+        QCOMPARE(int(ui.boxes.size()), 1);  // no "Kan ej skapa device context" besides
+        QCOMPARE(QString::fromStdString(ansiToUtf8(ui.boxes[0].text)),
+                 QString::fromUtf8("Skrivaren \"Kansliet\" tar inte emot utskrifter just nu; ingenting skrevs ut."));
+
+        // Refused when the job is handed over (the queue closed after the
+        // print began): CUPS's answer is kept and the job is a failure.
+        PrinterSurface surface("Kansliet", u);
+        QVERIFY(surface.ok());
+        QCOMPARE(surface.startDoc("TALLUX:prov"), PrintError::None);
+        surface.text(10, 10, "rad");
+        QCOMPARE(surface.newFrame(), PrintError::None);
+        QCOMPARE(surface.endDoc(), PrintError::General);
+        QVERIFY2(!surface.refusal().isEmpty(), "CUPS's answer is kept");
+        QVERIFY(!surface.submitted());
+        QVERIFY(run("cupsaccept", {"-h", server_, "Kansliet"}));
+    }
+
+    void aStoppedQueueKeepsTheJobAndSaysSo() {
+        QVERIFY(run("cupsdisable", {"-h", server_, "Kansliet"}));
+        tallux::test::ScriptedUi ui;
+        QtPrintHost host;
+        host.setUi(&ui);
+        UtskrInst u;
+        u.printer().setDevice("Kansliet");
+        u.printer().setDriver(kCupsDriver);
+        u.printer().setUtenhet(kCupsOutput);
+        {
+            PrintEngine pr(ui, host);
+            QVERIFY(pr.prinit("medlemsrapport", u));
+            pr.prline("rad");
+            pr.prexit(false);
+        }
+        QVERIFY(!host.failed());
+        QVERIFY(ui.boxes.empty());
+        QCOMPARE(QString::fromStdString(ansiToUtf8(ui.lastStatus())),
+                 QString::fromUtf8("Skrivaren \"Kansliet\" är stoppad: utskriften väntar i kön tills skrivaren "
+                                   "startas igen."));
+        QProcess lpstat;
+        lpstat.start("lpstat", {"-h", server_, "-o", "Kansliet"});
+        QVERIFY(lpstat.waitForFinished(10000));
+        QVERIFY2(lpstat.readAllStandardOutput().contains("Kansliet-"), "the job waits in the queue");
+        run("cancel", {"-h", server_, "-a", "Kansliet"});
+        QVERIFY(run("cupsenable", {"-h", server_, "Kansliet"}));
     }
 
 private:
