@@ -215,6 +215,12 @@ void SheetPrinter::DrawLabel(const Label& label, const SheetRect& cell) {
 }
 
 void SheetPrinter::FitText(std::string_view text, const SheetRect& box, bool rightAligned) {
+    // A text's final line break ends its last line; it starts no empty one
+    // that would make the text need a smaller font.
+    if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n")
+        text.remove_suffix(2);
+    else if (!text.empty() && text.back() == '\n')
+        text.remove_suffix(1);
     if (text.empty()) return;
     const int left = SheetToDevice(box.left), top = SheetToDevice(box.top);
     const int width = SheetToDevice(box.right) - left, height = SheetToDevice(box.bottom) - top;
