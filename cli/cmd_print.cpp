@@ -357,8 +357,13 @@ int run(const std::vector<std::string>& args) {
     PrintSetting print;
     if (settingNo) {
         if (!readPrintSetting(settingNo, print)) {
-            std::fprintf(stderr, "tallux-cli print: inställningsfilen RUZU.VOZ finns inte\n");
-            return 1;
+            // A fresh installation's settings: the preset of that number.
+            QtPrinterCatalogue printers;
+            const Text name = PrintSetting::buildPreset(settingNo, print, printers, s.ui);
+            std::fprintf(stderr,
+                         "tallux-cli print: inställningsfilen RUZU.VOZ finns inte; utskriftsinställning %d är "
+                         "förinställningen \"%s\"\n",
+                         settingNo, ansiToUtf8(name).c_str());
         }
     } else {
         // Member lists take the fixed-pitch preset, so their columns line up;

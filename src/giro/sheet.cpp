@@ -78,7 +78,10 @@ bool SheetPrinter::StartSheet(std::string_view title, EtikettInst& setup, const 
     UtskrInst u = printSetting;
     std::memcpy(u.bytes().data(), setup.bytes().data() + EtikettInst::kPrinter, PrinterBlock::kSize);
     u.printer().setKolumner(1);
+    // The labels measure their texts; their faces stay as they are set.
+    pr_.setFixedPitchColumns(false);
     open_ = pr_.prinit(title.substr(0, 31), u);
+    pr_.setFixedPitchColumns(true);
     if (open_) setupSurface();
     return open_;
 }

@@ -321,6 +321,33 @@ void PrintEngine::prstatus(int k, std::string_view text) {
 
 // ------------------------------------------------------------ start and end
 
+Text PrintEngine::MonospacedFaceFor(const FontRequest& r) {
+    const Text face = UpperText(r.face);
+    const bool sans = (r.pitchAndFamily & 0xF0) == kFamilySwiss || face.find("ARIAL") != Text::npos ||
+                      face.find("SANS") != Text::npos || face.find("SWIS") != Text::npos ||
+                      face.find("HELVETICA") != Text::npos || face.find("VERDANA") != Text::npos;
+    return sans ? Text("DejaVu Sans Mono") : Text("Liberation Mono");
+}
+
+// A font of the settings; a proportional one that carries columns becomes
+// its monospaced twin: the same cell, the same average character width.
+int PrintEngine::createReportFont(const FontDesc& desc, double scale, bool columns) {
+    const FontRequest r = FontRequestOf(desc, scale);
+    const int font = surface_->createFont(r);
+    if (!columns || !fixedColumns_) return font;
+    surface_->selectFont(font);
+    FontMetrics m;
+    if (!surface_->metrics(m) || m.avgCharWidth <= 0 || m.height <= 0) return font;
+    // Fixed pitch already when a narrow and a wide letter take the same room.
+    if (surface_->textWidth("iiiiiiiiii") == surface_->textWidth("MMMMMMMMMM")) return font;
+    FontRequest mono = r;
+    mono.face = MonospacedFaceFor(r);
+    mono.pitchAndFamily = kPitchFixed | kFamilyModern;
+    mono.height = m.height;
+    mono.width = m.avgCharWidth;
+    return surface_->createFont(mono);
+}
+
 bool PrintEngine::prinit(std::string_view title, const UtskrInst& settings) {
     settings_ = settings;
     title_ = Text(title.substr(0, 32));
@@ -377,9 +404,8 @@ bool PrintEngine::prinit(std::string_view title, const UtskrInst& settings) {
             fonts_ = heldFonts_;  // the same settings, the same fonts
         } else {
             PrinterBlock p = settings_.printer();
-            fonts_ = {surface_->createFont(FontRequestOf(p.storFont(), scale)),
-                      surface_->createFont(FontRequestOf(p.mellanFont(), scale)),
-                      surface_->createFont(FontRequestOf(p.litenFont(), scale))};
+            fonts_ = {createReportFont(p.storFont(), scale, false), createReportFont(p.mellanFont(), scale, true),
+                      createReportFont(p.litenFont(), scale, true)};
         }
     }
     handler_ = true;

@@ -75,6 +75,16 @@ public:
     PrintEngine(const PrintEngine&) = delete;
     PrintEngine& operator=(const PrintEngine&) = delete;
 
+    // Whether the report fonts 'N' and 'S' of a setting whose face is
+    // proportional are drawn in a monospaced twin of the same character cell
+    // and the same average character width, so that what prtab places at a
+    // character position stands in one column down the page (on by default;
+    // the sheet printer, which measures its texts, turns it off).
+    void setFixedPitchColumns(bool on) { fixedColumns_ = on; }
+    // The face of that twin: a sans-serif face gets a sans-serif monospace,
+    // the others a serif one.
+    static Text MonospacedFaceFor(const FontRequest& request);
+
     // The footer text of every page (Fottext of the print setting in use).
     void setFootText(std::string_view ansi) { footText_ = Text(ansi.substr(0, 64)); }
 
@@ -171,6 +181,7 @@ private:
     void prnextcol(std::string_view title);
     void prnewpage(bool drawFooter, bool continues, std::string_view title);
     void setOrigin();
+    int createReportFont(const FontDesc& desc, double scale, bool columns);
     // A printer call's outcome told to the user under its step name.
     void report(PrintError e, std::string_view step);
     PrintError call(PrintError (Surface::*fn)());
@@ -186,6 +197,7 @@ private:
     std::unique_ptr<Surface> surface_;
     std::unique_ptr<Surface> held_;  // a bound document between its reports
     bool bound_ = false, heldDialog_ = false, boundAborted_ = false;
+    bool fixedColumns_ = true;
     Text partName_;
     UtskrInst settings_;
     bool preview_ = false;

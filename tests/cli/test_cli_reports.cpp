@@ -99,3 +99,39 @@ TEST_F(CliReports, BadgesAndTheClassControl) {
 }
 
 }  // namespace
+
+namespace {
+
+// The left or right edge of each word of the PDF that is one of these, as
+// pdftotext places it.
+std::vector<double> edges(const std::string& pdf, const std::vector<std::string>& words, bool right) {
+    const std::string xml = test::RunCommand("pdftotext -bbox '" + pdf + "' -").out;
+    std::vector<double> v;
+    for (const std::string& w : words) {
+        const std::size_t at = xml.find(">" + w + "</word>");
+        if (at == std::string::npos) continue;
+        const std::size_t start = xml.rfind("<word", at);
+        const std::string key = right ? "xMax=\"" : "xMin=\"";
+        const std::size_t k = xml.find(key, start);
+        v.push_back(std::stod(xml.substr(k + key.size())));
+    }
+    return v;
+}
+
+}  // namespace
+
+TEST_F(CliReports, ColumnsStandStraightInTheProportionalDefaultSetting) {
+    // "bitstream.stående" (Swis721 BT, a proportional face): what the
+    // reports place at a character position stands in one column.
+    const std::string list = work / "lista.pdf";
+    ASSERT_EQ(run("print memberlist-all --setting 1 --pdf " + list).status, 0) << err();
+    EXPECT_NE(err().find("förinställningen \"bitstream.stående\""), std::string::npos) << err();
+    const auto firstNames = edges(list, {"Bo", "Håkan", "Åsa", "Märta", "Örjan"}, false);
+    ASSERT_EQ(firstNames.size(), 5u);
+    for (double x : firstNames) EXPECT_NEAR(x, firstNames[0], 0.05);
+    const std::string letter = work / "brev.pdf";
+    ASSERT_EQ(run("print entryletter --year 1 --competition 24-05-23 --setting 1 --pdf " + letter).status, 0) << err();
+    const auto fees = edges(work / "brev-24-05-23-Varsprinten.pdf", {"100.50", "150.75", "50.25", "75.38", "80.00"}, true);
+    ASSERT_EQ(fees.size(), 5u);
+    for (double x : fees) EXPECT_NEAR(x, fees[0], 0.05);
+}
