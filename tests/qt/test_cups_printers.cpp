@@ -1,7 +1,12 @@
 // The printers of a real CUPS scheduler: a private cupsd on a free port with
 // one queue whose device URI holds a comma, listed, chosen as the default,
 // its settings read and its driver options handed back to a QPrinter.
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QListView>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
@@ -20,6 +25,7 @@
 #include "print/utskrinst.h"
 #include "printer_catalogue_qt.h"
 #include "print/engine.h"
+#include "import_log_window.h"
 #include "print_host.h"
 #include "print_surface.h"
 #include "store/ansi.h"
@@ -222,6 +228,39 @@ private slots:
         QVERIFY2(lpstat.readAllStandardOutput().contains("Kansliet-"), "the job waits in the queue");
         run("cancel", {"-h", server_, "-a", "Kansliet"});
         QVERIFY(run("cupsenable", {"-h", server_, "Kansliet"}));
+    }
+
+    void theImportLogIsShownAndPrintedOnlyWhenAsked() {
+        // A default printer is installed; the log still goes to the window.
+        QtLogList log;
+        log.begin("importlogg");
+        for (int i = 1; i <= 400; ++i) log.line("rad " + std::to_string(i));
+        bool shown = false;
+        int rows = 0;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            shown = w && w->objectName() == "ImportLogWindow";
+            if (auto* list = w ? w->findChild<QListView*>("logText") : nullptr) rows = list->model()->rowCount();
+            QVERIFY(w && w->findChild<QPushButton*>("printButton"));
+            if (w) w->accept();
+        });
+        log.end();
+        QVERIFY(shown);
+        QCOMPARE(rows, 400);
+        QProcess lpstat;
+        lpstat.start("lpstat", {"-h", server_, "-o"});
+        QVERIFY(lpstat.waitForFinished(10000));
+        QCOMPARE(lpstat.readAllStandardOutput(), QByteArray());
+
+        // Asked in the window: the print dialog, then the printer.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName("Kansliet");
+        QVERIFY(QtLogList::Print(printer, "importlogg", {"rad 1", "rad 2"}));
+        lpstat.start("lpstat", {"-h", server_, "-W", "all", "-o"});
+        QVERIFY(lpstat.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir_.filePath("ut,1.prn")) ||
+                                     !lpstat.readAllStandardOutput().isEmpty(),
+                                 20000);
     }
 
 private:
