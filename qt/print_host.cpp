@@ -248,7 +248,19 @@ void PrinterDialog::reject() {
     hide();
 }
 
-DesktopPrintHost::DesktopPrintHost(QWidget* parent) : parent_(parent) {
+namespace {
+
+// The window a print starts from: the active one, but never a progress
+// window "Utskrift" of an earlier print, which is on its way out (a dialog
+// owned by it would go with it).
+QWidget* printOwner(QWidget* w) {
+    while (w && qobject_cast<PrinterDialog*>(w)) w = w->parentWidget();
+    return w;
+}
+
+}  // namespace
+
+DesktopPrintHost::DesktopPrintHost(QWidget* parent) : parent_(printOwner(parent)) {
     showPreview = [this](std::shared_ptr<PreviewDocument> doc) {
         PreviewWindow w(std::move(doc), parent_);
         w.exec();
@@ -320,7 +332,10 @@ bool DesktopPrintHost::dialogCancelled() {
 }
 
 void DesktopPrintHost::dialogClose() {
-    if (dialog_) dialog_->deleteLater();
+    if (dialog_) {
+        dialog_->hide();
+        dialog_->deleteLater();
+    }
     dialog_ = nullptr;
 }
 

@@ -495,7 +495,7 @@ EtikettInst Settings::GiroFormSetup(Text& note) {
     for (int k = 1; k <= kSettingCount && !found; ++k)
         found = TrimRight(block_.etikettNamn(k)) == giro && ReadLabelSetting(k, out) && IsGiroFormLayout(out);
     if (!found) EtikettInst::buildPreset(EtikettInst::kGiroPreset, out, printers_, ui_);
-    note = "Giroblanketterna skrivs med etikettinställningen \"" + giro + "\"; den aktuella \"" +
+    note = Text("Giroblanketterna skrivs med etikettinställningen \""_ansi) + giro + "\"; den aktuella \"" +
            TrimRight(currentLabelName()) + Text("\" är inte gjord för giroblanketter."_ansi);
     return out;
 }
