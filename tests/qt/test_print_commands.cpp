@@ -292,6 +292,35 @@ private slots:
         d.app.shutdown();
     }
 
+    void labelsAndGiroFormsCanBePreviewed() {
+        Desktop d;
+        QStringList previews;
+        QTimer look;
+        connect(&look, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<PreviewWindow*>(w); p && p->isVisible()) {
+                    previews << p->windowTitle() + " | " + p->pageText();
+                    p->accept();
+                }
+        });
+        look.start(20);
+        // Förhandstitt of the label setting (the label settings dialog's 120).
+        d.settings.currentLabel().printer().setForhandstitt(true);
+        d.window.action(cmd::kPrintMemberLabels)->trigger();
+        // The giro setting's own förhandstitt, as the dialog stores it.
+        EtikettInst giro;
+        QVERIFY(d.settings.ReadLabelSetting(EtikettInst::kGiroPreset, giro));
+        giro.printer().setForhandstitt(true);
+        QVERIFY(d.settings.SelectLabelSetting(EtikettInst::kGiroPreset));
+        d.settings.currentLabel() = giro;
+        d.window.action(cmd::kPrintMemberFeeGiro)->trigger();
+        look.stop();
+        QCOMPARE(previews, QStringList({QString::fromUtf8("Förhandstitt - TALLUX:medlemsadresser | Sida 1 av 1"),
+                                        QString::fromUtf8("Förhandstitt - TALLUX:medlemsgiro | Sida 1 av 1")}));
+        QVERIFY(d.boxes.isEmpty());
+        d.app.shutdown();
+    }
+
     void theFullEntryReportIsOnePreview() {
         Desktop d;
         d.settings.currentPrint().printer().setForhandstitt(true);
