@@ -175,10 +175,7 @@ private slots:
         tallux::test::ScriptedUi ui;
         QtPrintHost host;
         host.setUi(&ui);
-        UtskrInst u;
-        u.printer().setDevice("Kansliet");
-        u.printer().setDriver(kCupsDriver);
-        u.printer().setUtenhet(kCupsOutput);
+        const UtskrInst u = onKansliet();
         {
             PrintEngine pr(ui, host);
             QVERIFY(!pr.prinit("medlemsrapport", u));
@@ -207,10 +204,7 @@ private slots:
         tallux::test::ScriptedUi ui;
         QtPrintHost host;
         host.setUi(&ui);
-        UtskrInst u;
-        u.printer().setDevice("Kansliet");
-        u.printer().setDriver(kCupsDriver);
-        u.printer().setUtenhet(kCupsOutput);
+        const UtskrInst u = onKansliet();
         {
             PrintEngine pr(ui, host);
             QVERIFY(pr.prinit("medlemsrapport", u));
@@ -264,6 +258,14 @@ private slots:
     }
 
 private:
+    // A print setting on the queue "Kansliet".
+    static UtskrInst onKansliet() {
+        UtskrInst u;
+        u.printer().setDevice("Kansliet");
+        u.printer().setDriver(kCupsDriver);
+        u.printer().setUtenhet(kCupsOutput);
+        return u;
+    }
     static void write(const QString& path, const QString& text) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));

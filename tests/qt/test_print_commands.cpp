@@ -178,6 +178,23 @@ struct Desktop {
     QString status() const { return window.findChild<QLabel*>("c2999")->text(); }
 };
 
+// The preview windows that open (each is modal): their title and page,
+// each closed once seen.
+struct PreviewWatch {
+    QStringList seen;
+    QTimer look;
+    PreviewWatch() {
+        QObject::connect(&look, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<PreviewWindow*>(w); p && p->isVisible()) {
+                    seen << p->windowTitle() + " | " + p->pageText();
+                    p->accept();
+                }
+        });
+        look.start(20);
+    }
+};
+
 }  // namespace
 
 class TestPrintCommands : public QObject {
@@ -294,16 +311,7 @@ private slots:
 
     void labelsAndGiroFormsCanBePreviewed() {
         Desktop d;
-        QStringList previews;
-        QTimer look;
-        connect(&look, &QTimer::timeout, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* p = qobject_cast<PreviewWindow*>(w); p && p->isVisible()) {
-                    previews << p->windowTitle() + " | " + p->pageText();
-                    p->accept();
-                }
-        });
-        look.start(20);
+        PreviewWatch previews;
         // Förhandstitt of the label setting (the label settings dialog's 120).
         d.settings.currentLabel().printer().setForhandstitt(true);
         d.window.action(cmd::kPrintMemberLabels)->trigger();
@@ -314,8 +322,7 @@ private slots:
         QVERIFY(d.settings.SelectLabelSetting(EtikettInst::kGiroPreset));
         d.settings.currentLabel() = giro;
         d.window.action(cmd::kPrintMemberFeeGiro)->trigger();
-        look.stop();
-        QCOMPARE(previews, QStringList({QString::fromUtf8("Förhandstitt - TALLUX:medlemsadresser | Sida 1 av 1"),
+        QCOMPARE(previews.seen, QStringList({QString::fromUtf8("Förhandstitt - TALLUX:medlemsadresser | Sida 1 av 1"),
                                         QString::fromUtf8("Förhandstitt - TALLUX:medlemsgiro | Sida 1 av 1")}));
         QVERIFY(d.boxes.isEmpty());
         d.app.shutdown();
@@ -324,20 +331,10 @@ private slots:
     void theFullEntryReportIsOnePreview() {
         Desktop d;
         d.settings.currentPrint().printer().setForhandstitt(true);
-        QStringList previews;
-        QTimer look;
-        connect(&look, &QTimer::timeout, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* p = qobject_cast<PreviewWindow*>(w); p && p->isVisible()) {
-                    previews << p->windowTitle() + " | " + p->pageText();
-                    p->accept();
-                }
-        });
-        look.start(20);
+        PreviewWatch previews;
         d.window.action(407)->trigger();  // Full anmälningsrapport
-        look.stop();
         // Three members and the summary: one window, four pages.
-        QCOMPARE(previews, QStringList({QString::fromUtf8("Förhandstitt - TALLUX:anmälningar | Sida 1 av 4")}));
+        QCOMPARE(previews.seen, QStringList({QString::fromUtf8("Förhandstitt - TALLUX:anmälningar | Sida 1 av 4")}));
         d.app.shutdown();
     }
 };
