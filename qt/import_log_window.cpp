@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "file_dialog_qt.h"
+#include "print_surface.h"
 #include "store/ansi.h"
 
 namespace tallux {
@@ -104,12 +105,12 @@ bool QtLogList::Print(QPrinter& printer, const QString& name, const std::vector<
 }
 
 bool QtLogList::WritePdf(const QString& path, const QString& name, const std::vector<Text>& lines) {
-    QPdfWriter pdf(path);
-    pdf.setTitle(name);
-    pdf.setResolution(300);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    paintLines(pdf, lines);
-    return QFile::exists(path);
+    return WritePdfWhole(path, [&](QPdfWriter& pdf) {
+        pdf.setTitle(name);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        paintLines(pdf, lines);
+        return true;
+    });
 }
 
 void QtLogList::ShowWindow(QWidget* owner, const QString& name, const std::vector<Text>& lines) {

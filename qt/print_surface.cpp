@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -430,22 +431,27 @@ bool paintAll(const PreviewDocument& doc, QPagedPaintDevice& device, double scal
 
 }  // namespace
 
-bool WritePreviewPdf(const PreviewDocument& doc, const QString& path) {
-    // Put in place only when written whole.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+bool WritePdfWhole(const QString& path, const std::function<bool(QPdfWriter&)>& paint) {
+    PdfOut out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    bool painted = false;
     {
         QPdfWriter w(&out);
         w.setResolution(kPrintDpi);
+        w.setCreator("TALLUX");
+        painted = paint(w);
+    }
+    if (painted && out.writeError() == 0 && out.error() == QFileDevice::NoError && out.commit()) return true;
+    out.cancelWriting();
+    return false;
+}
+
+bool WritePreviewPdf(const PreviewDocument& doc, const QString& path) {
+    return WritePdfWhole(path, [&doc](QPdfWriter& w) {
         w.setPageLayout(doc.layout);
         w.setTitle(doc.name);
-        w.setCreator("TALLUX");
-        if (!paintAll(doc, w, 1.0)) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    return out.error() == QFileDevice::NoError && out.commit();
+        return paintAll(doc, w, 1.0);
+    });
 }
 
 bool PrintPreview(const PreviewDocument& doc, QPrinter& printer) {

@@ -15,6 +15,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,6 +193,10 @@ private:
     std::shared_ptr<PreviewDocument> doc_;
     bool open_ = false;
 };
+
+// A PDF file written by paint, put in place only when every byte of it was
+// written (an older file of the name stays otherwise); false then.
+bool WritePdfWhole(const QString& path, const std::function<bool(QPdfWriter&)>& paint);
 
 // Prints or writes a preview's pages: to a PDF file, or to a printer.
 bool WritePreviewPdf(const PreviewDocument& doc, const QString& path);

@@ -283,6 +283,27 @@ private slots:
         d.app.shutdown();
     }
 
+    void entryLettersOnThePdfPrinterAreAFileEachInTheFolderChosenOnce() {
+        Desktop d;
+        d.usePdfPrinter();
+        QDir(d.dir.path()).mkpath("brev");
+        QString proposed;
+        int asked = 0;
+        d.answerSaveDialog([&](QFileDialog* f) {
+            ++asked;
+            proposed = f->findChild<QLineEdit*>("fileNameEdit")->text();
+            return d.dir.filePath("brev/" + proposed);
+        });
+        d.window.action(411)->trigger();  // Anmälningsbrev, both competitions
+        QCOMPARE(asked, 1);
+        QCOMPARE(proposed, QString("anmalan-24-05-01-Sprinten-1.pdf"));
+        QVERIFY(QFile::exists(d.dir.filePath("brev/anmalan-24-05-01-Sprinten-1.pdf")));
+        QVERIFY(QFile::exists(d.dir.filePath("brev/anmalan-24-05-02-Sprinten-2.pdf")));
+        QCOMPARE(d.status(), "Utskriften är sparad i " + d.dir.filePath("brev/anmalan-24-05-02-Sprinten-2.pdf"));
+        QVERIFY(d.boxes.isEmpty());
+        d.app.shutdown();
+    }
+
     void giroFormsTakeTheGiroSettingWhenTheCurrentOneIsForLabels() {
         Desktop d;
         d.usePdfPrinter();

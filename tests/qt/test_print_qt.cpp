@@ -183,18 +183,34 @@ private slots:
         getrlimit(RLIMIT_FSIZE, &before);
         rlimit small = before;
         small.rlim_cur = 4096;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         test::ScriptedUi ui;
+        // The preview's pages, to be saved under the limit too.
+        std::shared_ptr<PreviewDocument> pages;
+        {
+            QtPrintHost preview;
+            preview.showPreview = [&](std::shared_ptr<PreviewDocument> doc) { pages = std::move(doc); };
+            PrintEngine pr(ui, preview);
+            UtskrInst u = courier();
+            u.printer().setForhandstitt(true);
+            QVERIFY(pr.prinit("kort", u));
+            writePages(pr, 30);
+            pr.prexit(false);
+        }
+        QVERIFY(pages);
         QtPrintHost host;
         host.setUi(&ui);
         host.setPdfOutput(file);
+        bool previewSaved = true;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
         {
             PrintEngine pr(ui, host);
             QVERIFY(pr.prinit("kort", courier()));
             writePages(pr, 30);
             pr.prexit(false);
+            previewSaved = WritePreviewPdf(*pages, file);
         }
         setrlimit(RLIMIT_FSIZE, &before);
+        QVERIFY(!previewSaved);
         QVERIFY(host.failed());
         QVERIFY(host.pdfFiles().isEmpty());
         QStringList shown;
