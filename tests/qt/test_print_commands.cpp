@@ -301,6 +301,11 @@ private slots:
         QVERIFY(QFile::exists(d.dir.filePath("brev/anmalan-24-05-02-Sprinten-2.pdf")));
         QCOMPARE(d.status(), "Utskriften är sparad i " + d.dir.filePath("brev/anmalan-24-05-02-Sprinten-2.pdf"));
         QVERIFY(d.boxes.isEmpty());
+        // On the screen the letters are one preview, a page each.
+        d.settings.currentPrint().printer().setForhandstitt(true);
+        PreviewWatch previews;
+        d.window.action(411)->trigger();
+        QCOMPARE(previews.seen, QStringList({QString::fromUtf8("Förhandstitt - TALLUX:anmälan | Sida 1 av 2")}));
         d.app.shutdown();
     }
 
