@@ -66,6 +66,14 @@ void writePages(PrintEngine& pr, int pages) {
     }
 }
 
+// With TALLUX_SHOT_DIR set, the window is kept there as a picture.
+void shot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("TALLUX_SHOT_DIR");
+    if (dir.isEmpty()) return;
+    QTest::qWait(50);
+    w->grab().save(dir + "/" + name + ".png");
+}
+
 }  // namespace
 
 class TestPrintQt : public QObject {
@@ -272,6 +280,7 @@ private slots:
 
         PreviewWindow w(doc);
         w.show();
+        shot(&w, "forhandstitt");
         QCOMPARE(w.pageText(), QString("Sida 1 av 3"));
         QTest::keyClick(&w, Qt::Key_PageDown);
         QCOMPARE(w.pageText(), QString("Sida 2 av 3"));
@@ -298,6 +307,8 @@ private slots:
         QVERIFY(!parent.isEnabled());
         PrinterDialog* d = host.dialog();
         QVERIFY(d && d->isVisible());
+        pr.prstatus(1, "avbryt");
+        shot(d, "utskrift-forloppsfonster");
         QCOMPARE(d->windowTitle(), QString("Utskrift"));
         QVERIFY(!(d->windowFlags() & Qt::WindowCloseButtonHint));
         QCOMPARE(d->findChild<QLabel*>("c502")->text(), QString("TALLUX:avbryt"));
