@@ -136,7 +136,7 @@ bool readSettingsBlock(std::size_t offset, uint8_t* out, std::size_t size) {
 std::vector<int32_t> chosenCompetitions(CompetitionSource& source, const std::vector<std::string>& dates) {
     std::vector<int32_t> v;
     source.VisitCompetitions([&](int32_t recNo, const AnmRec& a) {
-        if (dates.empty() || std::find(dates.begin(), dates.end(), ansiToUtf8(a.CompDate())) != dates.end())
+        if (dates.empty() || std::find(dates.begin(), dates.end(), ansiToUtf8(TrimRight(a.CompDate()))) != dates.end())
             v.push_back(recNo);
         return true;
     });
@@ -154,11 +154,19 @@ bool readPrintSetting(int k, PrintSetting& out) {
     return static_cast<bool>(in);
 }
 
+// YY-MM-DD and at most two more characters, as the date field of a
+// competition holds them ("27-01-01AA").
 bool validDate(const std::string& s) {
-    return s.size() == 8 && s[2] == '-' && s[5] == '-' &&
-           std::isdigit(static_cast<unsigned char>(s[0])) && std::isdigit(static_cast<unsigned char>(s[1])) &&
-           std::isdigit(static_cast<unsigned char>(s[3])) && std::isdigit(static_cast<unsigned char>(s[4])) &&
-           std::isdigit(static_cast<unsigned char>(s[6])) && std::isdigit(static_cast<unsigned char>(s[7]));
+    if (s.size() < 8 || s[2] != '-' || s[5] != '-') return false;
+    for (int i : {0, 1, 3, 4, 6, 7})
+        if (!std::isdigit(static_cast<unsigned char>(s[static_cast<std::size_t>(i)]))) return false;
+    int extra = 0;
+    for (std::size_t i = 8; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c <= ' ' || c == 0x7F) return false;
+        if ((c & 0xC0) != 0x80) ++extra;  // a character, not a continuation byte
+    }
+    return extra <= 2;
 }
 
 // Labels and giro forms: the sheets of the label setting (or the preset of
@@ -261,9 +269,16 @@ int printSheets(const Report& report, cli::CliSession& s, PrintEngine& engine, Q
     default:  // only the sheet reports come here
         break;
     }
-    if (count < 0 || s.ui.boxShown()) return done(1);
+    if (count < 0 || s.ui.boxShown() || host.failed()) return done(1);
     const std::string where = pdf.empty() ? "skrivaren " + queue : host.pdfFiles().join(", ").toStdString();
-    std::printf("%s: %d %s, %d ark, %s\n", report.name, count, what, sheet.sheet(), where.c_str());
+    if (!giroForms) {
+        // Every address label of the sheets: the heading and the count label too.
+        const char* whose = report.kind == Kind::MemberLabels ? "medlemmar" : "hushåll";
+        std::printf("%s: %d etiketter (%d %s), %d ark, %s\n", report.name, sheet.textLabelsPrinted(), count, whose,
+                    sheet.sheet(), where.c_str());
+    } else {
+        std::printf("%s: %d %s, %d ark, %s\n", report.name, count, what, sheet.sheet(), where.c_str());
+    }
     return done(0);
 }
 
@@ -296,7 +311,7 @@ int run(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == "--competition") {
             if (!validDate(args[i + 1])) {
-                std::fprintf(stderr, "tallux-cli print: tävlingsdatum skrivs ÅÅ-MM-DD (\"%s\")\n", args[i + 1].c_str());
+                std::fprintf(stderr, "tallux-cli print: tävlingsdatum skrivs ÅÅ-MM-DD, med högst två tecken till (\"%s\")\n", args[i + 1].c_str());
                 return 2;
             }
             dates.push_back(args[i + 1]);
@@ -342,8 +357,13 @@ int run(const std::vector<std::string>& args) {
     PrintSetting print;
     if (settingNo) {
         if (!readPrintSetting(settingNo, print)) {
-            std::fprintf(stderr, "tallux-cli print: inställningsfilen RUZU.VOZ finns inte\n");
-            return 1;
+            // A fresh installation's settings: the preset of that number.
+            QtPrinterCatalogue printers;
+            const Text name = PrintSetting::buildPreset(settingNo, print, printers, s.ui);
+            std::fprintf(stderr,
+                         "tallux-cli print: inställningsfilen RUZU.VOZ finns inte; utskriftsinställning %d är "
+                         "förinställningen \"%s\"\n",
+                         settingNo, ansiToUtf8(name).c_str());
         }
     } else {
         // Member lists take the fixed-pitch preset, so their columns line up;
@@ -356,6 +376,7 @@ int run(const std::vector<std::string>& args) {
     PrinterBlock pb = settings.printer();
     pb.setForhandstitt(false);
     QtPrintHost host;
+    host.setUi(&s.ui);
     if (!pdf.empty()) {
         host.setPdfOutput(QString::fromStdString(pdf));
     } else {
@@ -392,7 +413,7 @@ int run(const std::vector<std::string>& args) {
         theClock().ReadClock();
         const int thisYear = std::atoi(theClock().DateText(12).substr(0, 4).c_str());
         const int32_t n = reports::EntryForm(engine, settings, s.ui, picks, members, s.session.club, thisYear);
-        if (n < 0 || s.ui.boxShown()) return 1;
+        if (n < 0 || s.ui.boxShown() || host.failed()) return 1;
         std::printf("anmälningslista: %d medlemmar, %s\n", n,
                     (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
         return 0;
@@ -404,7 +425,7 @@ int run(const std::vector<std::string>& args) {
         theClock().ReadClock();
         const int thisYear = std::atoi(theClock().DateText(12).substr(0, 4).c_str());
         const int32_t n = reports::ClassControl(engine, settings, s.ui, picks, members, s.session.club, thisYear);
-        if (n < 0 || s.ui.boxShown()) return 1;
+        if (n < 0 || s.ui.boxShown() || host.failed()) return 1;
         std::printf("klasskontroll: %d medlemmar med fel, %s\n", n,
                     (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
         return 0;
@@ -434,7 +455,7 @@ int run(const std::vector<std::string>& args) {
                     AllMembers all;
                     if (reports::EntryStatistics(engine, settings, s.ui, all, s.session.club, competitions, members,
                                                  report->mode) &&
-                        !s.ui.boxShown()) {
+                        !s.ui.boxShown() && !host.failed()) {
                         std::printf("sammanställning: %s\n",
                                     (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
                         status = 0;
@@ -445,7 +466,7 @@ int run(const std::vector<std::string>& args) {
                     if (reports::PickListCompetitions(s.ui, picks, competitions, report->mode, recNos) &&
                         reports::PrintCompetitionList(engine, settings, s.session.club, competitions, members, recNos,
                                                       report->mode, theClock().DateText(12)) &&
-                        !s.ui.boxShown()) {
+                        !s.ui.boxShown() && !host.failed()) {
                         std::printf("tävlingar: %zu tävlingar, %s\n", recNos.size(),
                                     (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
                         status = 0;
@@ -457,7 +478,7 @@ int run(const std::vector<std::string>& args) {
                     if (reports::PickReportMembers(s.ui, all, members, s.session.club, recNos) &&
                         reports::PrintBadges(engine, settings, s.ui, competitions, members, recNos,
                                              theClock().DateText(12)) &&
-                        !s.ui.boxShown()) {
+                        !s.ui.boxShown() && !host.failed()) {
                         std::printf("erövrade märken: %zu medlemmar, %s\n", recNos.size(),
                                     (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
                         status = 0;
@@ -465,9 +486,14 @@ int run(const std::vector<std::string>& args) {
                 } else if (report->kind == Kind::EntryLetter) {
                     const int32_t letters = reports::EntryLetter(engine, settings, s.ui, picks, s.session.club,
                                                                  competitions, members);
-                    if (letters > 0 && !s.ui.boxShown()) {
-                        std::printf("anmälan: %d brev, %s\n", letters,
-                                    (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
+                    if (letters > 0 && !s.ui.boxShown() && !host.failed()) {
+                        // A file for each letter, named after its competition.
+                        if (pdf.empty()) {
+                            std::printf("anmälan: %d brev, %s\n", letters, where.c_str());
+                        } else {
+                            std::printf("anmälan: %d brev:\n", letters);
+                            for (const QString& f : host.pdfFiles()) std::printf("  %s\n", qPrintable(f));
+                        }
                         status = 0;
                     }
                 } else {
@@ -476,7 +502,7 @@ int run(const std::vector<std::string>& args) {
                         theClock().ReadClock();
                         const auto results = reports::CollectResults(competitions, members, recNos);
                         if (reports::PrintResults(engine, settings, results, theClock().DateText(12)) &&
-                            !s.ui.boxShown()) {
+                            !s.ui.boxShown() && !host.failed()) {
                             std::printf("resultatbörs: %zu tävlingar, %s\n", recNos.size(),
                                         (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
                             status = 0;
@@ -514,7 +540,7 @@ int run(const std::vector<std::string>& args) {
 
     const int32_t count =
         reports::PrintMemberList(engine, settings, s.session.club, true, members, recNos, report->mode);
-    if (count < 0 || s.ui.boxShown()) return 1;
+    if (count < 0 || s.ui.boxShown() || host.failed()) return 1;
     std::printf("medlemsrapport: %d medlemmar, %s\n", count,
                 (pdf.empty() ? where : host.pdfFiles().join(", ").toStdString()).c_str());
     return 0;

@@ -17,6 +17,7 @@
 #include "print/engine.h"
 #include "print/print_picture.h"
 #include "print_host.h"
+#include "ui/messages.h"
 
 namespace tallux {
 
@@ -27,17 +28,28 @@ namespace {
 struct DesktopSheet {
     explicit DesktopSheet(AppContext& ctx)
         : host(QApplication::activeWindow()), engine(ctx.ui, host),
-          sheet(engine, ctx.ui, ProgramPictures(ctx.ui, &decoder)) {}
+          sheet(engine, ctx.ui, ProgramPictures(ctx.ui, &decoder)) {
+        host.setUi(&ctx.ui);
+    }
     DesktopPrintHost host;
     PrintEngine engine;
     QtBitmapDecoder decoder;
     SheetPrinter sheet;
 };
 
+// Giro forms print into a giro-form layout: the current label setting when
+// it is one, else "Giroblanketter", and the status line says so.
+EtikettInst giroSetup(AppContext& ctx) {
+    Text note;
+    EtikettInst setup = ctx.settings.GiroFormSetup(note);
+    if (!note.empty()) ShowAnsiMessage(ctx.ui, 0, note);
+    return setup;
+}
+
 void printSingle(AppContext& ctx, const GiroRec& g, char kind, int copies) {
     DesktopSheet job(ctx);
-    giro::PrintSingleGiro(job.sheet, ctx.settings.currentLabel(), ctx.settings.currentPrint().utskrInst(), g, kind,
-                          copies);
+    EtikettInst setup = giroSetup(ctx);
+    giro::PrintSingleGiro(job.sheet, setup, ctx.settings.currentPrint().utskrInst(), g, kind, copies);
 }
 
 void giroRegister(AppContext& ctx) {
@@ -60,6 +72,16 @@ void withSheet(AppContext& ctx, Fn fn) {
     fn(job.sheet, ctx.settings.currentLabel(), ctx.settings.currentPrint().utskrInst(), members, competitions);
 }
 
+// The same for giro forms, in the giro-form setting.
+template <typename Fn>
+void withGiroSheet(AppContext& ctx, Fn fn) {
+    DesktopSheet job(ctx);
+    StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
+    StoreCompetitionSource competitions(ctx.session.store(), ctx.session.entryBlock(), ctx.session.teamBlock());
+    EtikettInst setup = giroSetup(ctx);
+    fn(job.sheet, setup, ctx.settings.currentPrint().utskrInst(), members, competitions);
+}
+
 }  // namespace
 
 void InstallGiroCommands(AppContext& ctx, PickPort& picks) {
@@ -76,19 +98,19 @@ void InstallGiroCommands(AppContext& ctx, PickPort& picks) {
                           CompetitionSource& k) { giro::EntryLabels(sp, setup, ps, c->ui, *p, k, m, c->session.club); });
     });
     commands.add(cmd::kPrintMemberFeeGiro, [c, p] {
-        withSheet(*c, [&](SheetPrinter& sp, EtikettInst& setup, const UtskrInst& ps, MemberSource& m,
+        withGiroSheet(*c, [&](SheetPrinter& sp, EtikettInst& setup, const UtskrInst& ps, MemberSource& m,
                           CompetitionSource&) {
             giro::MemberFeeGiros(sp, setup, ps, c->ui, *p, c->session.club, m, c->workspace.giro.current);
         });
     });
     commands.add(cmd::kPrintCompetitionGiro, [c, p] {
-        withSheet(*c, [&](SheetPrinter& sp, EtikettInst& setup, const UtskrInst& ps, MemberSource& m,
+        withGiroSheet(*c, [&](SheetPrinter& sp, EtikettInst& setup, const UtskrInst& ps, MemberSource& m,
                           CompetitionSource& k) {
             giro::EntryGiros(sp, setup, ps, c->ui, *p, c->session.club, k, m, c->workspace.giro.current);
         });
     });
     commands.add(cmd::kPrintMemberGiro, [c, p] {
-        withSheet(*c, [&](SheetPrinter& sp, EtikettInst& setup, const UtskrInst& ps, MemberSource& m,
+        withGiroSheet(*c, [&](SheetPrinter& sp, EtikettInst& setup, const UtskrInst& ps, MemberSource& m,
                           CompetitionSource& k) {
             giro::MemberEntryGiros(sp, setup, ps, c->ui, *p, c->session.club, k, m, c->workspace.giro.current);
         });

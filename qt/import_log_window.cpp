@@ -10,6 +10,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "file_dialog_qt.h"
+#include "print_surface.h"
 #include "store/ansi.h"
 
 namespace tallux {
@@ -91,30 +93,29 @@ void QtLogList::begin(std::string_view documentName) {
 }
 
 void QtLogList::end() {
-    if (!PrintToDefaultPrinter(name_, lines_)) ShowWindow(owner_, name_, lines_);
+    // On the screen; on paper only when the user asks there.
+    ShowWindow(owner_, name_, lines_);
     lines_.clear();
 }
 
-bool QtLogList::PrintToDefaultPrinter(const QString& name, const std::vector<Text>& lines) {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) return false;
-    QPrinter printer(info, QPrinter::HighResolution);
+bool QtLogList::Print(QPrinter& printer, const QString& name, const std::vector<Text>& lines) {
     printer.setDocName(name);
     paintLines(printer, lines);
-    return true;
+    return printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
 }
 
 bool QtLogList::WritePdf(const QString& path, const QString& name, const std::vector<Text>& lines) {
-    QPdfWriter pdf(path);
-    pdf.setTitle(name);
-    pdf.setResolution(300);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    paintLines(pdf, lines);
-    return QFile::exists(path);
+    return WritePdfWhole(path, [&](QPdfWriter& pdf) {
+        pdf.setTitle(name);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        paintLines(pdf, lines);
+        return true;
+    });
 }
 
 void QtLogList::ShowWindow(QWidget* owner, const QString& name, const std::vector<Text>& lines) {
     QDialog d(owner);
+    d.setObjectName("ImportLogWindow");
     d.setWindowTitle(name);
     auto* v = new QVBoxLayout(&d);
     // A list over the lines themselves: a line is converted when it comes
@@ -134,15 +135,27 @@ void QtLogList::ShowWindow(QWidget* owner, const QString& name, const std::vecto
     text->setModel(model);
     v->addWidget(text);
     auto* row = new QHBoxLayout;
+    auto* print = new QPushButton(QStringLiteral("Skriv &ut..."), &d);
+    print->setObjectName("printButton");
     auto* pdf = new QPushButton(QStringLiteral("Spara som &PDF..."), &d);
     auto* txt = new QPushButton(QStringLiteral("Spara som &text..."), &d);
     auto* close = new QPushButton(QStringLiteral("&Stäng"), &d);
+    row->addWidget(print);
     row->addWidget(pdf);
     row->addWidget(txt);
     row->addStretch();
     row->addWidget(close);
     v->addLayout(row);
     QObject::connect(close, &QPushButton::clicked, &d, &QDialog::accept);
+    QObject::connect(print, &QPushButton::clicked, &d, [&] {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintDialog ask(&printer, &d);
+        ask.setWindowTitle(QStringLiteral("Skriv ut importloggen"));
+        if (ask.exec() != QDialog::Accepted) return;
+        if (!Print(printer, name, lines))
+            QMessageBox::warning(&d, QStringLiteral("error"),
+                                 QString::fromUtf8("Importloggen kunde inte skrivas ut på ") + printer.printerName());
+    });
     QObject::connect(pdf, &QPushButton::clicked, &d, [&] {
         const QString path = askSavePath(&d, name, "pdf", "PDF|*.pdf|");
         if (!path.isEmpty() && !WritePdf(path, name, lines))

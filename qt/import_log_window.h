@@ -1,6 +1,6 @@
-// Where the import log list goes in the program: a print job on the default
-// printer ("Courier New", bold), or, where no printer is installed, a window
-// that shows the list and saves it as PDF or text.
+// Where the import log list goes in the program: the log window, which
+// shows the list, prints it on a printer the user chooses when asked
+// ("Courier New", bold) and saves it as PDF or text.
 #pragma once
 
 #include <QString>
@@ -8,6 +8,7 @@
 
 #include "exchange/import.h"
 
+class QPrinter;
 class QWidget;
 
 namespace tallux {
@@ -19,9 +20,11 @@ public:
     void line(std::string_view ansi) override { lines_.emplace_back(ansi); }
     void end() override;
 
-    // The list on the printer; false when there is no printer.
-    static bool PrintToDefaultPrinter(const QString& name, const std::vector<Text>& lines);
-    // The window (modal); returns when closed.
+    // The list on a printer; false when it did not reach it.
+    static bool Print(QPrinter& printer, const QString& name, const std::vector<Text>& lines);
+    // The window (modal, object name "ImportLogWindow"; its button
+    // "printButton" asks for the printer with the print dialog); returns
+    // when closed.
     static void ShowWindow(QWidget* owner, const QString& name, const std::vector<Text>& lines);
     // Writes the lines as a PDF page by page in the log font.
     static bool WritePdf(const QString& path, const QString& name, const std::vector<Text>& lines);

@@ -1,8 +1,6 @@
 // tallux: the desktop program.
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QSocketNotifier>
 
 #include <sys/socket.h>
@@ -48,6 +46,7 @@
 #include "printer_catalogue_qt.h"
 #include "print_commands.h"
 #include "program_style.h"
+#include "qt_translations.h"
 #include "giro_commands.h"
 #include "fee_commands.h"
 #include "qt_ui.h"
@@ -98,11 +97,9 @@ int main(int argc, char** argv) {
     // for the window.
     QGuiApplication::setDesktopFileName("tallux");
     qt::InstallProgramStyle();
-    // Qt's own dialogs (file dialogs, standard buttons) in Swedish too.
-    QTranslator qtSwedish;
-    if (qtSwedish.load(QLocale(QLocale::Swedish, QLocale::Sweden), "qt", "_",
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtSwedish);
+    // Qt's own dialogs (file, font, print and page-setup dialogs, standard
+    // buttons) in Swedish too.
+    qt::InstallSwedishQtTexts();
     std::vector<std::string> args(argv + 1, argv + argc);
 
     QtUi ui;

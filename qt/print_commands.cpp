@@ -37,6 +37,7 @@ struct DesktopPrint {
           engine(ctx.ui, host, std::move(pictures)),
           setting(ctx.settings.currentPrint()) {
         engine.setFootText(setting.fottext());
+        host.setUi(&ctx.ui);
     }
     DesktopPrintHost host;
     PrintEngine engine;

@@ -169,6 +169,7 @@ LabelSetupWindow::LabelSetupWindow(LabelSetupDialog& presenter, QWidget* parent)
     sg->addWidget(label(QStringLiteral("Antal k&opior av varje:"), copies, sheet), 4, 0, 1, 2, Qt::AlignRight);
     sg->addWidget(copies, 4, 2);
     sg->addWidget(check(LabelSetupDialog::kBilder, QStringLiteral("B&ilder"), sheet), 4, 3);
+    sg->addWidget(check(LabelSetupDialog::kForhandstitt, QString::fromUtf8("förhan&dstitt"), sheet), 5, 3);
     lay->addWidget(sheet);
 }
 

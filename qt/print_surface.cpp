@@ -1,14 +1,20 @@
 #include "print_surface.h"
 
+#include <cups/cups.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 #include <QStorageInfo>
 #include <algorithm>
+#include <functional>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "driver_settings_qt.h"
 #include "font_qt.h"
@@ -189,31 +195,102 @@ PdfSurface::PdfSurface(QString path, const QPageLayout& layout) : PagedSurface(l
 
 PdfSurface::~PdfSurface() = default;
 
+// The PDF file being written: beside its name until it is whole, and the
+// system's error of the first write that failed.
+class PdfOut : public QSaveFile {
+public:
+    using QSaveFile::QSaveFile;
+    int writeError() const { return error_; }
+
+protected:
+    qint64 writeData(const char* data, qint64 len) override {
+        errno = 0;
+        const qint64 n = QSaveFile::writeData(data, len);
+        if (n != len && error_ == 0) error_ = errno != 0 ? errno : EIO;
+        return n;
+    }
+
+private:
+    int error_ = 0;
+};
+
+namespace {
+
+// A PDF file of this program (its creator is TALLUX).
+bool ourPdf(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = f.read(8);
+    if (!head.startsWith("%PDF-")) return false;
+    f.seek(std::max<qint64>(0, f.size() - 64 * 1024));
+    const QByteArray tail = f.readAll();
+    // QPdfWriter writes the creator as UTF-16 with a byte-order mark.
+    return tail.contains("/Creator (TALLUX)") || tail.contains(QByteArray("\xFE\xFF\0T\0A\0L\0L\0U\0X", 14));
+}
+
+}  // namespace
+
 QPagedPaintDevice* PdfSurface::beginJob(int job, const QString& name) {
     const QString file = PdfJobFile(path_, job);
-    writer_ = std::make_unique<QPdfWriter>(file);
+    out_ = std::make_unique<PdfOut>(file);
+    // Unbuffered: each write reaches the system at once, so its error is seen.
+    if (!out_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        failed(file, errno);
+        out_.reset();
+        return nullptr;
+    }
+    writer_ = std::make_unique<QPdfWriter>(out_.get());
     writer_->setResolution(kPrintDpi);
     writer_->setPageLayout(layout_);
     writer_->setTitle(name);
     writer_->setCreator("TALLUX");
-    files_ << file;
     return writer_.get();
 }
 
+PrintError PdfSurface::failed(const QString& file, int error) {
+    failed_ = file;
+    const QStorageInfo disk(QFileInfo(file).absolutePath());
+    const bool full = error == ENOSPC || error == EFBIG || error == EDQUOT ||
+                      (disk.isValid() && disk.bytesAvailable() < 1024 * 1024);
+    failure_ = full ? PrintError::OutOfDisk : PrintError::General;
+    failureText_ = error == EFBIG   ? QString::fromUtf8("filen blev större än vad som får skrivas")
+                   : full           ? QString::fromUtf8("disken är full")
+                   : error != 0     ? QString::fromLocal8Bit(std::strerror(error))
+                                    : QString::fromUtf8("skrivfel");
+    return failure_;
+}
+
 PrintError PdfSurface::finishJob() {
-    writer_.reset();
-    return QFileInfo(files_.last()).size() > 0 ? PrintError::None : failure();
+    writer_.reset();  // the last page and the file's tail are written now
+    if (!out_) return failure_;
+    const QString file = out_->fileName();
+    // After a write that failed (QPdfWriter does not tell) or a failed
+    // rename the file is not put in place; what was written beside it goes.
+    const int error = out_->writeError();
+    const bool whole = error == 0 && out_->error() == QFileDevice::NoError && out_->commit();
+    const QString text = out_->errorString();
+    if (!whole) out_->cancelWriting();
+    out_.reset();
+    if (!whole) {
+        failed(file, error);
+        if (error == 0 && !text.isEmpty()) failureText_ = text;  // the rename
+        return failure_;
+    }
+    files_ << file;
+    if (PdfJobFile(path_, 1) == file) {
+        // The parts of an earlier, longer output of the same name.
+        for (int job = 2;; ++job) {
+            const QString part = PdfJobFile(path_, job);
+            if (!QFileInfo::exists(part) || !ourPdf(part) || !QFile::remove(part)) break;
+        }
+    }
+    return PrintError::None;
 }
 
 void PdfSurface::afterDrop() {
     writer_.reset();
-    if (!files_.isEmpty()) QFile::remove(files_.takeLast());
-}
-
-PrintError PdfSurface::failure() const {
-    const QStorageInfo disk(QFileInfo(path_).absolutePath());
-    if (disk.isValid() && disk.bytesAvailable() < 1024 * 1024) return PrintError::OutOfDisk;
-    return PrintError::General;
+    if (out_) out_->cancelWriting();
+    out_.reset();  // nothing is put in place
 }
 
 // ------------------------------------------------------------ CUPS printer
@@ -246,8 +323,16 @@ PrintError PrinterSurface::finishJob() {
     switch (printer_->printerState()) {
         case QPrinter::Error: return PrintError::General;
         case QPrinter::Aborted: return PrintError::UserAborted;
-        default: return PrintError::None;
+        default: break;
     }
+    // Qt hands the job to CUPS as the painter ends and keeps no answer; the
+    // answer to that last request is CUPS's own (per thread).
+    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        refusal_ = QString::fromUtf8(cupsLastErrorString());
+        return PrintError::General;
+    }
+    submitted_ = true;
+    return PrintError::None;
 }
 
 void PrinterSurface::dropJob() { printer_->abort(); }
@@ -346,16 +431,27 @@ bool paintAll(const PreviewDocument& doc, QPagedPaintDevice& device, double scal
 
 }  // namespace
 
-bool WritePreviewPdf(const PreviewDocument& doc, const QString& path) {
+bool WritePdfWhole(const QString& path, const std::function<bool(QPdfWriter&)>& paint) {
+    PdfOut out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    bool painted = false;
     {
-        QPdfWriter w(path);
+        QPdfWriter w(&out);
         w.setResolution(kPrintDpi);
+        w.setCreator("TALLUX");
+        painted = paint(w);
+    }
+    if (painted && out.writeError() == 0 && out.error() == QFileDevice::NoError && out.commit()) return true;
+    out.cancelWriting();
+    return false;
+}
+
+bool WritePreviewPdf(const PreviewDocument& doc, const QString& path) {
+    return WritePdfWhole(path, [&doc](QPdfWriter& w) {
         w.setPageLayout(doc.layout);
         w.setTitle(doc.name);
-        w.setCreator("TALLUX");
-        if (!paintAll(doc, w, 1.0)) return false;
-    }
-    return QFileInfo(path).size() > 0;
+        return paintAll(doc, w, 1.0);
+    });
 }
 
 bool PrintPreview(const PreviewDocument& doc, QPrinter& printer) {

@@ -2,9 +2,11 @@
 // inch: a CUPS printer (QPrinter), a PDF file (QPdfWriter, fonts embedded)
 // and the preview, which keeps every page to show, print or save later.
 //
-// A print job of a PDF surface is one file: the first job writes the file
-// named, the following jobs of a long report (one every 25 pages) write
-// NAME_2.pdf, NAME_3.pdf ... beside it.
+// A PDF surface writes one file with every page of the report. It is
+// written beside its name and put in place only when it is whole, so a full
+// disk or a file-size limit leaves no cut file (and an older file of the
+// name as it was). The parts NAME_2.pdf, NAME_3.pdf ... that earlier
+// versions wrote for long reports are removed when NAME.pdf is written.
 #pragma once
 
 #include <QFont>
@@ -13,6 +15,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,13 +32,14 @@ namespace tallux {
 // The page of the print settings: paper and orientation of the driver
 // settings (A4 portrait when they hold none), no margins.
 QPageLayout PageLayoutOf(const UtskrInst& settings);
-// The file of print job n (1, 2, ...) of a PDF output.
+// The name earlier versions gave job n (2, 3, ...) of a long PDF output.
 QString PdfJobFile(const QString& path, int job);
 
 // Fonts and their metrics, shared by every surface.
 class QtSurfaceBase : public Surface {
 public:
     explicit QtSurfaceBase(const QPageLayout& layout);
+    bool splitsLongJobs() const override { return false; }
     int width() const override { return size_.width(); }
     int height() const override { return size_.height(); }
     void setOrigin(int x, int y) override { origin_ = QPoint(x, y); }
@@ -94,23 +98,32 @@ private:
     bool pageOpen_ = false;
 };
 
+class PdfOut;
+
 class PdfSurface final : public PagedSurface {
 public:
     PdfSurface(QString path, const QPageLayout& layout);
     ~PdfSurface() override;
-    // The files written so far.
+    // The file once it is written whole.
     const QStringList& files() const { return files_; }
+    // The file that could not be written whole (and is not there), and why.
+    const QString& failedFile() const { return failed_; }
+    const QString& failureText() const { return failureText_; }
 
 protected:
     QPagedPaintDevice* beginJob(int job, const QString& name) override;
     PrintError finishJob() override;
     void dropJob() override {}
     void afterDrop() override;
-    PrintError failure() const override;
+    PrintError failure() const override { return failure_; }
 
 private:
+    PrintError failed(const QString& file, int error);
     QString path_;
     QStringList files_;
+    QString failed_, failureText_;
+    PrintError failure_ = PrintError::General;
+    std::unique_ptr<PdfOut> out_;
     std::unique_ptr<QPdfWriter> writer_;
 };
 
@@ -122,6 +135,10 @@ public:
     ~PrinterSurface() override;
     bool ok() const;
     QPrinter& printer() { return *printer_; }
+    // What CUPS answered when it did not take a job (empty when it took
+    // them all), and whether a job reached the queue.
+    const QString& refusal() const { return refusal_; }
+    bool submitted() const { return submitted_; }
 
 protected:
     QPagedPaintDevice* beginJob(int job, const QString& name) override;
@@ -130,6 +147,8 @@ protected:
 
 private:
     std::unique_ptr<QPrinter> printer_;
+    QString refusal_;
+    bool submitted_ = false;
 };
 
 // What the preview keeps of a report: the page size, the fonts and every
@@ -174,6 +193,10 @@ private:
     std::shared_ptr<PreviewDocument> doc_;
     bool open_ = false;
 };
+
+// A PDF file written by paint, put in place only when every byte of it was
+// written (an older file of the name stays otherwise); false then.
+bool WritePdfWhole(const QString& path, const std::function<bool(QPdfWriter&)>& paint);
 
 // Prints or writes a preview's pages: to a PDF file, or to a printer.
 bool WritePreviewPdf(const PreviewDocument& doc, const QString& path);

@@ -14,6 +14,8 @@ PACKAGES=(
   locales
   dpkg-dev lintian desktop-file-utils
   libqrencode-dev zbar-tools
+  # lrelease: Swedish texts for Qt's print dialogs
+  qt6-l10n-tools
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "ui/ui.h"
+#include "store/text.h"
 #include "store/version.h"
 #include "print/printer_catalogue.h"
 #include "print/utskrinst_layout.h"
@@ -511,6 +512,29 @@ bool Settings::SaveSettings() {
                        Text("Kan ej spara konfigurationsfilen "_ansi) + inQuotes(path_) +
                            Text(". Inställningarna från denna körning går förlorade."_ansi));
     return ok;
+}
+
+bool Settings::ReadLabelSetting(int k, EtikettInst& out) {
+    if (!validSetting(k)) return false;
+    if (k == block_.aktuellEtikett()) {
+        out = label_;
+        return true;
+    }
+    return readAt(LabelBlockOffset(k), out.bytes().data(), EtikettInst::kSize);
+}
+
+EtikettInst Settings::GiroFormSetup(Text& note) {
+    note.clear();
+    if (IsGiroFormLayout(label_)) return label_;
+    const Text giro = EtikettInst::presetName(EtikettInst::kGiroPreset);
+    EtikettInst out;
+    bool found = false;
+    for (int k = 1; k <= kSettingCount && !found; ++k)
+        found = TrimRight(block_.etikettNamn(k)) == giro && ReadLabelSetting(k, out) && IsGiroFormLayout(out);
+    if (!found) EtikettInst::buildPreset(EtikettInst::kGiroPreset, out, printers_, ui_);
+    note = Text("Giroblanketterna skrivs med etikettinställningen \""_ansi) + giro + "\"; den aktuella \"" +
+           TrimRight(currentLabelName()) + Text("\" är inte gjord för giroblanketter."_ansi);
+    return out;
 }
 
 bool Settings::SelectLabelSetting(int k) {

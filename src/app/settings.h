@@ -193,6 +193,14 @@ public:
     // Make setting k (1..10) current, writing the old one to the file first.
     // False for k outside 1..10.
     bool SelectLabelSetting(int k);
+    // Label setting k as stored, without making it current (the current one
+    // as it stands); false when it cannot be read.
+    bool ReadLabelSetting(int k, EtikettInst& out);
+    // The label setting giro forms print into: the current one when it is a
+    // giro-form layout, otherwise the setting named "Giroblanketter" (or
+    // that preset when none is named so); `note` then says so for the
+    // status line, and is empty when the current one is taken.
+    EtikettInst GiroFormSetup(Text& note);
     bool SelectPrintSetting(int k);
     // The directory chooser of button "Databibliotek": true when a directory
     // was chosen. In every case the data directory becomes the slot's.

@@ -76,6 +76,7 @@ public:
 
     // The name of preset k (1..10), ANSI; empty outside 1..10.
     static Text presetName(int k);
+    static constexpr int kGiroPreset = 10;  // "Giroblanketter"
     // Label preset k (1..10): the layout, fonts and copies of the preset on
     // the system's default printer. Returns the preset's name.
     static Text buildPreset(int k, EtikettInst& out, PrinterCatalogue& printers, Ui& ui);
@@ -85,5 +86,11 @@ private:
     void put(std::size_t off, int16_t v);
     std::array<uint8_t, kSize> bytes_;
 };
+
+// A setup whose cell holds a whole giro form (185 x 101.8 mm, one across),
+// as "Giroblanketter"; the address-label sheets are not.
+inline bool IsGiroFormLayout(const EtikettInst& e) {
+    return e.antalIBredd() == 1 && e.bredd() >= 1800 && e.hojd() >= 1000;
+}
 
 }  // namespace tallux

@@ -56,6 +56,7 @@ LabelSetupDialog::LabelSetupDialog(EtikettInst& setup, Text& name, PrinterSettin
     // Every stored value fits its field, so a value left alone is never cut.
     for (const Measure& s : measures) addNumber16(s.ctl, utf8ToAnsi(s.help), s.negative ? INT16_MIN : 0, INT16_MAX);
     addFlag(kBilder, "Fyll sista arket med avslutningsbilder"_ansi);
+    addFlag(kForhandstitt, "Visa etiketterna och giroblanketterna på skärmen i stället för på skrivaren"_ansi);
 
     bool blank = true;
     for (int ctl = kFirstNumber; ctl <= kLastNumber; ++ctl)
@@ -69,6 +70,7 @@ LabelSetupDialog::LabelSetupDialog(EtikettInst& setup, Text& name, PrinterSettin
     // A blank setup takes the numbers shown even when they are left as they are.
     if (blank) opened_.fill(INT32_MIN);
     setFlag(kBilder, copy_.bilder());
+    setFlag(kForhandstitt, copy_.printer().forhandstitt());
     showPrinter();
 }
 
@@ -80,6 +82,7 @@ OkResult LabelSetupDialog::validate() {
         put(copy_, ctl, static_cast<int16_t>(v));
     }
     copy_.setBilder(flag(kBilder));
+    copy_.printer().setForhandstitt(flag(kForhandstitt));
     setup_ = copy_;
     name_ = text(kNamn);
     tellName(name_);

@@ -1,8 +1,9 @@
 // The label settings dialog DLG_ETIKETT ("Etikettinställning") on the
 // current label setup: the base's name, printer and fonts, the sheet's
 // measures 102..109 (tenths of a millimetre; 102 "toppmarginal" and 106
-// "vänstermarginal" may be negative), 110 "Antal kopior av varje:" and 111
-// "Bilder". Nothing changes in the settings until "&Klart".
+// "vänstermarginal" may be negative), 110 "Antal kopior av varje:", 111
+// "Bilder" and 120 "förhandstitt" (the sheets on the screen). Nothing
+// changes in the settings until "&Klart".
 #pragma once
 
 #include <array>
@@ -16,7 +17,7 @@ class LabelSetupDialog : public PrinterSettingsDialog {
 public:
     static constexpr int kToppmarginal = 102, kBredd = 103, kAntalIBredd = 104, kDelningXLed = 105;
     static constexpr int kVanstermarginal = 106, kHojd = 107, kAntalIHojdled = 108, kDelningYLed = 109;
-    static constexpr int kKopior = 110, kBilder = 111;
+    static constexpr int kKopior = 110, kBilder = 111, kForhandstitt = 120;
     static constexpr int kFirstNumber = 102, kLastNumber = 110;
 
     // The setup, its name, and where "&Klart" stores them.

@@ -71,13 +71,17 @@ bool SheetPrinter::StartSheet(std::string_view title, EtikettInst& setup, const 
     row_ = 1;
     column_ = 0;
     printed_ = 0;
+    textLabels_ = 0;
     lastFit_ = true;
     // The printer and fonts are the label setup's; the rest of the block
     // (the closing pictures) is the print setting's.
     UtskrInst u = printSetting;
     std::memcpy(u.bytes().data(), setup.bytes().data() + EtikettInst::kPrinter, PrinterBlock::kSize);
     u.printer().setKolumner(1);
+    // The labels measure their texts; their faces stay as they are set.
+    pr_.setFixedPitchColumns(false);
     open_ = pr_.prinit(title.substr(0, 31), u);
+    pr_.setFixedPitchColumns(true);
     if (open_) setupSurface();
     return open_;
 }
@@ -192,6 +196,7 @@ void SheetPrinter::DrawLabel(const Label& label, const SheetRect& cell) {
     if (text.empty()) return;
     text = text.substr(0, kLabelTextMax);
     ++printed_;
+    ++textLabels_;
     pr_.prstatus(3, "Antal :" + IntRight(printed_, 3));
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
 
@@ -213,6 +218,12 @@ void SheetPrinter::DrawLabel(const Label& label, const SheetRect& cell) {
 }
 
 void SheetPrinter::FitText(std::string_view text, const SheetRect& box, bool rightAligned) {
+    // A text's final line break ends its last line; it starts no empty one
+    // that would make the text need a smaller font.
+    if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n")
+        text.remove_suffix(2);
+    else if (!text.empty() && text.back() == '\n')
+        text.remove_suffix(1);
     if (text.empty()) return;
     const int left = SheetToDevice(box.left), top = SheetToDevice(box.top);
     const int width = SheetToDevice(box.right) - left, height = SheetToDevice(box.bottom) - top;

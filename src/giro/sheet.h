@@ -94,6 +94,8 @@ public:
     int column() const { return column_; }
     int copies() const { return copies_; }
     int labelsPrinted() const { return printed_; }
+    // Of them the labels of text (the pictures left out).
+    int textLabelsPrinted() const { return textLabels_; }
 
 private:
     // Text measured and drawn in device units.
@@ -113,7 +115,7 @@ private:
     EtikettInst saved_;
     UtskrInst printSetting_;
     bool open_ = false;
-    int copies_ = 1, sheet_ = 1, row_ = 1, column_ = 0, printed_ = 0;
+    int copies_ = 1, sheet_ = 1, row_ = 1, column_ = 0, printed_ = 0, textLabels_ = 0;
     bool lastFit_ = true;
 };
 

@@ -25,6 +25,7 @@ PrintEngine::PrintEngine(Ui& ui, PrintHost& host, PictureSource pictures)
 PrintEngine::~PrintEngine() {
     if (handler_) TerminationHandlers::instance().remove(kTerminationName);
     if (surface_) host_.releaseSurface(std::move(surface_), preview_);
+    if (held_) host_.releaseSurface(std::move(held_), preview_);
 }
 
 // ------------------------------------------------------------ fonts
@@ -201,7 +202,7 @@ void PrintEngine::prnewpage(bool drawFooter, bool continues, std::string_view ti
         prtext(second);
     }
     prfontpop();
-    const bool split = continues && page_ % kPagesPerJob == 0;
+    const bool split = continues && page_ % kPagesPerJob == 0 && surface_ && surface_->splitsLongJobs();
     if (!continues) prfontpop();  // the base font of prinit
     if (preview_) {
         // The preview's own page break; no printer is involved.
@@ -214,7 +215,7 @@ void PrintEngine::prnewpage(bool drawFooter, bool continues, std::string_view ti
         report(startDoc(), "startdoc pagebreak");
     }
     if (!continues) {
-        report(call(&Surface::endDoc), "enddoc");
+        if (!bound_) report(call(&Surface::endDoc), "enddoc");
         return;
     }
     setOrigin();
@@ -242,7 +243,7 @@ void PrintEngine::prnewsheet(std::string_view newJob) {
     } else {
         report(call(&Surface::newFrame), "newframe");
     }
-    if (!newJob.empty()) {
+    if (!newJob.empty() && surface_->splitsLongJobs()) {
         docName_ = Text(newJob.substr(0, 32));
         report(call(&Surface::endDoc), "enddoc");
         report(startDoc(), "startdoc pagebreak");
@@ -320,6 +321,33 @@ void PrintEngine::prstatus(int k, std::string_view text) {
 
 // ------------------------------------------------------------ start and end
 
+Text PrintEngine::MonospacedFaceFor(const FontRequest& r) {
+    const Text face = UpperText(r.face);
+    const bool sans = (r.pitchAndFamily & 0xF0) == kFamilySwiss || face.find("ARIAL") != Text::npos ||
+                      face.find("SANS") != Text::npos || face.find("SWIS") != Text::npos ||
+                      face.find("HELVETICA") != Text::npos || face.find("VERDANA") != Text::npos;
+    return sans ? Text("DejaVu Sans Mono") : Text("Liberation Mono");
+}
+
+// A font of the settings; a proportional one that carries columns becomes
+// its monospaced twin: the same cell, the same average character width.
+int PrintEngine::createReportFont(const FontDesc& desc, double scale, bool columns) {
+    const FontRequest r = FontRequestOf(desc, scale);
+    const int font = surface_->createFont(r);
+    if (!columns || !fixedColumns_) return font;
+    surface_->selectFont(font);
+    FontMetrics m;
+    if (!surface_->metrics(m) || m.avgCharWidth <= 0 || m.height <= 0) return font;
+    // Fixed pitch already when a narrow and a wide letter take the same room.
+    if (surface_->textWidth("iiiiiiiiii") == surface_->textWidth("MMMMMMMMMM")) return font;
+    FontRequest mono = r;
+    mono.face = MonospacedFaceFor(r);
+    mono.pitchAndFamily = kPitchFixed | kFamilyModern;
+    mono.height = m.height;
+    mono.width = m.avgCharWidth;
+    return surface_->createFont(mono);
+}
+
 bool PrintEngine::prinit(std::string_view title, const UtskrInst& settings) {
     settings_ = settings;
     title_ = Text(title.substr(0, 32));
@@ -341,12 +369,27 @@ bool PrintEngine::prinit(std::string_view title, const UtskrInst& settings) {
     preview_ = pb.forhandstitt();
     deviceText_ = (pb.driver() + "," + pb.device() + "," + pb.utenhet()).substr(0, 160);
 
-    surface_ = host_.openSurface(settings_, preview_, docName_);
+    if (bound_ && boundAborted_) {
+        // Cancelled earlier in the same document: nothing more is printed.
+        partName_.clear();
+        handler_ = true;
+        TerminationHandlers::instance().add(kTerminationName, [this] { prexit(true); });
+        return false;
+    }
+    const bool reused = held_ != nullptr;
+    if (reused) {
+        surface_ = std::move(held_);
+        dialog_ = heldDialog_;
+    } else {
+        if (!partName_.empty()) host_.nextPartName(partName_);
+        surface_ = host_.openSurface(settings_, preview_, docName_);
+    }
+    partName_.clear();
     if (!surface_) {
-        ShowAnsiMessage(ui_, 200, "Kan ej skapa device context");
+        if (!host_.openTold()) ShowAnsiMessage(ui_, 200, "Kan ej skapa device context");
     } else {
         host_.enableParent(false);
-        if (!preview_) {
+        if (!preview_ && !reused) {
             dialog_ = host_.dialogOpen();
             if (dialog_) host_.dialogText(kDeviceText, deviceText_);
             report(startDoc(), "startdoc init");
@@ -357,10 +400,13 @@ bool PrintEngine::prinit(std::string_view title, const UtskrInst& settings) {
         left_ = rounded(w * 0.075);
         top_ = rounded(h * 0.05);
         setOrigin();
-        PrinterBlock p = settings_.printer();
-        fonts_ = {surface_->createFont(FontRequestOf(p.storFont(), scale)),
-                  surface_->createFont(FontRequestOf(p.mellanFont(), scale)),
-                  surface_->createFont(FontRequestOf(p.litenFont(), scale))};
+        if (reused) {
+            fonts_ = heldFonts_;  // the same settings, the same fonts
+        } else {
+            PrinterBlock p = settings_.printer();
+            fonts_ = {createReportFont(p.storFont(), scale, false), createReportFont(p.mellanFont(), scale, true),
+                      createReportFont(p.litenFont(), scale, true)};
+        }
     }
     handler_ = true;
     TerminationHandlers::instance().add(kTerminationName, [this] { prexit(true); });
@@ -386,14 +432,46 @@ void PrintEngine::prexit(bool withoutFooter) {
     if (surface_) prnewpage(!withoutFooter, false, "");
     if (savefontc_ != 0) ShowAnsiMessage(ui_, 200, IntRight(savefontc_, 3) + " savefontc<>0 prexit");
     savefontc_ = 0;
+    heldFonts_ = fonts_;
     fonts_ = {};
     current_ = 0;
+    if (bound_ && aborted_) boundAborted_ = true;
+    if (bound_ && surface_ && !aborted_) {
+        // The document goes on with the next report.
+        host_.enableParent(true);
+        heldDialog_ = dialog_;
+        dialog_ = false;
+        held_ = std::move(surface_);
+        return;
+    }
     if (!aborted_) {
         host_.enableParent(true);
         if (dialog_) host_.dialogClose();
     }
     dialog_ = false;
     if (surface_) host_.releaseSurface(std::move(surface_), preview_);
+}
+
+void PrintEngine::bindReports() {
+    bound_ = true;
+    boundAborted_ = false;
+    heldDialog_ = false;
+}
+
+void PrintEngine::unbindReports() {
+    bound_ = false;
+    boundAborted_ = false;
+    if (!held_) return;
+    surface_ = std::move(held_);
+    dialog_ = heldDialog_;
+    heldDialog_ = false;
+    report(call(&Surface::endDoc), "enddoc");
+    if (!aborted_) {
+        host_.enableParent(true);
+        if (dialog_) host_.dialogClose();
+    }
+    dialog_ = false;
+    host_.releaseSurface(std::move(surface_), preview_);
 }
 
 // ------------------------------------------------------------ closing pictures

@@ -46,6 +46,13 @@ public:
     // window is then gone).
     virtual bool dialogCancelled() { return false; }
     virtual void dialogClose() {}
+    // True when the last openSurface that gave nothing has already told the
+    // user why (a queue that takes no jobs) or the user chose not to print
+    // (the save dialog of the PDF printer was cancelled).
+    virtual bool openTold() { return false; }
+    // The name of the report about to open, when its command writes several
+    // documents (Anmälningsbrev: date and name of the competition).
+    virtual void nextPartName(std::string_view /*ansi*/) {}
 };
 
 // Where closing pictures come from: the program's picture resources by
@@ -67,6 +74,16 @@ public:
     ~PrintEngine();
     PrintEngine(const PrintEngine&) = delete;
     PrintEngine& operator=(const PrintEngine&) = delete;
+
+    // Whether the report fonts 'N' and 'S' of a setting whose face is
+    // proportional are drawn in a monospaced twin of the same character cell
+    // and the same average character width, so that what prtab places at a
+    // character position stands in one column down the page (on by default;
+    // the sheet printer, which measures its texts, turns it off).
+    void setFixedPitchColumns(bool on) { fixedColumns_ = on; }
+    // The face of that twin: a sans-serif face gets a sans-serif monospace,
+    // the others a serif one.
+    static Text MonospacedFaceFor(const FontRequest& request);
 
     // The footer text of every page (Fottext of the print setting in use).
     void setFootText(std::string_view ansi) { footText_ = Text(ansi.substr(0, 64)); }
@@ -106,6 +123,30 @@ public:
     // that name. The font stack and the origin are the caller's.
     void prnewsheet(std::string_view newJob);
 
+    // Several reports as one document (the full entry report: a report for
+    // each member): while bound, prexit ends the report's last page but keeps
+    // the print job, the surface and the progress window, and the next
+    // prinit goes on with them on a new page; unbind ends the job, and the
+    // preview then shows every page at once. After a Cancel the reports that
+    // follow open nothing.
+    void bindReports();
+    void unbindReports();
+    bool bound() const { return bound_; }
+    class Binder {
+    public:
+        explicit Binder(PrintEngine& pr) : pr_(pr) { pr_.bindReports(); }
+        ~Binder() { pr_.unbindReports(); }
+        Binder(const Binder&) = delete;
+        Binder& operator=(const Binder&) = delete;
+
+    private:
+        PrintEngine& pr_;
+    };
+    // The name of the next report's document when a command writes several
+    // (an entry letter for each competition); the host may name its file
+    // after it. It holds for one prinit.
+    void setPartName(std::string_view ansi) { partName_ = Text(ansi); }
+
     // Places one picture of w x h pixels so that `across` of them fill a
     // column; false when it finds no place below the current text line.
     bool prplacepicture(int across, const Bitmap& bitmap);
@@ -140,6 +181,7 @@ private:
     void prnextcol(std::string_view title);
     void prnewpage(bool drawFooter, bool continues, std::string_view title);
     void setOrigin();
+    int createReportFont(const FontDesc& desc, double scale, bool columns);
     // A printer call's outcome told to the user under its step name.
     void report(PrintError e, std::string_view step);
     PrintError call(PrintError (Surface::*fn)());
@@ -153,6 +195,10 @@ private:
     Text footText_;
 
     std::unique_ptr<Surface> surface_;
+    std::unique_ptr<Surface> held_;  // a bound document between its reports
+    bool bound_ = false, heldDialog_ = false, boundAborted_ = false;
+    bool fixedColumns_ = true;
+    Text partName_;
     UtskrInst settings_;
     bool preview_ = false;
     bool dialog_ = false;
@@ -167,6 +213,7 @@ private:
     int page_ = 1;
 
     std::array<int, 3> fonts_{};  // 'B', 'N', 'S'
+    std::array<int, 3> heldFonts_{};
     int current_ = 0;
     FontMetrics metrics_{};
     FontMetrics small_{};

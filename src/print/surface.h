@@ -60,6 +60,11 @@ public:
     virtual PrintError newFrame() = 0;
     virtual PrintError endDoc() = 0;
     virtual void abortDoc() = 0;
+    // Whether a long report reaches this surface as print jobs of 25 pages
+    // (and a sheet print as a job every eight sheets), or as one job. A PDF
+    // file and the preview are one document, and a CUPS queue takes a long
+    // job as well as short ones.
+    virtual bool splitsLongJobs() const { return true; }
 };
 
 }  // namespace tallux

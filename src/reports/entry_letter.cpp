@@ -1,5 +1,6 @@
 #include "reports/entry_letter.h"
 
+#include <optional>
 #include <string>
 
 #include "competitions/competition_source.h"
@@ -286,6 +287,8 @@ Text EndLine(int colChars) {
 
 bool PrintEntryLetter(PrintEngine& pr, const UtskrInst& settings, const InfoRec& club, const AnmRec& a,
                       const LagRec* team, MemberSource& members, int32_t count, int32_t of, LetterTotals* totals) {
+    // Each letter is a document of its own, named after its competition.
+    pr.setPartName(TrimRight(a.CompDate()) + " " + TrimRight(a.CompName()));
     const bool opened = pr.prinit(kTitle, settings);
     if (opened) {
         LetterTotals t;
@@ -346,6 +349,9 @@ int32_t PrintEntryLetters(PrintEngine& pr, const UtskrInst& settings, Ui& ui, co
                           const std::vector<int32_t>& recNos) {
     int32_t printed = 0;
     const auto n = static_cast<int32_t>(recNos.size());
+    // On the screen the letters are one preview, not a window each.
+    std::optional<PrintEngine::Binder> onePreview;
+    if (settings.printer().forhandstitt()) onePreview.emplace(pr);
     for (int32_t i = 0; i < n; ++i) {
         AnmRec a;
         if (!competitions.ReadCompetitionByNumber(recNos[static_cast<std::size_t>(i)], a)) break;

@@ -116,6 +116,9 @@ EntryFacts PrintCompetitionEntry(PrintEngine& pr, bool print, const AnmRec& a, c
 EntryTotals PrintEntryStatistics(PrintEngine& pr, const UtskrInst& settings, Ui& ui, const InfoRec& club,
                                  CompetitionSource& competitions, MemberSource& members,
                                  const std::vector<int32_t>& recNos, int mode, bool* cancelledOut) {
+    // The members' reports and the summary are one document: one preview,
+    // one PDF file, one print job.
+    PrintEngine::Binder oneDocument(pr);
     if (mode == 2) mode = kFullEntryReport;
     EntryTotals t;
     bool cancelled = false;

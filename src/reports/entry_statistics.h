@@ -1,7 +1,8 @@
 // The chosen members' individual entries across the year's competitions:
-// the full entry report (a print job per member with entries, mode 1), the
+// the full entry report (a report per member with entries, mode 1), the
 // member list with the number of entries (mode 3) and the statistics alone
-// (mode 0), each ending with the summary "sammanställning".
+// (mode 0), each ending with the summary "sammanställning"; all of it one
+// document.
 #pragma once
 
 #include <array>

@@ -81,3 +81,34 @@ TEST(CupsPrint, AMemberListPrintsOnACupsPdfQueue) {
     EXPECT_NE(text.find("\"medlemsrapport\" forts..."), std::string::npos);
     EXPECT_NE(text.find("Antal utskrivna medlemmar: 40"), std::string::npos);
 }
+
+TEST(CupsPrint, AQueueThatRejectsJobsIsAFailureAndAStoppedOneKeepsTheJob) {
+    PrivateCups cups;
+    if (cups.started == 77) GTEST_SKIP() << "cupsd kan inte startas här: " << test::readBytes(cups.dir / "start.log");
+    ASSERT_EQ(cups.started, 0) << test::readBytes(cups.dir / "start.log");
+    test::TempDir work;
+    const std::string data = test::MakePrintData(work, 8);
+    const std::string env = "PATH=$PATH:/usr/sbin CUPS_SERVER=" + cups.server() + " ";
+    const auto print = [&] {
+        return test::RunCommand(env + test::CliWithoutDisplay() + " print memberlist-all --data " + data +
+                                " --club 1 --printer " + cups.queue + " 2>" + (work / "err.txt"));
+    };
+    ASSERT_EQ(test::RunCommand(env + "cupsreject -h " + cups.server() + " " + cups.queue).status, 0);
+    const auto refused = print();
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(test::readBytes(work / "err.txt").find("Skrivaren \"" + cups.queue + "\" tar inte emot utskrifter"),
+              std::string::npos)
+        << test::readBytes(work / "err.txt");
+    EXPECT_EQ(test::RunCommand(env + "lpstat -h " + cups.server() + " -o " + cups.queue).out, "");
+
+    ASSERT_EQ(test::RunCommand(env + "cupsaccept -h " + cups.server() + " " + cups.queue).status, 0);
+    ASSERT_EQ(test::RunCommand(env + "cupsdisable -h " + cups.server() + " " + cups.queue).status, 0);
+    const auto stopped = print();
+    EXPECT_EQ(stopped.status, 0) << test::readBytes(work / "err.txt");
+    EXPECT_NE(stopped.out.find("medlemsrapport: 8 medlemmar, skrivaren " + cups.queue), std::string::npos);
+    EXPECT_NE(test::readBytes(work / "err.txt").find("är stoppad: utskriften väntar i kön"), std::string::npos)
+        << test::readBytes(work / "err.txt");
+    EXPECT_NE(test::RunCommand(env + "lpstat -h " + cups.server() + " -o " + cups.queue).out.find(cups.queue + "-"),
+              std::string::npos);
+}

@@ -39,12 +39,15 @@ struct CliReports : ::testing::Test {
     std::string err() { return test::readBytes(work / "err.txt"); }
 };
 
-TEST_F(CliReports, EntryLettersAreOnePdfPerCompetitionWithTheAmountToPay) {
+TEST_F(CliReports, EntryLettersAreOnePdfPerCompetitionNamedAfterItWithTheAmountToPay) {
     const std::string pdf = work / "brev.pdf";
+    const std::string firstFile = work / "brev-24-05-23-Varsprinten.pdf", secondFile = work / "brev-24-09-10-Stafetten.pdf";
     const auto r = run("print entryletter --year 1 --pdf " + pdf);
     ASSERT_EQ(r.status, 0) << err();
-    EXPECT_NE(r.out.find("anmälan: 2 brev"), std::string::npos) << r.out;
-    const std::string first = test::PdfText(pdf), second = test::PdfText(work / "brev-2.pdf");
+    // Every file listed, each on a line of its own.
+    EXPECT_EQ(r.out, "anmälan: 2 brev:\n  " + firstFile + "\n  " + secondFile + "\n");
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    const std::string first = test::PdfText(firstFile), second = test::PdfText(secondFile);
     EXPECT_NE(first.find("Anmälan: \"OK Tälje\""), std::string::npos);
     EXPECT_NE(first.find("Vårsprinten"), std::string::npos);
     // 456.88 of the categories, 30.83 of extra fees and 20.00 for the result list.
@@ -56,10 +59,15 @@ TEST_F(CliReports, EntryLettersAreOnePdfPerCompetitionWithTheAmountToPay) {
     // One competition by its date.
     const auto one = run("print entryletter --year 1 --competition 24-09-10 --pdf " + (work / "ett.pdf"));
     ASSERT_EQ(one.status, 0) << err();
-    EXPECT_NE(test::PdfText(work / "ett.pdf").find("Stafetten"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(work / "ett-2.pdf"));
+    EXPECT_NE(test::PdfText(work / "ett-24-09-10-Stafetten.pdf").find("Stafetten"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(work / "ett-24-05-23-Varsprinten.pdf"));
     EXPECT_NE(run("print entryletter --year 1 --competition 24-01-01 --pdf " + (work / "x.pdf")).status, 0);
     EXPECT_NE(err().find("ingen tävling 24-01-01"), std::string::npos);
+    // The date field's two trailing characters are a date as iof and write take it.
+    EXPECT_EQ(run("print entryletter --year 1 --competition 24-01-01AA --pdf " + (work / "x.pdf")).status, 1);
+    EXPECT_NE(err().find("ingen tävling 24-01-01AA"), std::string::npos) << err();
+    EXPECT_EQ(run("print entryletter --year 1 --competition 24-01-01AAA --pdf " + (work / "x.pdf")).status, 2);
+    EXPECT_EQ(run("print entryletter --year 1 --competition '24-01-01 A' --pdf " + (work / "x.pdf")).status, 2);
 }
 
 TEST_F(CliReports, TheResultsExchangeAsHtmlTaggedTextAndPrintedList) {
@@ -91,3 +99,39 @@ TEST_F(CliReports, BadgesAndTheClassControl) {
 }
 
 }  // namespace
+
+namespace {
+
+// The left or right edge of each word of the PDF that is one of these, as
+// pdftotext places it.
+std::vector<double> edges(const std::string& pdf, const std::vector<std::string>& words, bool right) {
+    const std::string xml = test::RunCommand("pdftotext -bbox '" + pdf + "' -").out;
+    std::vector<double> v;
+    for (const std::string& w : words) {
+        const std::size_t at = xml.find(">" + w + "</word>");
+        if (at == std::string::npos) continue;
+        const std::size_t start = xml.rfind("<word", at);
+        const std::string key = right ? "xMax=\"" : "xMin=\"";
+        const std::size_t k = xml.find(key, start);
+        v.push_back(std::stod(xml.substr(k + key.size())));
+    }
+    return v;
+}
+
+}  // namespace
+
+TEST_F(CliReports, ColumnsStandStraightInTheProportionalDefaultSetting) {
+    // "bitstream.stående" (Swis721 BT, a proportional face): what the
+    // reports place at a character position stands in one column.
+    const std::string list = work / "lista.pdf";
+    ASSERT_EQ(run("print memberlist-all --setting 1 --pdf " + list).status, 0) << err();
+    EXPECT_NE(err().find("förinställningen \"bitstream.stående\""), std::string::npos) << err();
+    const auto firstNames = edges(list, {"Bo", "Håkan", "Åsa", "Märta", "Örjan"}, false);
+    ASSERT_EQ(firstNames.size(), 5u);
+    for (double x : firstNames) EXPECT_NEAR(x, firstNames[0], 0.05);
+    const std::string letter = work / "brev.pdf";
+    ASSERT_EQ(run("print entryletter --year 1 --competition 24-05-23 --setting 1 --pdf " + letter).status, 0) << err();
+    const auto fees = edges(work / "brev-24-05-23-Varsprinten.pdf", {"100.50", "150.75", "50.25", "75.38", "80.00"}, true);
+    ASSERT_EQ(fees.size(), 5u);
+    for (double x : fees) EXPECT_NEAR(x, fees[0], 0.05);
+}

@@ -32,16 +32,16 @@ TEST(CliSheets, MemberLabelsBecomeAPdfOfLabelSheets) {
                                     " --club 1 --pdf " + pdf + " 2>" + (work / "err.txt"));
     ASSERT_EQ(r.status, 0) << test::readBytes(work / "err.txt");
     // 30 members, a heading and a count label on sheets of 24: two sheets,
-    // the second in the next print job (its own file).
-    EXPECT_NE(r.out.find("labels-members: 30 etiketter, 2 ark"), std::string::npos) << r.out;
-    EXPECT_EQ(test::PdfPages(pdf), 1);
-    const std::string second = work / "etiketter_2.pdf";
-    EXPECT_EQ(test::PdfPages(second), 1);
+    // one file; the summary counts every label.
+    EXPECT_NE(r.out.find("labels-members: 32 etiketter (30 medlemmar), 2 ark, " + pdf), std::string::npos)
+        << r.out;
+    EXPECT_EQ(test::PdfPages(pdf), 2);
+    EXPECT_FALSE(std::filesystem::exists(work / "etiketter_2.pdf"));
     const std::string text = test::PdfText(pdf);
     EXPECT_NE(text.find("Adresser. .."), std::string::npos);
     EXPECT_NE(text.find("OK Tälje"), std::string::npos);
     EXPECT_NE(text.find("Åkesson Åsa"), std::string::npos);
-    EXPECT_NE(test::PdfText(second).find("Utskrivna etiketter: 30 [ 30]"), std::string::npos);
+    EXPECT_NE(text.find("Utskrivna etiketter: 30 [ 30]"), std::string::npos);
 }
 
 TEST(CliSheets, MembershipFeeFormsNeedThePayeeAndPrintOnePerMember) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "competitions/competition_source.h"
@@ -125,6 +126,29 @@ TEST_F(GiroForms, BankgiroAmountsAreRightAlignedAndTextBlocksCentred) {
     ASSERT_EQ(message.size(), 2u);
     EXPECT_EQ(message[0]->x, message[1]->x);  // lines left-aligned among themselves
     EXPECT_EQ(message[1]->y - message[0]->y, 66);
+}
+
+TEST_F(GiroForms, TheSendersFinalLineBreakIsNoLineOfItsOwn) {
+    // Three lines and a final break: measured as three, the large font fits
+    // every box (measured as four it took the medium font on P and B and the
+    // small one on N).
+    for (const auto& [kind, box, height] : {std::tuple{'P', SheetRect{1150, 380, 1930, 600}, 66},
+                                            std::tuple{'B', SheetRect{200, 540, 1100, 760}, 66},
+                                            std::tuple{'N', SheetRect{110, 420, 1110, 600}, 66}}) {
+        SetUp();
+        GiroRec g{};
+        g.setSender(A("Per Åberg\r\nGatan 1\r\n123 45 Orten\r\n"));
+        ASSERT_TRUE(sheet->StartSheet("t", setup, printSetting));
+        giro::PrintGiroForm(*sheet, g, kind);
+        sheet->EndSheet();
+        const auto lines = in(box);
+        ASSERT_EQ(lines.size(), 3u) << kind;
+        for (const Op* op : lines) EXPECT_EQ(op->fontHeight, height) << kind << " " << op->text;
+        // Centred as three lines: as much room above the first as below the last.
+        const SheetRect cell = LabelCell(setup, 1, 1);
+        const int top = SheetToDevice(cell.top + box.top), bottom = SheetToDevice(cell.top + box.bottom);
+        EXPECT_LE(std::abs((lines[0]->y - top) - (bottom - (lines[2]->y + height))), 1) << kind;
+    }
 }
 
 struct Series : GiroForms {

@@ -1,7 +1,12 @@
 // The printers of a real CUPS scheduler: a private cupsd on a free port with
 // one queue whose device URI holds a comma, listed, chosen as the default,
 // its settings read and its driver options handed back to a QPrinter.
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QListView>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
@@ -19,6 +24,11 @@
 #include "print/printer_catalogue.h"
 #include "print/utskrinst.h"
 #include "printer_catalogue_qt.h"
+#include "print/engine.h"
+#include "import_log_window.h"
+#include "print_host.h"
+#include "print_surface.h"
+#include "store/ansi.h"
 
 using namespace tallux;
 
@@ -160,7 +170,102 @@ private slots:
         QVERIFY(DriverSettingsOf(other).resolution != 1200);
     }
 
+    void aQueueThatRejectsJobsIsAFailureThatIsTold() {
+        QVERIFY(run("cupsreject", {"-h", server_, "Kansliet"}));
+        tallux::test::ScriptedUi ui;
+        QtPrintHost host;
+        host.setUi(&ui);
+        const UtskrInst u = onKansliet();
+        {
+            PrintEngine pr(ui, host);
+            QVERIFY(!pr.prinit("medlemsrapport", u));
+            pr.prexit(false);
+        }
+        QVERIFY(host.failed());
+        QCOMPARE(int(ui.boxes.size()), 1);  // no "Kan ej skapa device context" besides
+        QCOMPARE(QString::fromStdString(ansiToUtf8(ui.boxes[0].text)),
+                 QString::fromUtf8("Skrivaren \"Kansliet\" tar inte emot utskrifter just nu; ingenting skrevs ut."));
+
+        // Refused when the job is handed over (the queue closed after the
+        // print began): CUPS's answer is kept and the job is a failure.
+        PrinterSurface surface("Kansliet", u);
+        QVERIFY(surface.ok());
+        QCOMPARE(surface.startDoc("TALLUX:prov"), PrintError::None);
+        surface.text(10, 10, "rad");
+        QCOMPARE(surface.newFrame(), PrintError::None);
+        QCOMPARE(surface.endDoc(), PrintError::General);
+        QVERIFY2(!surface.refusal().isEmpty(), "CUPS's answer is kept");
+        QVERIFY(!surface.submitted());
+        QVERIFY(run("cupsaccept", {"-h", server_, "Kansliet"}));
+    }
+
+    void aStoppedQueueKeepsTheJobAndSaysSo() {
+        QVERIFY(run("cupsdisable", {"-h", server_, "Kansliet"}));
+        tallux::test::ScriptedUi ui;
+        QtPrintHost host;
+        host.setUi(&ui);
+        const UtskrInst u = onKansliet();
+        {
+            PrintEngine pr(ui, host);
+            QVERIFY(pr.prinit("medlemsrapport", u));
+            pr.prline("rad");
+            pr.prexit(false);
+        }
+        QVERIFY(!host.failed());
+        QVERIFY(ui.boxes.empty());
+        QCOMPARE(QString::fromStdString(ansiToUtf8(ui.lastStatus())),
+                 QString::fromUtf8("Skrivaren \"Kansliet\" är stoppad: utskriften väntar i kön tills skrivaren "
+                                   "startas igen."));
+        QProcess lpstat;
+        lpstat.start("lpstat", {"-h", server_, "-o", "Kansliet"});
+        QVERIFY(lpstat.waitForFinished(10000));
+        QVERIFY2(lpstat.readAllStandardOutput().contains("Kansliet-"), "the job waits in the queue");
+        run("cancel", {"-h", server_, "-a", "Kansliet"});
+        QVERIFY(run("cupsenable", {"-h", server_, "Kansliet"}));
+    }
+
+    void theImportLogIsShownAndPrintedOnlyWhenAsked() {
+        // A default printer is installed; the log still goes to the window.
+        QtLogList log;
+        log.begin("importlogg");
+        for (int i = 1; i <= 400; ++i) log.line("rad " + std::to_string(i));
+        bool shown = false;
+        int rows = 0;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            shown = w && w->objectName() == "ImportLogWindow";
+            if (auto* list = w ? w->findChild<QListView*>("logText") : nullptr) rows = list->model()->rowCount();
+            QVERIFY(w && w->findChild<QPushButton*>("printButton"));
+            if (w) w->accept();
+        });
+        log.end();
+        QVERIFY(shown);
+        QCOMPARE(rows, 400);
+        QProcess lpstat;
+        lpstat.start("lpstat", {"-h", server_, "-o"});
+        QVERIFY(lpstat.waitForFinished(10000));
+        QCOMPARE(lpstat.readAllStandardOutput(), QByteArray());
+
+        // Asked in the window: the print dialog, then the printer.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName("Kansliet");
+        QVERIFY(QtLogList::Print(printer, "importlogg", {"rad 1", "rad 2"}));
+        lpstat.start("lpstat", {"-h", server_, "-W", "all", "-o"});
+        QVERIFY(lpstat.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir_.filePath("ut,1.prn")) ||
+                                     !lpstat.readAllStandardOutput().isEmpty(),
+                                 20000);
+    }
+
 private:
+    // A print setting on the queue "Kansliet".
+    static UtskrInst onKansliet() {
+        UtskrInst u;
+        u.printer().setDevice("Kansliet");
+        u.printer().setDriver(kCupsDriver);
+        u.printer().setUtenhet(kCupsOutput);
+        return u;
+    }
     static void write(const QString& path, const QString& text) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));

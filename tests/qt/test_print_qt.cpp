@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "../support/scripted_ui.cpp"
 #include "font_qt.h"
@@ -61,6 +64,14 @@ void writePages(PrintEngine& pr, int pages) {
         pr.prlines("prov", 1);
         pr.prline("rad");
     }
+}
+
+// With TALLUX_SHOT_DIR set, the window is kept there as a picture.
+void shot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("TALLUX_SHOT_DIR");
+    if (dir.isEmpty()) return;
+    QTest::qWait(50);
+    w->grab().save(dir + "/" + name + ".png");
 }
 
 }  // namespace
@@ -130,10 +141,19 @@ private slots:
         QVERIFY(std::abs(QFontMetricsF(narrow).averageCharWidth() - 20) <= 1.5);
     }
 
-    void aLongReportWritesOnePdfFileAPrintJob() {
-        QCOMPARE(PdfJobFile("/tmp/a/lista.pdf", 1), QString("/tmp/a/lista.pdf"));
-        QCOMPARE(PdfJobFile("/tmp/a/lista.pdf", 3), QString("/tmp/a/lista_3.pdf"));
+    void aLongReportIsOnePdfFileAndTheOldPartsGo() {
         QTemporaryDir dir;
+        // Parts an earlier version wrote for a longer run: ours go, a file
+        // of someone else's stays.
+        auto fake = [&](const QString& name, const QByteArray& creator) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("%PDF-1.4\n" + creator + "\n%%EOF\n");
+        };
+        fake("prov_2.pdf", "/Creator (TALLUX)");
+        fake("prov_3.pdf", "/Creator (TALLUX)");
+        fake("prov_5.pdf", "/Creator (TALLUX)");  // not next in line: left alone
+        fake("annan_2.pdf", "/Creator (TALLUX)");
         test::ScriptedUi ui;
         QtPrintHost host;
         host.setPdfOutput(dir.filePath("prov.pdf"));
@@ -142,14 +162,83 @@ private slots:
         QVERIFY(pr.prinit("prov", courier()));
         writePages(pr, 30);
         pr.prexit(false);
-        QCOMPARE(host.pdfFiles(), QStringList({dir.filePath("prov.pdf"), dir.filePath("prov_2.pdf")}));
-        QCOMPARE(pdfPages(dir.filePath("prov.pdf")), 25);
-        QCOMPARE(pdfPages(dir.filePath("prov_2.pdf")), 5);
-        const QString last = pdfText(dir.filePath("prov_2.pdf"));
+        QCOMPARE(host.pdfFiles(), QStringList({dir.filePath("prov.pdf")}));
+        QCOMPARE(pdfPages(dir.filePath("prov.pdf")), 30);
+        const QString all = pdfText(dir.filePath("prov.pdf"));
         // pdftotext lays the blanks out by position: count them loosely.
-        QVERIFY2(last.contains(QRegularExpression("forts\\.\\. \"prov\" sida: +30")), qPrintable(last.left(300)));
-        QVERIFY(pdfText(dir.filePath("prov.pdf")).contains(QString::fromUtf8("Provsida åäö ÅÄÖ")));
+        QVERIFY2(all.contains(QRegularExpression("forts\\.\\. \"prov\" sida: +30")), qPrintable(all.left(300)));
+        QVERIFY(all.contains(QString::fromUtf8("Provsida åäö ÅÄÖ")));
+        QVERIFY(!QFile::exists(dir.filePath("prov_2.pdf")));
+        QVERIFY(!QFile::exists(dir.filePath("prov_3.pdf")));
+        QVERIFY(QFile::exists(dir.filePath("prov_5.pdf")));
+        QVERIFY(QFile::exists(dir.filePath("annan_2.pdf")));
         QVERIFY(ui.boxes.empty());
+        QVERIFY(!host.failed());
+    }
+
+    void aPdfCutShortIsAFailureAndLeavesNoFile() {
+        // A file-size limit of 4 KB (the process ignores SIGXFSZ, as the
+        // program does): the writes fail with EFBIG.
+        QTemporaryDir dir;
+        const QString file = dir.filePath("kort.pdf");
+        {
+            QFile old(file);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("den gamla filen");
+        }
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit small = before;
+        small.rlim_cur = 4096;
+        test::ScriptedUi ui;
+        // The preview's pages, to be saved under the limit too.
+        std::shared_ptr<PreviewDocument> pages;
+        {
+            QtPrintHost preview;
+            preview.showPreview = [&](std::shared_ptr<PreviewDocument> doc) { pages = std::move(doc); };
+            PrintEngine pr(ui, preview);
+            UtskrInst u = courier();
+            u.printer().setForhandstitt(true);
+            QVERIFY(pr.prinit("kort", u));
+            writePages(pr, 30);
+            pr.prexit(false);
+        }
+        QVERIFY(pages);
+        QtPrintHost host;
+        host.setUi(&ui);
+        host.setPdfOutput(file);
+        bool previewSaved = true;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        {
+            PrintEngine pr(ui, host);
+            QVERIFY(pr.prinit("kort", courier()));
+            writePages(pr, 30);
+            pr.prexit(false);
+            previewSaved = WritePreviewPdf(*pages, file);
+        }
+        setrlimit(RLIMIT_FSIZE, &before);
+        QVERIFY(!previewSaved);
+        QVERIFY(host.failed());
+        QVERIFY(host.pdfFiles().isEmpty());
+        QStringList shown;
+        for (const auto& b : ui.boxes) shown << QString::fromStdString(ansiToUtf8(b.text));
+        QVERIFY2(shown.join("|").contains(QString::fromUtf8("kunde inte skrivas hel")), qPrintable(shown.join("|")));
+        QVERIFY2(shown.contains(QString::fromUtf8("Diskutrymmet för litet skrivarfel")), qPrintable(shown.join("|")));
+        // The older file is as it was, and no part of the new one is left.
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("den gamla filen"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"kort.pdf"}));
+    }
+
+    void aPartIsNamedAfterItsCompetition() {
+        QCOMPARE(PartPdfFile("/tmp/a/anmalan.pdf", utf8ToAnsi("26-04-18 Vårsprinten")),
+                 QString("/tmp/a/anmalan-26-04-18-Varsprinten.pdf"));
+        QCOMPARE(PartPdfFile("/tmp/a/brev.pdf", utf8ToAnsi("27-01-01AA Skåne 3-dagars / etapp 1")),
+                 QString("/tmp/a/brev-27-01-01AA-Skane-3-dagars-etapp-1.pdf"));
+        QCOMPARE(ReportPdfName(utf8ToAnsi("TALLUX:anmälan")), QString("anmalan.pdf"));
+        QCOMPARE(ReportPdfName(utf8ToAnsi("TALLUX:medlemsrapport")), QString("medlemsrapport.pdf"));
     }
 
     void reportsOfOneCommandOnThePdfPrinterEachGetAFile() {
@@ -191,6 +280,7 @@ private slots:
 
         PreviewWindow w(doc);
         w.show();
+        shot(&w, "forhandstitt");
         QCOMPARE(w.pageText(), QString("Sida 1 av 3"));
         QTest::keyClick(&w, Qt::Key_PageDown);
         QCOMPARE(w.pageText(), QString("Sida 2 av 3"));
@@ -217,6 +307,8 @@ private slots:
         QVERIFY(!parent.isEnabled());
         PrinterDialog* d = host.dialog();
         QVERIFY(d && d->isVisible());
+        pr.prstatus(1, "avbryt");
+        shot(d, "utskrift-forloppsfonster");
         QCOMPARE(d->windowTitle(), QString("Utskrift"));
         QVERIFY(!(d->windowFlags() & Qt::WindowCloseButtonHint));
         QCOMPARE(d->findChild<QLabel*>("c502")->text(), QString("TALLUX:avbryt"));

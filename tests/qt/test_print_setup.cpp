@@ -256,17 +256,26 @@ private slots:
         auto* top = w.findChild<QLineEdit*>("c102");
         auto* across = w.findChild<QLineEdit*>("c104");
         auto* pictures = w.findChild<QCheckBox*>("c111");
-        QVERIFY(top && across && pictures);
+        auto* preview = w.findChild<QCheckBox*>("c120");
+        QVERIFY(top && across && pictures && preview);
+        QVERIFY(!preview->isChecked());
+        if (const QString dir = qEnvironmentVariable("TALLUX_SHOT_DIR"); !dir.isEmpty()) {
+            w.show();
+            QTest::qWait(50);
+            w.grab().save(dir + "/etikettinstallning.png");
+        }
         QCOMPARE(top->text(), QString("110"));
         QVERIFY(pictures->isChecked());
         top->setText("-25");
         across->setText("12");
         pictures->click();
+        preview->click();
         w.accept();
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(int(settings_->currentLabel().toppmarginal()), -25);
         QCOMPARE(int(settings_->currentLabel().antalIBredd()), 8);
         QVERIFY(!settings_->currentLabel().bilder());
+        QVERIFY(settings_->currentLabel().printer().forhandstitt());
     }
 
     void andraValdOpensTheEditorAndRewritesTheEntry() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../members/test_sorting_ui.h"
 #include "../print/print_fixture.h"
 #include "competitions/competition_source.h"
@@ -91,15 +93,26 @@ TEST_F(EntryStatisticsTest, TheSummaryCountsEntriesMembersCompetitionsAndFees) {
     EXPECT_TRUE(has("Summa \"ej start\" avgifter: " + U(AmountRight(100_kr, 10))));
 }
 
-TEST_F(EntryStatisticsTest, TheFullReportIsAJobPerMemberWithEntriesAndEachEntryWithItsResult) {
+TEST_F(EntryStatisticsTest, TheFullReportIsOneDocumentWithAReportPerMemberAndEachEntryWithItsResult) {
     reports::PrintEntryStatistics(*engine, test::CourierSettings(), ui, club, comps, members, people,
                                   reports::kFullEntryReport);
-    EXPECT_EQ(host.opened.size(), 3u);  // Ahl, Berg, the summary
+    // Ahl, Berg and the summary on one surface, in one print job.
+    ASSERT_EQ(host.opened.size(), 1u);
+    const auto& calls = out().calls;
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("startdoc", 0) == 0; }), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("enddoc")), 1);
+    ASSERT_EQ(out().pages(), 3);
+    EXPECT_EQ(U(out().pageLines(0)[0]), "anmälningar");
+    EXPECT_EQ(U(out().pageLines(2)[0]), "sammanställning");
+    EXPECT_EQ(engine->fontDepth(), 0);
+    EXPECT_FALSE(engine->bound());
+
     host.opened.clear();
     reports::PrintEntryStatistics(*engine, test::CourierSettings(), ui, club, comps, members, {people[1]},
                                   reports::kFullEntryReport);
-    ASSERT_EQ(host.opened.size(), 2u);
-    // The member's report is the job before the summary: print it alone again.
+    ASSERT_EQ(host.opened.size(), 1u);
+    EXPECT_EQ(out().pages(), 2);
+    // The member's report: print one entry alone again.
     host.opened.clear();
     AnmRec a;
     ASSERT_TRUE(comps.ReadCompetitionByNumber(1, a));
@@ -115,7 +128,19 @@ TEST_F(EntryStatisticsTest, TheFullReportIsAJobPerMemberWithEntriesAndEachEntryW
     host.opened.clear();
     reports::PrintEntryStatistics(*engine, test::CourierSettings(), ui, club, comps, members, people,
                                   reports::kEntryCount);
-    EXPECT_EQ(host.opened.size(), 2u);  // the member list and the summary
+    EXPECT_EQ(host.opened.size(), 1u);  // the member list and the summary, one document
+    EXPECT_EQ(out().pages(), 2);
+}
+
+TEST_F(EntryStatisticsTest, ACancelInTheFullReportEndsTheOneDocument) {
+    host.cancelAtPump = 3;
+    bool cancelled = false;
+    reports::PrintEntryStatistics(*engine, test::CourierSettings(), ui, club, comps, members, people,
+                                  reports::kFullEntryReport, &cancelled);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(host.opened.size(), 1u);  // nothing opened after the Cancel
+    EXPECT_FALSE(host.live);            // and the surface is given back
+    EXPECT_TRUE(host.parentEnabled);
 }
 
 TEST_F(EntryStatisticsTest, AnEmptyYearSaysSo) {
