@@ -82,6 +82,27 @@ CliSession::~CliSession() {
     workspace.close();
 }
 
+void CliHost::error(std::string_view utf8) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(utf8.size()), utf8.data());
+}
+
+void CliHost::output(std::string_view utf8) {
+    std::printf("%.*s\n", static_cast<int>(utf8.size()), utf8.data());
+}
+
+Workspace* CliHost::openWorkspace(const CommandEntry& e, CommandRun& run) {
+    const bool yes = e.needs.yes == CommandNeeds::Yes::Always ||
+                     (e.needs.yes == CommandNeeds::Yes::WithFlag && run.flag("--yes"));
+    // A directory chooser (Kopiera's) answers with --to.
+    session_.emplace(run.options.data, yes, run.option("--to"));
+    if (e.needs.progress == CommandNeeds::Progress::Hidden) session_->ui.setShowProgress(false);
+    if (e.needs.progress == CommandNeeds::Progress::WithVerbose) session_->ui.setShowProgress(run.flag("--verbose"));
+    run.host = this;
+    return &session_->workspace;
+}
+
+CliSession& sessionOf(CommandRun& run) { return *static_cast<CliHost*>(run.host)->session(); }
+
 bool dataOption(const std::vector<std::string>& args, const char* usage, std::string& dir) {
     dir = option(args, "--data");
     if (dir.empty()) {

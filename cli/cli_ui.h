@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/catalogue.h"
 #include "ui/progress_throttle.h"
 #include "ui/ui.h"
 #include "workspace/workspace.h"
@@ -79,6 +81,19 @@ struct CliSession {
     Session& session = workspace.session;
     MemberStore& members = workspace.members;
     CompetitionStore& competitions = workspace.competitions;
+};
+
+// The runner's front end on the command line: messages on standard error,
+// usage on standard output, one CliSession for the run.
+class CliHost final : public CommandHost {
+public:
+    void error(std::string_view utf8) override;
+    void output(std::string_view utf8) override;
+    Workspace* openWorkspace(const CommandEntry& entry, CommandRun& run) override;
+    CliSession* session() { return session_ ? &*session_ : nullptr; }
+
+private:
+    std::optional<CliSession> session_;
 };
 
 // "--data DIR" of the arguments; prints the usage and returns false when absent.

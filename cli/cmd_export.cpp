@@ -21,83 +21,39 @@ namespace {
 
 using namespace tallux;
 
-int usage() {
-    std::fprintf(stderr,
-                 "Användning: tallux-cli export club|members|competitions|csv|xlsx --data KATALOG --club N [--year Å] "
-                 "--out FIL\n");
-    return 2;
+bool check(CommandRun& r, std::string&) {
+    const auto pos = r.positional({"--out"});
+    if (pos.size() != 1 || r.option("--out").empty()) return false;
+    const std::string& what = pos[0];
+    return what == "club" || what == "members" || what == "competitions" || what == "csv" || what == "xlsx";
 }
 
-int run(const std::vector<std::string>& args) {
-    const auto pos = cli::positional(args, {"--data", "--club", "--year", "--out"});
-    const std::string data = cli::option(args, "--data"), club = cli::option(args, "--club"),
-                      year = cli::option(args, "--year"), out = cli::option(args, "--out");
-    if (pos.size() != 1 || data.empty() || club.empty() || out.empty()) return usage();
-    const std::string what = pos[0];
-    if (what != "club" && what != "members" && what != "competitions" && what != "csv" && what != "xlsx")
-        return usage();
-    const int clubNo = std::atoi(club.c_str());
-    if (clubNo < 1 || clubNo > blocks::kMaxClubs) {
-        std::fprintf(stderr, "tallux-cli export: klubbnumret ska vara 1..8\n");
-        return 2;
+int run(CommandRun& r) {
+    Session& session = r.workspace->session;
+    const std::string what = r.positional({"--out"})[0], out = r.option("--out");
+    if (what == "competitions" && !session.yearOpen()) {
+        std::fprintf(stderr, "tallux-cli export: tävlingsårets filer finns inte\n");
+        return 1;
     }
-    cli::CliSession cs(data, false);
-    Session& session = cs.session;
-    int status = 1;
-    {
-        session.OpenClubDb();
-        if (session.clubDbReady()) session.SelectClub(clubNo);
-        if (!session.membersOpen()) {
-            std::fprintf(stderr, "tallux-cli export: klubb %d kan inte öppnas i \"%s\": %s\n", clubNo, data.c_str(),
-                         ansiToUtf8(cs.store.StoreOK() ? Text("klubben finns inte") : StoreErrorText(cs.store.status()))
-                             .c_str());
-        } else {
-            bool ready = true;
-            const int16_t rememberedYear = static_cast<int16_t>(session.year());
-            if (!year.empty()) {
-                const int y = std::atoi(year.c_str());
-                if (y < 1 || y > blocks::kYears) {
-                    std::fprintf(stderr, "tallux-cli export: tävlingsåret ska vara 1..10\n");
-                    ready = false;
-                } else if (y != session.year()) {
-                    // Only an existing year is opened: an export creates no files.
-                    session.CloseYearFiles();
-                    session.club.setTävlingsår(static_cast<int16_t>(y));
-                    session.OpenYearFiles(false);
-                }
-            }
-            if (ready && what == "competitions" && !session.yearOpen()) {
-                std::fprintf(stderr, "tallux-cli export: tävlingsårets filer finns inte\n");
-                ready = false;
-            }
-            if (ready && what == "csv") {
-                Text message;
-                const bool ok = WriteMembersCsvFile(session, out, message);
-                std::fprintf(ok ? stdout : stderr, "%s\n", ansiToUtf8(message).c_str());
-                status = ok ? 0 : 1;
-            } else if (ready && what == "xlsx") {
-                Text message;
-                const bool ok = WriteMembersXlsxFile(session, out, message);
-                std::fprintf(ok ? stdout : stderr, "%s\n", ansiToUtf8(message).c_str());
-                status = ok ? 0 : 1;
-            } else if (ready) {
-                FixedFileDialog dialog(utf8ToAnsi(out));
-                Text path = utf8ToAnsi(out);
-                cli::StdoutLog log;
-                ExportTarget t{session, cs.members, cs.competitions, cs.ui, dialog, path, &log};
-                int32_t lines = what == "club" ? ExportClub(t) : what == "members" ? ExportMembers(t)
-                                                                                   : ExportCompetitions(t);
-                status = lines > 0 ? 0 : 1;
-            }
-            // The export does not change the club's remembered year.
-            session.CloseYearFiles();
-            session.club.setTävlingsår(rememberedYear);
-        }
+    if (what == "csv" || what == "xlsx") {
+        Text message;
+        const bool ok = what == "csv" ? WriteMembersCsvFile(session, out, message)
+                                      : WriteMembersXlsxFile(session, out, message);
+        std::fprintf(ok ? stdout : stderr, "%s\n", ansiToUtf8(message).c_str());
+        return ok ? 0 : 1;
     }
-    return status;
+    FixedFileDialog dialog(utf8ToAnsi(out));
+    Text path = utf8ToAnsi(out);
+    cli::StdoutLog log;
+    ExportTarget t{session, r.workspace->members, r.workspace->competitions, r.workspace->ui, dialog, path, &log};
+    const int32_t lines = what == "club" ? ExportClub(t) : what == "members" ? ExportMembers(t) : ExportCompetitions(t);
+    return lines > 0 ? 0 : 1;
 }
 
-cli::Registrar reg({"export", "export club|members|competitions|csv|xlsx --data KATALOG --club N [--year Å] --out FIL",
-                    "skriver klubbens register, medlemmar eller tävlingar som import/exportfil, eller medlemmarna som CSV- eller Excel-fil (.xlsx)", &run});
+CommandRegistrar reg({0, "export", "export club|members|competitions|csv|xlsx --data KATALOG --club N [--year Å] --out FIL",
+                      "skriver klubbens register, medlemmar eller tävlingar som import/exportfil, eller medlemmarna som "
+                      "CSV- eller Excel-fil (.xlsx)",
+                      {.data = CommandNeeds::Data::Open, .club = Take::Required, .year = Take::Optional}, &run,
+                      &check});
 
 }  // namespace

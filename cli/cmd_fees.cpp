@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/command_ids.h"
 #include "cli_ui.h"
 #include "command.h"
 #include "fees/fees.h"
@@ -307,7 +308,10 @@ int run(const std::vector<std::string>& args) {
     return exportSie(cs, club, year, cli::option(rest, "--out"));
 }
 
-cli::Registrar reg({"fees", kUsage,
-                    "medlemsavgifter: inställning, fakturor med OCR och Swish, BgMax-filer, obetalda, SIE", &run});
+// The runner reads --data and --club strictly (--year is a calendar year here).
+CommandRegistrar reg({cmd::kMemberFees, "fees", kUsage,
+                      "medlemsavgifter: inställning, fakturor med OCR och Swish, BgMax-filer, obetalda, SIE",
+                      {.data = CommandNeeds::Data::Name, .club = Take::Required, .runnerOpens = false},
+                      [](CommandRun& r) { return run(r.args); }});
 
 }  // namespace

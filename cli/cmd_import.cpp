@@ -9,6 +9,7 @@
 
 #include "ui/messages.h"
 #include "command.h"
+#include "app/command_ids.h"
 #include "cli_ui.h"
 #include "exchange/import.h"
 #include "store/ansi.h"
@@ -18,53 +19,18 @@ namespace {
 
 using namespace tallux;
 
-int run(const std::vector<std::string>& args) {
-    const std::string data = cli::option(args, "--data");
-    const auto files = cli::positional(args, {"--data", "--club"});
-    if (data.empty() || files.empty()) {
-        std::fprintf(stderr, "Användning: tallux-cli import --data KATALOG [--club N] FIL...\n");
-        return 2;
-    }
-    cli::CliSession cs(data, false);
-    Session& session = cs.session;
-    int status = 1;
-    {
-        session.OpenClubDb();
-        if (!session.clubDbReady()) {
-            // Only a missing club database is made with init: init replaces one.
-            if (cs.store.IsamError() == isam_err::NoDataFile && cs.store.IsamDosError() == ENOENT)
-                std::fprintf(stderr, "tallux-cli import: ingen klubbdatabas i \"%s\" (kör tallux-cli init först)\n",
-                             data.c_str());
-            else
-                std::fprintf(stderr, "tallux-cli import: klubbdatabasen i \"%s\" kan inte öppnas: %s\n", data.c_str(),
-                             ansiToUtf8(StoreErrorText(cs.store.status())).c_str());
-            return 1;
-        }
-        const std::string club = cli::option(args, "--club");
-        if (!club.empty()) {
-            session.SelectClub(std::atoi(club.c_str()));
-            if (!session.membersOpen()) {
-                std::fprintf(stderr, "tallux-cli import: klubb %s kan inte öppnas: %s\n", club.c_str(),
-                             ansiToUtf8(cs.store.StoreOK() ? Text("klubben finns inte")
-                                                           : StoreErrorText(cs.store.status()))
-                                 .c_str());
-                return 1;
-            }
-        }
-        cli::StdoutLog log;
-        std::vector<Text> paths;
-        for (const auto& f : files) paths.push_back(utf8ToAnsi(f));
-        bool ok;
-        {
-            Importer importer(session, cs.members, cs.competitions, cs.ui, log);
-            ok = importer.ImportPaths(paths);
-        }
-        status = ok ? 0 : 1;
-    }
-    return status;
+bool check(CommandRun& r, std::string&) { return !r.positional().empty(); }
+
+int run(CommandRun& r) {
+    cli::StdoutLog log;
+    std::vector<Text> paths;
+    for (const auto& f : r.positional()) paths.push_back(utf8ToAnsi(f));
+    Importer importer(r.workspace->session, r.workspace->members, r.workspace->competitions, r.workspace->ui, log);
+    return importer.ImportPaths(paths) ? 0 : 1;
 }
 
-cli::Registrar reg({"import", "import --data KATALOG [--club N] FIL...",
-                    "läser import/exportfiler in i datakatalogen (logglistan på standard ut)", &run});
+CommandRegistrar reg({cmd::kImport, "import", "import --data KATALOG [--club N] FIL...",
+                      "läser import/exportfiler in i datakatalogen (logglistan på standard ut)",
+                      {.data = CommandNeeds::Data::Open, .club = Take::Optional}, &run, &check});
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_ids.h"
 #include "cli_ui.h"
 #include "command.h"
 #include "exchange/member_import.h"
@@ -19,36 +20,13 @@ namespace {
 
 using namespace tallux;
 
-constexpr const char* kUsage =
-    "Användning: tallux-cli import-members --data KATALOG --club N FIL.csv|FIL.xlsx [--dry-run]\n";
+bool check(CommandRun& r, std::string&) { return r.positional().size() == 1; }
 
-int run(const std::vector<std::string>& args) {
-    const auto pos = cli::positional(args, {"--data", "--club"});
-    const std::string data = cli::option(args, "--data"), club = cli::option(args, "--club");
-    const bool dryRun = cli::flag(args, "--dry-run");
-    if (pos.size() != 1 || data.empty() || club.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    const long clubNo = cli::numberIn(club, 1, blocks::kMaxClubs);
-    if (clubNo == 0) {
-        std::fprintf(stderr, "tallux-cli import-members: klubbnumret ska vara 1..8\n");
-        return 2;
-    }
-    cli::CliSession cs(data, false);
-    Session& session = cs.session;
-    session.OpenClubDb();
-    if (session.clubDbReady()) session.SelectClub(static_cast<int>(clubNo));
-    if (!session.membersOpen()) {
-        std::fprintf(stderr, "tallux-cli import-members: klubb %ld kan inte öppnas i \"%s\": %s\n", clubNo,
-                     data.c_str(),
-                     ansiToUtf8(cs.store.StoreOK() ? Text("klubben finns inte") : StoreErrorText(cs.store.status()))
-                         .c_str());
-        return 1;
-    }
+int run(CommandRun& r) {
+    Session& session = r.workspace->session;
     MemberImportPlan plan;
     std::string error;
-    if (!PlanMemberImport(session, pos[0], plan, error)) {
+    if (!PlanMemberImport(session, r.positional()[0], plan, error)) {
         std::fprintf(stderr, "tallux-cli import-members: %s\n", error.c_str());
         return 1;
     }
@@ -58,7 +36,7 @@ int run(const std::vector<std::string>& args) {
                      plan.problems.size());
         return 1;
     }
-    if (dryRun) {
+    if (r.flag("--dry-run")) {
         std::printf("Provkörning: inget ändrades.\n");
         return 0;
     }
@@ -67,12 +45,14 @@ int run(const std::vector<std::string>& args) {
         return 0;
     }
     Text message;
-    const bool ok = ApplyMemberImport(session, cs.members, plan, message);
+    const bool ok = ApplyMemberImport(session, r.workspace->members, plan, message);
     std::fprintf(ok ? stdout : stderr, "%s\n", ansiToUtf8(message).c_str());
     return ok ? 0 : 1;
 }
 
-cli::Registrar reg({"import-members", "import-members --data KATALOG --club N FIL.csv|FIL.xlsx [--dry-run]",
-                    "läser medlemmar från ett kalkylblad (CSV eller .xlsx) in i klubbens register", &run});
+CommandRegistrar reg({cmd::kImportMembersSheet, "import-members",
+                      "import-members --data KATALOG --club N FIL.csv|FIL.xlsx [--dry-run]",
+                      "läser medlemmar från ett kalkylblad (CSV eller .xlsx) in i klubbens register",
+                      {.data = CommandNeeds::Data::Open, .club = Take::Required}, &run, &check});
 
 }  // namespace

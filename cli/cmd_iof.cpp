@@ -103,8 +103,11 @@ int run(const std::vector<std::string>& args) {
     return status;
 }
 
-cli::Registrar reg({"iof", "iof export-entries|import-results --data KATALOG --club N --year Å --competition ÅÅ-MM-DD",
-                    "anmälningar som IOF XML 3.0 (--out FIL.xml), resultatlista i IOF XML 3.0 in i tävlingen (FIL.xml)",
-                    &run});
+// The runner reads --data, --club, --year and --competition strictly.
+CommandRegistrar reg({0, "iof", "iof export-entries|import-results --data KATALOG --club N --year Å --competition ÅÅ-MM-DD",
+                      "anmälningar som IOF XML 3.0 (--out FIL.xml), resultatlista i IOF XML 3.0 in i tävlingen (FIL.xml)",
+                      {.data = CommandNeeds::Data::Name, .club = Take::Required, .year = Take::Required,
+                       .competitions = Take::Required, .runnerOpens = false},
+                      [](CommandRun& r) { return run(r.args); }});
 
 }  // namespace

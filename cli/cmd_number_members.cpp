@@ -15,37 +15,20 @@ namespace {
 
 using namespace tallux;
 
-constexpr const char* kUsage = "number-members --data KATALOG --club N";
+bool check(CommandRun& r, std::string&) { return r.positional().empty(); }
 
-int run(const std::vector<std::string>& args) {
-    const auto pos = cli::positional(args, {"--data", "--club"});
-    const std::string data = cli::option(args, "--data"), club = cli::option(args, "--club");
-    if (!pos.empty() || data.empty() || club.empty()) {
-        std::fprintf(stderr, "Användning: tallux-cli %s\n", kUsage);
-        return 2;
-    }
-    const int clubNo = std::atoi(club.c_str());
-    if (clubNo < 1 || clubNo > blocks::kMaxClubs) {
-        std::fprintf(stderr, "tallux-cli number-members: klubbnumret ska vara 1..8\n");
-        return 2;
-    }
-    cli::CliSession cs(data, true);
-    cs.ui.setShowProgress(false);
-    if (!cs.started()) return 1;
-    cs.session.OpenClubDb();
-    if (cs.session.clubDbReady()) cs.session.SelectClub(clubNo);
-    if (!cs.session.membersOpen()) {
-        std::fprintf(stderr, "tallux-cli number-members: klubb %d finns inte i \"%s\"\n", clubNo, data.c_str());
-        return 1;
-    }
+int run(CommandRun& r) {
     cli::AllMembers picks;
-    const int32_t n = reports::NumberMembers(cs.workspace, picks);
+    const int32_t n = reports::NumberMembers(*r.workspace, picks);
     if (n < 0) return 1;
     std::printf("%d medlemmar numrerade\n", n);
     return 0;
 }
 
-cli::Registrar reg({"number-members", kUsage, "numrerar klubbens aktiva medlemmar i anmälningsblankettens ordning",
-                    &run});
+CommandRegistrar reg({0, "number-members", "number-members --data KATALOG --club N",
+                      "numrerar klubbens aktiva medlemmar i anmälningsblankettens ordning",
+                      {.data = CommandNeeds::Data::Open, .club = Take::Required, .yes = CommandNeeds::Yes::Always,
+                       .progress = CommandNeeds::Progress::Hidden},
+                      &run, &check});
 
 }  // namespace

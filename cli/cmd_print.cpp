@@ -546,9 +546,14 @@ int run(const std::vector<std::string>& args) {
     return 0;
 }
 
-cli::Registrar reg({"print",
+// The runner reads --data, --club, --year and --competition strictly before
+// the report's own options are read.
+tallux::CommandRegistrar reg({0, "print",
                     "print RAPPORT --data KATALOG --club N [--year Å] [--competition ÅÅ-MM-DD]... [--members all|active] [--setting K] "
                     "[--label K] (--pdf FIL | --printer KÖ)",
-                    "skriver en rapport (memberlist-all, memberlist-main, entryletter, results-exchange, invitations, entries, results, badges, classcontrol, entryform, statistics, entryreport, entrycount, labels-members, labels-entries, giro-members, giro-competition, giro-competition-members) som PDF eller på en CUPS-skrivare", &run});
+                    "skriver en rapport (memberlist-all, memberlist-main, entryletter, results-exchange, invitations, entries, results, badges, classcontrol, entryform, statistics, entryreport, entrycount, labels-members, labels-entries, giro-members, giro-competition, giro-competition-members) som PDF eller på en CUPS-skrivare",
+                    {.data = CommandNeeds::Data::Name, .club = Take::Required, .year = Take::Optional,
+                     .competitions = Take::Optional, .runnerOpens = false, .display = true},
+                    [](CommandRun& r) { return run(r.args); }});
 
 }  // namespace

@@ -12,28 +12,22 @@ namespace {
 
 using namespace tallux;
 
-constexpr const char* kUsage = "repair --data DIR --club N";
-
-int run(const std::vector<std::string>& args) {
-    std::string dir;
-    if (!cli::dataOption(args, kUsage, dir)) return 2;
-    const long club = cli::numberIn(cli::option(args, "--club"), 1, blocks::kMaxClubs);
-    if (club == 0) {
-        std::fprintf(stderr, "tallux-cli repair: --club ska vara ett klubbnummer 1..8\n");
-        return 2;
-    }
-    cli::CliSession cs(dir, cli::flag(args, "--yes"));
-    cs.ui.setShowProgress(cli::flag(args, "--verbose"));
+int run(CommandRun& r) {
+    // The club's files are opened by the repair itself: they may be damaged.
+    cli::CliSession cs(r.options.data, r.flag("--yes"));
+    cs.ui.setShowProgress(r.flag("--verbose"));
     if (!cs.started()) return 1;
     ClubFiles files(cs.workspace);
-    if (!files.RepairClubFiles(static_cast<int>(club))) {
-        std::fprintf(stderr, "tallux-cli repair: klubb %ld kunde inte repareras\n", club);
+    if (!files.RepairClubFiles(r.options.club)) {
+        std::fprintf(stderr, "tallux-cli repair: klubb %d kunde inte repareras\n", r.options.club);
         return 1;
     }
-    std::printf("Klubb %ld: %d medlemmar\n", club, cs.session.memberCount());
+    std::printf("Klubb %d: %d medlemmar\n", r.options.club, cs.session.memberCount());
     return 0;
 }
 
-cli::Registrar reg({"repair", kUsage, "reparerar det check hittar: index och klubbens räknare byggs om, en kopia läggs undan", &run});
+CommandRegistrar reg({0, "repair", "repair --data DIR --club N",
+                      "reparerar det check hittar: index och klubbens räknare byggs om, en kopia läggs undan",
+                      {.data = CommandNeeds::Data::Name, .club = Take::Required}, &run});
 
 }  // namespace

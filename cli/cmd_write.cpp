@@ -25,94 +25,56 @@ using namespace tallux;
 constexpr const char* kUsage =
     "write badges|results --format tagged|html --data KATALOG --club N --year Å [--competition ÅÅ-MM-DD]... --out FIL";
 
-int usage() {
-    std::fprintf(stderr, "Användning: tallux-cli %s\n", kUsage);
-    return 2;
+bool check(CommandRun& r, std::string& message) {
+    const auto pos = r.positional({"--format", "--out"});
+    const std::string format = r.option("--format");
+    if (pos.size() != 1 || (pos[0] != "results" && pos[0] != "badges") || r.option("--out").empty() ||
+        (format != "tagged" && format != "html"))
+        return false;
+    if (pos[0] == "badges" && format != "tagged") {
+        message = "märkena skrivs bara som märkt text (--format tagged)";
+        return false;
+    }
+    return true;
 }
 
-int run(const std::vector<std::string>& args) {
-    const auto pos = cli::positional(args, {"--data", "--club", "--year", "--competition", "--format", "--out"});
-    const std::string data = cli::option(args, "--data"), club = cli::option(args, "--club"),
-                      year = cli::option(args, "--year"), format = cli::option(args, "--format"),
-                      out = cli::option(args, "--out");
-    if (pos.size() != 1 || (pos[0] != "results" && pos[0] != "badges") || data.empty() || club.empty() || year.empty() || out.empty() ||
-        (format != "tagged" && format != "html"))
-        return usage();
-    if (pos[0] == "badges" && format != "tagged") {
-        std::fprintf(stderr, "tallux-cli write: märkena skrivs bara som märkt text (--format tagged)\n");
-        return 2;
+int run(CommandRun& r) {
+    Workspace& ws = *r.workspace;
+    Session& session = ws.session;
+    const std::string what = r.positional({"--format", "--out"})[0], out = r.option("--out");
+    StoreMemberSource members(ws.store, session.memberBlock());
+    StoreCompetitionSource competitions(ws.store, session.entryBlock(), session.teamBlock());
+    FixedFileDialog dialog(utf8ToAnsi(out));
+    Text path = utf8ToAnsi(out);
+    if (what == "badges") {
+        cli::AllMembers all;  // every member, in the club's output order
+        std::vector<int32_t> recNos;
+        if (!reports::PickReportMembers(ws.ui, all, members, session.club, recNos)) return 1;
+        theClock().ReadClock();
+        return reports::WriteBadgesTagged(ws.ui, dialog, path, competitions, members, recNos,
+                                          theClock().DateText(12)) > 0
+                   ? 0
+                   : 1;
     }
-    const int clubNo = std::atoi(club.c_str()), y = std::atoi(year.c_str());
-    if (clubNo < 1 || clubNo > blocks::kMaxClubs) {
-        std::fprintf(stderr, "tallux-cli write: klubbnumret ska vara 1..8\n");
-        return 2;
-    }
-    if (y < 1 || y > blocks::kYears) {
-        std::fprintf(stderr, "tallux-cli write: tävlingsåret ska vara 1..10\n");
-        return 2;
-    }
-    cli::CliSession cs(data, false);
-    cs.ui.setShowProgress(false);
-    if (!cs.started()) return 1;
-    Session& session = cs.session;
-    session.OpenClubDb();
-    if (session.clubDbReady()) session.SelectClub(clubNo);
-    if (!session.membersOpen()) {
-        std::fprintf(stderr, "tallux-cli write: klubb %d finns inte i \"%s\"\n", clubNo, data.c_str());
+    cli::MarkedCompetitions picks(r.options.competitionRecNos, r.options.competitions.empty());
+    std::vector<int32_t> recNos;
+    if (!reports::PickResultCompetitions(ws.ui, picks, competitions, recNos)) {
+        std::fprintf(stderr, "tallux-cli write: ingen tävling med anmälningar i tävlingsåret\n");
         return 1;
     }
-    const int16_t rememberedYear = static_cast<int16_t>(session.year());
-    session.CloseYearFiles();
-    session.club.setTävlingsår(static_cast<int16_t>(y));
-    // Only an existing year is opened: writing creates no year files.
-    session.OpenYearFiles(false);
-    int status = 1;
-    if (!session.yearOpen()) {
-        std::fprintf(stderr, "tallux-cli write: tävlingsårets filer finns inte\n");
-    } else {
-        StoreMemberSource members(cs.store, session.memberBlock());
-        StoreCompetitionSource competitions(cs.store, session.entryBlock(), session.teamBlock());
-        const auto dates = cli::CompetitionDates(args);
-        if (pos[0] == "badges") {
-            cli::AllMembers all;  // every member, in the club's output order
-            std::vector<int32_t> recNos;
-            if (reports::PickReportMembers(cs.ui, all, members, session.club, recNos)) {
-                theClock().ReadClock();
-                FixedFileDialog dialog(utf8ToAnsi(out));
-                Text path = utf8ToAnsi(out);
-                status = reports::WriteBadgesTagged(cs.ui, dialog, path, competitions, members, recNos,
-                                                    theClock().DateText(12)) > 0
-                             ? 0
-                             : 1;
-            }
-            session.CloseYearFiles();
-            session.club.setTävlingsår(rememberedYear);
-            return status;
-        }
-        std::vector<int32_t> wanted;
-        if (cli::CompetitionsOf(competitions, dates, wanted, "write")) {
-            cli::MarkedCompetitions picks(wanted, dates.empty());
-            std::vector<int32_t> recNos;
-            if (!reports::PickResultCompetitions(cs.ui, picks, competitions, recNos)) {
-                std::fprintf(stderr, "tallux-cli write: ingen tävling med anmälningar i tävlingsåret\n");
-            } else {
-                const auto results = reports::CollectResults(competitions, members, recNos);
-                theClock().ReadClock();
-                const Text today = theClock().DateText(12);
-                FixedFileDialog dialog(utf8ToAnsi(out));
-                Text path = utf8ToAnsi(out);
-                const int32_t lines = format == "tagged"
-                                          ? reports::WriteResultsTagged(cs.ui, dialog, path, results, today)
-                                          : reports::WriteResultsHtml(cs.ui, dialog, path, session.club, results, today);
-                status = lines > 0 ? 0 : 1;
-            }
-        }
-    }
-    session.CloseYearFiles();
-    session.club.setTävlingsår(rememberedYear);
-    return status;
+    const auto results = reports::CollectResults(competitions, members, recNos);
+    theClock().ReadClock();
+    const Text today = theClock().DateText(12);
+    const int32_t lines = r.option("--format") == "tagged"
+                              ? reports::WriteResultsTagged(ws.ui, dialog, path, results, today)
+                              : reports::WriteResultsHtml(ws.ui, dialog, path, session.club, results, today);
+    return lines > 0 ? 0 : 1;
 }
 
-cli::Registrar reg({"write", kUsage, "skriver resultatbörsen som märkt text eller HTML-sida, eller årets märken som märkt text", &run});
+CommandRegistrar reg({0, "write", kUsage,
+                      "skriver resultatbörsen som märkt text eller HTML-sida, eller årets märken som märkt text",
+                      {.data = CommandNeeds::Data::Open, .club = Take::Required, .year = Take::Required,
+                       .competitions = Take::Optional, .progress = CommandNeeds::Progress::Hidden},
+                      &run, &check});
 
 }  // namespace

@@ -1,25 +1,32 @@
-// tallux-cli: the system without windows. Each sub-command lives in its own
-// file and registers itself here.
+// tallux-cli: the system without windows. Each sub-command is an entry of
+// the catalogue of commands (app/catalogue.h), added in its own file.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "app/catalogue.h"
+
 namespace tallux::cli {
 
+struct CliSession;
+
+// "--net" anywhere on the command line: the network mode of /NET.
+bool& networkOption();
+
+// The open data directory of a run of a catalogue entry the runner opened.
+CliSession& sessionOf(CommandRun& run);
+
+// A command written against the arguments alone: the runner answers --help
+// with its usage and hands it every other argument.
 struct Command {
     const char* name;     // "check"
     const char* usage;    // "check --data DIR"
     const char* summary;  // one line, Swedish
     int (*run)(const std::vector<std::string>& args);  // args after the name; returns the exit status
 };
-
-std::vector<Command>& commands();
-// "--net" anywhere on the command line: the network mode of /NET.
-bool& networkOption();
-
 struct Registrar {
-    explicit Registrar(const Command& c) { commands().push_back(c); }
+    explicit Registrar(const Command& c);
 };
 
 // Small helpers for the sub-commands' arguments.

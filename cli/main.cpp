@@ -20,9 +20,11 @@ bool& networkOption() {
     return net;
 }
 
-std::vector<Command>& commands() {
-    static std::vector<Command> list;
-    return list;
+Registrar::Registrar(const Command& c) {
+    auto run = c.run;
+    CommandEntry e{0, c.name, c.usage, c.summary, {}, [run](CommandRun& r) { return run(r.args); }};
+    e.needs.runnerOpens = false;
+    CommandRegistrar{e};
 }
 
 long numberIn(const std::string& text, long lo, long hi) {
@@ -86,16 +88,19 @@ static void printHelp() {
     std::printf("  %-44s %s\n", "help", "visar denna hjälptext");
     std::printf("  %-44s %s\n", "KOMMANDO ... --quiet", "utan förloppsrader på standard fel");
     std::printf("  %-44s %s\n", "--net KOMMANDO ...", "nätverksläge (som /NET): flera program delar datakatalogen");
-    auto list = commands();
-    std::sort(list.begin(), list.end(), [](const Command& a, const Command& b) { return std::string(a.name) < b.name; });
-    for (const auto& c : list) {
+    std::vector<const tallux::CommandEntry*> list;
+    for (const auto& e : tallux::Catalogue())
+        if (!e.name.empty()) list.push_back(&e);
+    std::sort(list.begin(), list.end(), [](auto* a, auto* b) { return a->name < b->name; });
+    for (const auto* e : list) {
+        const std::string usage(e->usage), summary(e->summary);
         // A usage wider than its column gets a line of its own, the summary
         // below it, so that usage and summary stay apart (the manual page
         // and the completion are made from this text).
-        if (std::strlen(c.usage) > 44)
-            std::printf("  %s\n  %-44s %s\n", c.usage, "", c.summary);
+        if (usage.size() > 44)
+            std::printf("  %s\n  %-44s %s\n", usage.c_str(), "", summary.c_str());
         else
-            std::printf("  %-44s %s\n", c.usage, c.summary);
+            std::printf("  %-44s %s\n", usage.c_str(), summary.c_str());
     }
 }
 
@@ -128,8 +133,9 @@ int main(int argc, char** argv) {
         std::printf("%s\n", tallux::ProgramTitle().c_str());
         return 0;
     }
-    for (const auto& c : commands()) {
-        if (args[0] == c.name) return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
+    if (const tallux::CommandEntry* e = tallux::FindCommandEntry(std::string_view(args[0]))) {
+        CliHost host;
+        return tallux::RunCommandEntry(*e, std::vector<std::string>(args.begin() + 1, args.end()), host);
     }
 #ifdef TALLUX_CLI_HANDS_OVER
     const std::string why = handOver(argv);

@@ -184,18 +184,19 @@ void NewClub(ClubRegisterEnv& env) {
     ClubForm form(s.club, env.dialogs, env.dial);
     if (env.dialogs.runClubForm(form)) {
         form.storeIntoRecord();
-        int32_t n = 0;
-        s.WriteClub(true, n);
-        if (n <= 0 || s.currentClub() != n) {
-            ReportStoreFailure(env);
-            return;
-        }
-        s.CreateMemberFile();
-        if (!s.membersOpen()) ReportStoreFailure(env);
+        if (AddNewClub(s) <= 0 || !s.membersOpen()) ReportStoreFailure(env);
     } else {
         form.restoreRecord();
         if (!s.membersOpen()) RestoreRememberedClub(env);
     }
+}
+
+int32_t AddNewClub(Session& s) {
+    int32_t n = 0;
+    s.WriteClub(true, n);
+    if (n <= 0 || s.currentClub() != n) return 0;
+    s.CreateMemberFile();
+    return n;
 }
 
 void ChangeClub(ClubRegisterEnv& env) {

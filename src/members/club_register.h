@@ -106,6 +106,13 @@ inline constexpr std::string_view kMaxClubsText = "Max antal klubbar uppnått ka
 
 // Klubb ▸ Ny (135) and Klubb ▸ Ändra (140).
 void NewClub(ClubRegisterEnv& env);
+
+// The club record s.club written as a new club in the first free place and
+// its empty member file started (what an earlier club of that number left is
+// set aside, never taken over). The club's number, or 0 when the record
+// could not be written; s.membersOpen() tells whether the member file was
+// made. Klubb ▸ Ny and tallux-cli add-club both add a club this way.
+int32_t AddNewClub(Session& s);
 void ChangeClub(ClubRegisterEnv& env);
 
 }  // namespace tallux

@@ -1,0 +1,127 @@
+// The catalogue of commands: one entry per command with its number in the
+// main window's command table (app/command_ids.h, 0 for a command of the
+// command line only), its tallux-cli name, usage and summary, what it needs
+// open, and its run function. One runner reads the common options (--data,
+// --club, --year, --competition) once and strictly, opens what the entry
+// needs, runs the entry and puts the club's remembered year back.
+//
+// Adding a command is adding one entry (a CommandRegistrar beside its run
+// function). The desktop finds an entry by its menu number, tallux-cli by
+// its name.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tallux {
+
+class Ui;
+class Workspace;
+
+// Whether a common option is not taken, may be given or must be given.
+enum class Take { No, Optional, Required };
+
+struct CommandNeeds {
+    // --data DIR. Open: the workspace is opened on it and the club database
+    // must be ready; Name: the directory is only named (the command opens or
+    // makes what it needs itself).
+    enum class Data { No, Name, Open } data = Data::No;
+    Take club = Take::No;          // --club N, 1..8: the club selected, its member file open
+    Take year = Take::No;          // --year Y, 1..10: that year slot's files open (an existing slot only)
+    Take competitions = Take::No;  // --competition YY-MM-DD[XX], repeated: competitions of the open year
+    // The runner opens only what the flags above name when this is set;
+    // otherwise it reads and checks the options and the command opens.
+    bool runnerOpens = true;
+    bool display = false;          // printing or a window: the Qt side of the tool
+    // How the command line answers the questions the command asks.
+    enum class Yes { Never, WithFlag, Always } yes = Yes::Never;
+    // Progress lines: unless --quiet, only with --verbose, or never.
+    enum class Progress { Shown, WithVerbose, Hidden } progress = Progress::Shown;
+};
+
+// The common options, read once.
+struct CommonOptions {
+    std::string data;                       // UTF-8
+    int club = 0;                           // 0: not given
+    int year = 0;                           // 0: not given
+    std::vector<std::string> competitions;  // the date keys as given (UTF-8)
+    std::vector<int32_t> competitionRecNos; // their records, when the runner opened the year
+};
+
+struct CommandEntry;
+
+// One run of an entry.
+struct CommandRun {
+    const CommandEntry& entry;
+    std::vector<std::string> args;  // the arguments after the command's name
+    CommonOptions options;
+    Workspace* workspace = nullptr; // opened as the entry needs, or null
+    void* host = nullptr;           // the front end's own state (its Ui), for its commands
+    // The value of "--name VALUE" / "--name=VALUE", empty when absent.
+    std::string option(std::string_view name) const;
+    bool flag(std::string_view name) const;
+    // The arguments that are neither options nor option values (the common
+    // options and valueOptions take a value).
+    std::vector<std::string> positional(const std::vector<std::string>& valueOptions = {}) const;
+};
+
+struct CommandEntry {
+    int id;                     // cmd:: number of the menu command, 0 when none
+    std::string_view name;      // "check"; empty for a command of the desktop only
+    std::string_view usage;     // "check --data KATALOG" (UTF-8, without "tallux-cli ")
+    std::string_view summary;   // one line, Swedish (UTF-8)
+    CommandNeeds needs;
+    std::function<int(CommandRun&)> run;  // the exit status
+    // The command's own options, read before anything is opened: false with
+    // the message (UTF-8; its usage when empty) makes the run exit 2.
+    std::function<bool(CommandRun&, std::string& message)> check = {};
+};
+
+// What the runner needs of its front end.
+class CommandHost {
+public:
+    virtual ~CommandHost() = default;
+    // A message of the command (UTF-8, one line), on standard error.
+    virtual void error(std::string_view utf8) = 0;
+    // The usage and help text, on standard output.
+    virtual void output(std::string_view utf8) = 0;
+    // Starts a workspace on the directory, its Ui set up as the entry wants;
+    // null (the reason told) when the store could not start. It lives until
+    // the host is destroyed.
+    virtual Workspace* openWorkspace(const CommandEntry& entry, CommandRun& run) = 0;
+};
+
+// Every entry, in the order they were added.
+std::span<const CommandEntry> Catalogue();
+const CommandEntry* FindCommandEntry(std::string_view name);
+const CommandEntry* FindCommandEntry(int id);
+
+struct CommandRegistrar {
+    explicit CommandRegistrar(const CommandEntry& e);
+};
+
+// The strict readers of the common options: the value, or 0 with the one
+// message of that mistake (UTF-8, without the command's name).
+int ClubOption(std::string_view text, std::string& message);
+int YearOption(std::string_view text, std::string& message);
+// A competition's date key as its date field holds it: YY-MM-DD with up to
+// two characters after it (10 in all).
+bool CompetitionKeyOption(std::string_view text, std::string& message);
+
+// Reads the common options the entry takes; false with the message (UTF-8)
+// and whether it is the usage that is wrong.
+bool ReadCommonOptions(const CommandEntry& e, const std::vector<std::string>& args, CommonOptions& out,
+                       std::string& message);
+
+// --help or -h among the arguments.
+bool AsksForHelp(const std::vector<std::string>& args);
+
+// Runs the entry: its usage for --help (0); 2 with one message for a wrong
+// option; 1 when what it needs cannot be opened; else the entry's status.
+int RunCommandEntry(const CommandEntry& e, const std::vector<std::string>& args, CommandHost& host);
+
+}  // namespace tallux
