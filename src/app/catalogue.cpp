@@ -99,14 +99,14 @@ CommandRegistrar::CommandRegistrar(const CommandEntry& e) { entries().push_back(
 int ClubOption(std::string_view text, std::string& message) {
     long v = 0;
     if (wholeNumber(text, 1, 8, v)) return static_cast<int>(v);
-    message = "klubbnumret ska vara 1..8 (\"" + std::string(text) + "\")";
+    message = "klubbnumret ska vara 1..8";
     return 0;
 }
 
 int YearOption(std::string_view text, std::string& message) {
     long v = 0;
     if (wholeNumber(text, 1, 10, v)) return static_cast<int>(v);
-    message = "tävlingsåret ska vara 1..10 (\"" + std::string(text) + "\")";
+    message = "tävlingsåret ska vara 1..10";
     return 0;
 }
 

@@ -81,7 +81,7 @@ int ImportResultListsCommand(IofCommandTarget& t, LogListSink& sink) {
         if (recNo <= 0 || !t.competitions.ReadCompetition(kReadNumber, {}, recNo).found) continue;
         Text file;
         if (!chooseFile(t.dialog, FileDialogKind::Open, t.path, {}, kXmlFilter,
-                        Text("Resultatlista för ") + TrimRight(t.competitions.current.CompDate()), file))
+                        Text("Resultatlista för "_ansi) + TrimRight(t.competitions.current.CompDate()), file))
             break;
         LogList log(sink);
         if (ImportResultListFile(s, t.competitions, recNo, ansiToUtf8(file), log)) ++imported;

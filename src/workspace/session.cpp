@@ -323,7 +323,7 @@ void Session::CreateMemberFile() {
         }
     }
     if (!aside.empty())
-        ShowAnsiMessage(ui_, 200, Text("Filer från en tidigare klubb nr ") + IntZeroPad(currentClub_, 2) +
+        ShowAnsiMessage(ui_, 200, Text("Filer från en tidigare klubb nr "_ansi) + IntZeroPad(currentClub_, 2) +
                                       Text(" lades undan i \""_ansi) + utf8ToAnsi(aside) + "\".");
     std::string name = blockPath(blocks::MemberName(currentClub_));
     store_.CreateFileBlock(name, blocks::kMemberRecLen, 1, blocks::MemberKeys());

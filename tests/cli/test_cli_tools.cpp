@@ -208,3 +208,36 @@ TEST_F(CliTools, AddClubNeedsAClubDatabase) {
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(contains(out, "ingen klubbdatabas")) << out;
 }
+
+// A member file an earlier club left under the number is set aside, as
+// Klubb ▸ Ny does, and the new club starts empty.
+TEST_F(CliTools, AddClubOverALeftOverMemberFileSetsItAsideAndStartsEmpty) {
+    makeClubs();
+    addMembers((dir.path() / "Medl01").string(), 3);
+    test::TempDir fresh;
+    int st = 0;
+    ASSERT_EQ((cli("init --data '" + fresh.str() + "'", &st), st), 0);
+    for (const char* ext : {".Dat", ".Ix"})
+        std::filesystem::copy_file(dir.path() / (std::string("Medl01") + ext),
+                                   fresh.path() / (std::string("Medl01") + ext));
+    const std::string out = cli("add-club --data '" + fresh.str() + "' --name Nykomlingen", &st);
+    ASSERT_EQ(st, 0) << out;
+    EXPECT_TRUE(contains(out, "Klubb 1: Nykomlingen")) << out;
+    EXPECT_TRUE(contains(out, "Filer från en tidigare klubb nr 01 lades undan")) << out;
+    std::filesystem::path aside;
+    for (const auto& e : std::filesystem::directory_iterator(fresh.path()))
+        if (e.path().filename().string().rfind("Undanlagt-", 0) == 0) aside = e.path();
+    ASSERT_FALSE(aside.empty()) << out;
+    EXPECT_TRUE(std::filesystem::exists(aside / "Medl01.Dat"));
+    Store s;
+    s.InitIsam(0, 200);
+    BlockHandle h = s.OpenFileBlock((aside / "Medl01").string());
+    ASSERT_TRUE(s.StoreOK());
+    EXPECT_EQ(s.UsedRecs(h), 3);
+    s.CloseFileBlock(h);
+    h = s.OpenFileBlock((fresh.path() / "Medl01").string());
+    ASSERT_TRUE(s.StoreOK());
+    EXPECT_EQ(s.UsedRecs(h), 0);
+    s.CloseFileBlock(h);
+    EXPECT_EQ((cli("check --data '" + fresh.str() + "'", &st), st), 0);
+}
