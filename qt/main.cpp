@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/commands.h"
 #include "app/app_settings.h"
 #include "app/app_store.h"
 #include "app/instance_lock.h"
@@ -33,7 +34,7 @@
 #include "konfig_dialog.h"
 #include "print_setting_window.h"
 #include "printer_choice_dialog.h"
-#include "club_commands.h"
+#include "desktop_commands.h"
 #include "competition_commands.h"
 #include "competitions/entry_tables.h"
 #include "entry_table_dialog.h"
@@ -131,22 +132,11 @@ int main(int argc, char** argv) {
     session.setRememberClub([&settings](int16_t n) { settings.setCurrentClub(n); });
     AppContext ctx{app, workspace, settings};
     app.setFileStateOps(&session);
-    InstallFileStateCommands(ctx);
-    InstallClubFileCommands(ctx);
     // One modem line for the whole run.
     DesktopModem modem(ui);
-    InstallMemberCommands(ctx, modem.modem(), &help);
-    tallux::qt::InstallClubCommands(ctx, &window, &modem.modem());
     QtPickPort picks(&window);
     qt::QtEntryTables entryWindows(&window);
     EntryTables entryTables(entryWindows, picks);
-    InstallCompetitionCommands(ctx, &entryTables, &picks);
-    InstallExchangeCommands(ctx);
-    InstallPrintCommands(ctx, picks);
-    InstallIofCommands(ctx, picks);
-    InstallMemberSheetCommands(ctx);
-    InstallGiroCommands(ctx, picks);
-    InstallFeeCommands(ctx);
     // The print and label settings editors of the settings dialog.
     QtPrinterChoiceView printerChoice;
     QtFontDialog fontDialog;
@@ -158,11 +148,10 @@ int main(int argc, char** argv) {
     QtProgramRunner runner;
     QtArchiveChooser archiveChooser;
     OutsidePrograms outside(app, settings, ui, runner, archiveChooser);
-    InstallBackupCommands(ctx, outside);
-    app.commands().add(cmd::kSettings, [&] {
-        RunKonfigDialog(settings, &help, &window, &editors, [&app] { app.writeSettingRows(); });
-        app.writeSettingRows();
-    });
+    InstallDesktopCommands({ctx, window, help, modem.modem(), picks, entryTables, outside, editors});
+    // A menu command without its operation would stay disabled unnoticed.
+    for (int id : CommandsWithoutHandler(app.commands()))
+        std::fprintf(stderr, "tallux: kommando %d saknar funktion och förblir släckt\n", id);
 
     app.setCloseRequest([&window] { window.close(); });
     window.onCommand = [&app](int id) { app.command(id); };

@@ -45,10 +45,4 @@ void InstallMemberCommands(AppContext& ctx, Modem& modem, Help* help) {
     ctx.app.commands().add(cmd::kMembers, [&ctx, &modem, help] { RunMemberRegister(ctx, modem, help); });
 }
 
-void InstallMemberCommands(AppContext& ctx) {
-    static std::unique_ptr<DesktopModem> own;
-    if (!own) own = std::make_unique<DesktopModem>(ctx.ui);
-    InstallMemberCommands(ctx, own->modem());
-}
-
 }  // namespace tallux

@@ -11,7 +11,5 @@ class Help;
 // Gives command 310 its operation. The form's "Ring upp!" dials on modem
 // (the program's one modem line) and its help button opens help.
 void InstallMemberCommands(AppContext& ctx, Modem& modem, Help* help = nullptr);
-// The same with a modem line of the member register's own.
-void InstallMemberCommands(AppContext& ctx);
 
 }  // namespace tallux

@@ -200,4 +200,13 @@ bool CommandRegistry::run(int id) const {
 
 void CommandRegistry::after(int id, Handler h) { after_[id].push_back(std::move(h)); }
 
+std::vector<int> CommandsWithoutHandler(const CommandRegistry& registry) {
+    std::vector<int> out;
+    for (const Command& c : CommandTable())
+        if (!registry.has(c.id)) out.push_back(c.id);
+    for (const Button& b : ButtonTable())
+        if (b.visible && !registry.has(b.id) && !FindCommand(b.id)) out.push_back(b.id);
+    return out;
+}
+
 }  // namespace tallux

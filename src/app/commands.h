@@ -100,4 +100,9 @@ private:
     std::map<int, Entry> handlers_;
 };
 
+// The commands of the table and the shown buttons that have no handler in
+// the registry, in table order: each would stay disabled whatever the file
+// state. The desktop names them at start; none should be.
+std::vector<int> CommandsWithoutHandler(const CommandRegistry& registry);
+
 }  // namespace tallux

@@ -1,0 +1,50 @@
+#include "desktop_commands.h"
+
+#include "app/app.h"
+#include "app/club_files.h"
+#include "app/command_ids.h"
+#include "app/context.h"
+#include "app/outside_programs.h"
+#include "app/session_commands.h"
+#include "app/settings.h"
+#include "club_commands.h"
+#include "competition_commands.h"
+#include "competitions/entry_tables.h"
+#include "exchange_commands.h"
+#include "fee_commands.h"
+#include "giro_commands.h"
+#include "iof_commands.h"
+#include "konfig_dialog.h"
+#include "member_commands.h"
+#include "member_sheet_commands.h"
+#include "print_commands.h"
+
+namespace tallux {
+
+void InstallDesktopCommands(const DesktopCommandParts& p) {
+    AppContext& ctx = p.ctx;
+    InstallFileStateCommands(ctx);
+    InstallClubFileCommands(ctx);
+    InstallMemberCommands(ctx, p.modem, &p.help);
+    qt::InstallClubCommands(ctx, &p.window, &p.modem);
+    InstallCompetitionCommands(ctx, &p.entryTables, &p.picks);
+    InstallExchangeCommands(ctx);
+    InstallPrintCommands(ctx, p.picks);
+    InstallIofCommands(ctx, p.picks);
+    InstallMemberSheetCommands(ctx);
+    InstallGiroCommands(ctx, p.picks);
+    InstallFeeCommands(ctx);
+    // Backup, restore and the outside programs.
+    InstallBackupCommands(ctx, p.outside);
+    Settings& settings = ctx.settings;
+    App& app = ctx.app;
+    Help* help = &p.help;
+    QWidget* window = &p.window;
+    SettingEditors* editors = &p.editors;
+    app.commands().add(cmd::kSettings, [&settings, &app, help, window, editors] {
+        RunKonfigDialog(settings, help, window, editors, [&app] { app.writeSettingRows(); });
+        app.writeSettingRows();
+    });
+}
+
+}  // namespace tallux
