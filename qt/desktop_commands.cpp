@@ -13,6 +13,7 @@
 #include "exchange_commands.h"
 #include "fee_commands.h"
 #include "giro_commands.h"
+#include "import_log_window.h"
 #include "iof_commands.h"
 #include "konfig_dialog.h"
 #include "member_commands.h"
@@ -36,6 +37,13 @@ void InstallDesktopCommands(const DesktopCommandParts& p) {
     InstallFeeCommands(ctx);
     // Backup, restore and the outside programs.
     InstallBackupCommands(ctx, p.outside);
+    // Filvård ▸ Kontrollera: the report in the log window.
+    QWidget* owner = &p.window;
+    ctx.app.commands().add(cmd::kCheckFiles, [&ctx, owner] {
+        ClubFiles files(ctx.workspace);
+        QtLogList log(owner);
+        files.CheckFiles(log);
+    });
     Settings& settings = ctx.settings;
     App& app = ctx.app;
     Help* help = &p.help;

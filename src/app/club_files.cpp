@@ -14,6 +14,8 @@
 #include "app/app.h"
 #include "app/backup_archive.h"
 #include "app/context.h"
+#include "app/file_check.h"
+#include "exchange/import.h"
 #include "ui/messages.h"
 #include "workspace/read_by_key.h"
 #include "workspace/session.h"
@@ -834,6 +836,34 @@ bool ClubFiles::RepairClubFiles(int cc) {
     s_.CloseMemberFile();
     reopen(cc);
     return ok;
+}
+
+// ------------------------------------------------------------ Kontrollera
+
+bool ClubFiles::CheckFiles(LogListSink& log) {
+    const int cc = s_.membersOpen() ? s_.currentClub() : 0;
+    // Written back and closed: the check reads the files as they lie on disk.
+    s_.CloseMemberFile();
+    s_.CloseClubDb();
+    const std::string dir = s_.dataDirectory().empty() ? std::string(".") : s_.dataDirectory();
+    ProgressStack& pr = ProgressOf(s_.ui());
+    pr.open(1, "kontrollerar", false);
+    std::vector<Text> lines;
+    std::string error;
+    const CheckResult result = CheckDataDirectory(
+        dir,
+        [&](const std::string& line) {
+            if (!line.empty() && line[0] != ' ') pr.line(1, line.substr(0, line.find(':')));
+            lines.push_back(utf8ToAnsi(line));
+        },
+        error);
+    if (result == CheckResult::Unreadable) lines.push_back(utf8ToAnsi(error));
+    pr.close();
+    reopen(cc);
+    log.begin("Kontrollera");
+    for (const Text& l : lines) log.line(l);
+    log.end();
+    return result == CheckResult::Whole;
 }
 
 // ------------------------------------------------------------ commands

@@ -24,6 +24,7 @@ class MemberStore;
 class CompetitionStore;
 struct AppContext;
 class Workspace;
+class LogListSink;
 
 // Temporary name of a block during a rebuild or a replacement.
 inline constexpr const char* kAsideName = "filetmp";
@@ -55,6 +56,11 @@ public:
     bool CopyClubFiles();
     // Filvård ▸ Indexbygg. True when every block of the club was rebuilt.
     bool RebuildClubFiles();
+    // Filvård ▸ Kontrollera: the check of tallux-cli check (app/file_check.h)
+    // over the data directory, its report into the log list. The files are
+    // closed for the check and opened again before the report is shown.
+    // True when every file is whole.
+    bool CheckFiles(LogListSink& log);
 
     // Where a copy goes when the club record names no copy directory:
     // $HOME/Medl/Reserv, or "Reserv" beside the data directory without a home.

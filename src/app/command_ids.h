@@ -16,6 +16,8 @@ enum CommandId : int {
     kCopyFiles = 151,
     kRebuildFiles = 152,
     kCreateClubDb = 153,
+    // Klubb ▸ Filvård ▸ Kontrollera: the check of every file, as tallux-cli check.
+    kCheckFiles = 156,
     kBackupDos5 = 1541,
     kBackupDos6 = 1542,
     kRestoreDos5 = 1551,

@@ -45,6 +45,7 @@ constexpr auto kCommands = std::to_array<Command>({
     {151, "Klubb|Filvård"_ansi, "&Kopiera", "", R::B},
     {152, "Klubb|Filvård"_ansi, "&Indexbygg", "", R::B},
     {153, "Klubb|Filvård"_ansi, "&Skapa nya", "", R::Always},
+    {156, "Klubb|Filvård"_ansi, "K&ontrollera", "", R::Always},
     {1541, "Klubb|Filvård|Backup"_ansi, "dosver &5", "Alt+C", R::B},
     {1542, "Klubb|Filvård|Backup"_ansi, "dosver &6", "", R::B},
     {1551, "Klubb|Filvård|Restore"_ansi, "dosver &5", "", R::Always},

@@ -45,6 +45,7 @@ const std::vector<Expected> kMenu = {
     {151, "Klubb|Filvård", "&Kopiera", "", "B"},
     {152, "Klubb|Filvård", "&Indexbygg", "", "B"},
     {153, "Klubb|Filvård", "&Skapa nya", "", "-"},
+    {156, "Klubb|Filvård", "K&ontrollera", "", "-"},
     {1541, "Klubb|Filvård|Backup", "dosver &5", "Alt+C", "B"},
     {1542, "Klubb|Filvård|Backup", "dosver &6", "", "B"},
     {1551, "Klubb|Filvård|Restore", "dosver &5", "", "-"},

@@ -3,7 +3,13 @@
 // without one would stay disabled whatever the file state, and nobody would
 // notice. And every command of the catalogue that names a menu number names
 // one of the table.
+#include <QApplication>
+#include <QDialog>
+#include <QListView>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
 #include <QtTest>
 
 #include "app/app.h"
@@ -23,6 +29,7 @@
 #include "help_window.h"
 #include "konfig_dialog.h"
 #include "main_window.h"
+#include "members/club_register.h"
 #include "multi_pick_dialog.h"
 #include "print/printer_catalogue.h"
 #include "print_setting_window.h"
@@ -42,6 +49,40 @@ public:
     std::vector<InstalledPrinter> printers() override { return {}; }
 };
 
+// The desktop program's parts, wired as the program wires them.
+struct Desktop {
+    QTemporaryDir dir;
+    QtUi ui;
+    MainWindow window;
+    HelpWindow help;
+    NoPrinters printers;
+    Settings settings{ui, printers};
+    SettingsFilePort port{settings, dir.path().toStdString()};
+    Workspace workspace{ui};
+    EngineStorePort storePort{workspace.store, ui};
+    App app{ui, window, help, port};
+    AppContext ctx{app, workspace, settings};
+    DesktopModem modem{ui};
+    QtPickPort picks{&window};
+    qt::QtEntryTables entryWindows{&window};
+    EntryTables entryTables{entryWindows, picks};
+    QtPrinterChoiceView printerChoice;
+    QtFontDialog fontDialog;
+    QtFileDialog pictureFiles;
+    QtSettingEditors settingEditors;
+    SettingEditors editors{settingEditors, PrinterSettingsPorts{printers, printerChoice, fontDialog, ui, &help},
+                           &pictureFiles};
+    QtProgramRunner runner;
+    QtArchiveChooser archiveChooser;
+    OutsidePrograms outside{app, settings, ui, runner, archiveChooser};
+    Desktop() {
+        ui.setMainWindow(&window);
+        app.setStore(&storePort);
+        app.setFileStateOps(&workspace.session);
+        InstallDesktopCommands({ctx, window, help, modem.modem(), picks, entryTables, outside, editors});
+    }
+};
+
 }  // namespace
 
 class TestMenuHandlers : public QObject {
@@ -49,47 +90,73 @@ class TestMenuHandlers : public QObject {
 
 private slots:
     void everyMenuCommandAndButtonHasItsOperation() {
-        QTemporaryDir dir;
-        QtUi ui;
-        MainWindow window;
-        ui.setMainWindow(&window);
-        HelpWindow help;
-        NoPrinters printers;
-        Settings settings(ui, printers);
-        SettingsFilePort port(settings, dir.path().toStdString());
-        Workspace workspace(ui);
-        EngineStorePort storePort(workspace.store, ui);
-        App app(ui, window, help, port);
-        app.setStore(&storePort);
-        AppContext ctx{app, workspace, settings};
-        app.setFileStateOps(&workspace.session);
-        DesktopModem modem(ui);
-        QtPickPort picks(&window);
-        qt::QtEntryTables entryWindows(&window);
-        EntryTables entryTables(entryWindows, picks);
-        QtPrinterChoiceView printerChoice;
-        QtFontDialog fontDialog;
-        QtFileDialog pictureFiles;
-        QtSettingEditors settingEditors;
-        SettingEditors editors{settingEditors, PrinterSettingsPorts{printers, printerChoice, fontDialog, ui, &help},
-                               &pictureFiles};
-        QtProgramRunner runner;
-        QtArchiveChooser archiveChooser;
-        OutsidePrograms outside(app, settings, ui, runner, archiveChooser);
-        InstallDesktopCommands({ctx, window, help, modem.modem(), picks, entryTables, outside, editors});
-
+        Desktop d;
         QStringList missing;
-        for (int id : CommandsWithoutHandler(app.commands())) {
+        for (int id : CommandsWithoutHandler(d.app.commands())) {
             const Command* c = FindCommand(id);
             missing << QString("%1 %2").arg(id).arg(c ? QString::fromLatin1(c->text.data(), int(c->text.size()))
                                                       : QString("(knapp)"));
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
         // A command left without one is named, a button too.
-        app.commands().remove(cmd::kRebuildFiles);
-        app.commands().remove(cmd::kExit);
-        app.commands().remove(cmd::kDataDirectory);
-        QCOMPARE(CommandsWithoutHandler(app.commands()), (std::vector<int>{cmd::kRebuildFiles, cmd::kExit, cmd::kDataDirectory}));
+        d.app.commands().remove(cmd::kRebuildFiles);
+        d.app.commands().remove(cmd::kExit);
+        d.app.commands().remove(cmd::kDataDirectory);
+        QCOMPARE(CommandsWithoutHandler(d.app.commands()),
+                 (std::vector<int>{cmd::kRebuildFiles, cmd::kExit, cmd::kDataDirectory}));
+    }
+
+    // Klubb ▸ Filvård ▸ Kontrollera runs the check of tallux-cli check over
+    // the data directory, across the files too, and shows it in the log
+    // window; the club is open again afterwards.
+    void kontrolleraShowsTheCheckInTheLogWindow() {
+        Desktop d;
+        QTemporaryDir data;
+        Workspace& ws = d.workspace;
+        QVERIFY(ws.open(data.path().toStdString()));
+        ws.store.CreateFileBlock(ws.session.blockPath("MedlReda"), 7892, 0, blocks::NoKeys());
+        ws.session.OpenClubDb();
+        QVERIFY(ws.session.clubDbReady());
+        BlankClub(ws.session.club);
+        ws.session.club.setKlubbnamn("Kontrollklubben");
+        QCOMPARE(AddNewClub(ws.session), 1);
+        QVERIFY(ws.session.membersOpen());
+
+        auto lines = std::make_shared<QStringList>();
+        QTimer::singleShot(0, [lines] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != "ImportLogWindow" || !w->isVisible()) continue;
+                const QAbstractItemModel* m = w->findChild<QListView*>("logText")->model();
+                for (int r = 0; r < m->rowCount(); ++r) *lines << m->index(r, 0).data().toString();
+                qobject_cast<QDialog*>(w)->accept();
+            }
+        });
+        QVERIFY(d.app.commands().run(cmd::kCheckFiles));
+        const QString all = lines->join("\n");
+        QVERIFY2(all.contains("MedlReda: postlängd 7892"), qPrintable(all));
+        QVERIFY2(all.contains("Medl01: postlängd 1113"), qPrintable(all));
+        QVERIFY2(all.contains("Klubb 1 (Kontrollklubben):"), qPrintable(all));
+        QCOMPARE(lines->last(), QString("Alla filer är hela."));
+        QVERIFY(ws.session.membersOpen());
+        QCOMPARE(ws.session.currentClub(), 1);
+
+        // What lies between the files: the club record counts a member the
+        // member file does not hold.
+        ws.session.club.setKategoriAntal(0, 5);
+        QVERIFY(ws.session.WriteCurrentClubBack());
+        lines->clear();
+        QTimer::singleShot(0, [lines] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != "ImportLogWindow" || !w->isVisible()) continue;
+                const QAbstractItemModel* m = w->findChild<QListView*>("logText")->model();
+                for (int r = 0; r < m->rowCount(); ++r) *lines << m->index(r, 0).data().toString();
+                qobject_cast<QDialog*>(w)->accept();
+            }
+        });
+        QVERIFY(d.app.commands().run(cmd::kCheckFiles));
+        QVERIFY2(lines->join("\n").contains("klubbposten räknar 5 medlemmar i avgiftsrad 0"),
+                 qPrintable(lines->join("\n")));
+        QVERIFY(lines->last().startsWith("Fel hittades"));
     }
 };
 
