@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "app/app.h"
+#include "app/command_ids.h"
 #include "app/context.h"
 #include "workspace/session.h"
 #include "app/settings.h"
@@ -73,14 +74,14 @@ void resultsExchange(AppContext& ctx, PickPort& picks, int form) {
     const auto results = reports::CollectResults(competitions, members, recNos);
     theClock().ReadClock();
     const Text today = theClock().DateText(12);
-    if (form == 4152) {
+    if (form == cmd::kPrintResultExchangePrinter) {
         DesktopPrint print(ctx);
         reports::PrintResults(print.engine, print.setting.utskrInst(), results, today);
         return;
     }
     QtFileDialog dialog(QApplication::activeWindow());
     Text path = ctx.settings.block().importExportPath();
-    if (form == 4151)
+    if (form == cmd::kPrintResultExchangeVentura)
         reports::WriteResultsTagged(ctx.ui, dialog, path, results, today);
     else
         reports::WriteResultsHtml(ctx.ui, dialog, path, ctx.session.club, results, today);
@@ -156,21 +157,21 @@ void entryStatistics(AppContext& ctx, PickPort& picks, int mode) {
 void InstallPrintCommands(AppContext& ctx, PickPort& picks) {
     AppContext* c = &ctx;
     PickPort* p = &picks;
-    ctx.app.commands().add(4011, [c, p] { memberList(*c, *p, reports::kMemberListAll); });
-    ctx.app.commands().add(4012, [c, p] { memberList(*c, *p, reports::kMemberListImportant); });
-    ctx.app.commands().add(411, [c, p] { entryLetter(*c, *p); });
-    ctx.app.commands().add(4091, [c, p] { badges(*c, *p, true); });
-    ctx.app.commands().add(4092, [c, p] { badges(*c, *p, false); });
-    ctx.app.commands().add(412, [c, p] { competitionList(*c, *p, reports::kInvitations); });
-    ctx.app.commands().add(413, [c, p] { competitionList(*c, *p, reports::kEntries); });
-    ctx.app.commands().add(414, [c, p] { competitionList(*c, *p, reports::kResults); });
-    ctx.app.commands().add(405, [c, p] { entryForm(*c, *p); });
-    ctx.app.commands().add(406, [c, p] { reports::NumberMembers(c->workspace, *p); });
-    ctx.app.commands().add(416, [c, p] { entryStatistics(*c, *p, reports::kStatisticsOnly); });
-    ctx.app.commands().add(407, [c, p] { entryStatistics(*c, *p, reports::kFullEntryReport); });
-    ctx.app.commands().add(408, [c, p] { entryStatistics(*c, *p, reports::kEntryCount); });
-    ctx.app.commands().add(404, [c, p] { classControl(*c, *p); });
-    for (int form : {4151, 4152, 4153}) ctx.app.commands().add(form, [c, p, form] { resultsExchange(*c, *p, form); });
+    ctx.app.commands().add(cmd::kPrintMemberListAll, [c, p] { memberList(*c, *p, reports::kMemberListAll); });
+    ctx.app.commands().add(cmd::kPrintMemberListMain, [c, p] { memberList(*c, *p, reports::kMemberListImportant); });
+    ctx.app.commands().add(cmd::kPrintEntryLetter, [c, p] { entryLetter(*c, *p); });
+    ctx.app.commands().add(cmd::kPrintBadgesVentura, [c, p] { badges(*c, *p, true); });
+    ctx.app.commands().add(cmd::kPrintBadgesPrinter, [c, p] { badges(*c, *p, false); });
+    ctx.app.commands().add(cmd::kPrintInvitations, [c, p] { competitionList(*c, *p, reports::kInvitations); });
+    ctx.app.commands().add(cmd::kPrintEntries, [c, p] { competitionList(*c, *p, reports::kEntries); });
+    ctx.app.commands().add(cmd::kPrintResults, [c, p] { competitionList(*c, *p, reports::kResults); });
+    ctx.app.commands().add(cmd::kPrintEntryForm, [c, p] { entryForm(*c, *p); });
+    ctx.app.commands().add(cmd::kPrintMakeEntryForm, [c, p] { reports::NumberMembers(c->workspace, *p); });
+    ctx.app.commands().add(cmd::kPrintEntryStatistics, [c, p] { entryStatistics(*c, *p, reports::kStatisticsOnly); });
+    ctx.app.commands().add(cmd::kPrintFullEntryReport, [c, p] { entryStatistics(*c, *p, reports::kFullEntryReport); });
+    ctx.app.commands().add(cmd::kPrintEntryCounts, [c, p] { entryStatistics(*c, *p, reports::kEntryCount); });
+    ctx.app.commands().add(cmd::kPrintClassCheck, [c, p] { classControl(*c, *p); });
+    for (int form : {cmd::kPrintResultExchangeVentura, cmd::kPrintResultExchangePrinter, cmd::kPrintResultExchangeHtml}) ctx.app.commands().add(form, [c, p, form] { resultsExchange(*c, *p, form); });
 }
 
 }  // namespace tallux
