@@ -51,7 +51,24 @@ inline uint32_t getU32(const uint8_t* p) {
 }
 inline uint64_t getU64(const uint8_t* p) { return uint64_t(getU32(p)) | (uint64_t(getU32(p + 4)) << 32); }
 
-// Record 0 of NAME.Dat.
+// Record 0 of NAME.Dat, the header. Record n lies at byte n × record length;
+// the header takes the first datHeaderSize(K) bytes of record 0 and the
+// rest of it is zero. Little-endian:
+//   offset     size  meaning
+//     0          8   "TALLUXDB"
+//     8          4   u32 version (1)
+//    12          4   u32 record length (the header's record 0 included)
+//    16          4   u32 slots: records 0..slots-1 (FileLen)
+//    20          4   u32 live records (UsedRecs)
+//    24          4   u32 head of the free chain: the first deleted record to
+//                    use again, 0 when there is none
+//    28          2   u16 number of keys K (at most 50)
+//    30        3×K   per key: u16 key length, u8 1 when duplicates are
+//                    allowed, else 0
+//    30+3K       4   u32 crc32 of bytes 0 .. 29+3K
+// A deleted record carries the link to the next free record in its first 4
+// bytes (u32; kFreeEnd, -1, ends the chain), which is why those bytes are
+// never all zero; its other bytes are kept.
 inline constexpr char kDatMagic[8] = {'T', 'A', 'L', 'L', 'U', 'X', 'D', 'B'};
 inline constexpr uint32_t kDatVersion = 1;
 inline constexpr int32_t kFreeEnd = -1;  // link of the last record in the free chain

@@ -17,6 +17,31 @@
 
 namespace tallux::store {
 
+// The index file is a row of 4096-byte pages, little-endian.
+// Page 0, the header:
+//   offset     size  meaning
+//     0          4   "TXIX"
+//     4          4   u32 version (1)
+//     8          4   u32 open flag: 1 while the block is open; an index found
+//                    with it set was not closed properly and is rebuilt
+//    12          4   u32 number of pages, this one included
+//    16          4   u32 number of keys K
+//    20       12×K   per key: u32 root page, u32 entry count, u16 width W
+//                    (the key length, 1..30), u8 1 when
+//                    duplicates are allowed, u8 zero
+//  4092          4   u32 crc32 of bytes 0..4091
+// Every other page, one node of one key's tree:
+//     0          1   u8 1 for a leaf, 2 for an internal node
+//     1          1   u8 key number (0-based)
+//     2          2   u16 number of entries E
+//     4          4   u32 leaf: the next leaf (0 for the last);
+//                    internal: the child before the first entry
+//     8          4   u32 crc32 of the whole page taken with these 4 bytes zero
+//    12          4   zero
+//    16          …   E entries, each: u8 key length L, the key in W bytes
+//                    (L used, the rest zero), u32 record number; in an
+//                    internal node followed by u32 the child after the entry
+//   the rest of the page is zero.
 inline constexpr uint32_t kPageSize = 4096;
 inline constexpr std::size_t kNodeHead = 16;
 

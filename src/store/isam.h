@@ -108,8 +108,8 @@ inline constexpr int32_t Create = 10311;          // files of a new block cannot
 inline constexpr int32_t HeaderDamaged = 10182;   // the data file's header is torn or the file is cut short
 inline constexpr int32_t JournalForeign = 10186;  // the journal does not belong to these files
 inline constexpr int32_t JournalDamaged = 10187;  // the journal is damaged: the directory needs repair
-inline constexpr int32_t JournalPending = 10188;
-inline constexpr int32_t NotInOperation = 10189;  // ClearFileBlock outside an operation  // changes wait in the journal; the files are read-only
+inline constexpr int32_t JournalPending = 10188;  // changes wait in the journal; the files are read-only
+inline constexpr int32_t NotInOperation = 10189;  // ClearFileBlock outside an operation
 
 // True for the errors the caller answers with ReorganiseFileBlock.
 inline constexpr bool needsRebuild(int32_t e) { return e == IndexOpen || e == IndexDamaged; }
