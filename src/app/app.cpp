@@ -160,10 +160,10 @@ int App::start(const std::vector<std::string>& args) {
 
 void App::restoreRememberedClub() {
     if (files_) {
-        files_->openClubDb(states_);
+        files_->openClubDbInto(states_);
         int n = settings_.currentClub();
         if (n > 0 && n <= states_.clubFileLen && states_.clubDbReady)
-            files_->selectClub(states_, n, false);
+            files_->selectClubInto(states_, n, false);
         else
             settings_.setCurrentClub(0);
         files_->resetCaches(states_);
@@ -174,8 +174,8 @@ void App::restoreRememberedClub() {
 
 void App::closeFiles() {
     if (!files_) return;
-    files_->closeMemberFile(states_);
-    files_->closeClubDb(states_);
+    files_->closeMemberFileInto(states_);
+    files_->closeClubDbInto(states_);
 }
 
 void App::reopenFiles() { restoreRememberedClub(); }
@@ -283,12 +283,12 @@ void App::showInfoBox() {
 
 void App::chooseDataDirectory() {
     if (files_) {
-        files_->closeMemberFile(states_);
-        files_->closeClubDb(states_);
+        files_->closeMemberFileInto(states_);
+        files_->closeClubDbInto(states_);
     }
     settings_.chooseDataDirectory();
     writeDataDirRow();
-    if (files_) files_->openClubDb(states_);
+    if (files_) files_->openClubDbInto(states_);
 }
 
 void App::exitCommand() {
@@ -300,8 +300,8 @@ void App::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     if (files_) {
-        files_->closeMemberFile(states_);
-        files_->closeClubDb(states_);
+        files_->closeMemberFileInto(states_);
+        files_->closeClubDbInto(states_);
     }
     buffers_.release();
     if (store_ && storeInitialised_) {

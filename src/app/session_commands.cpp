@@ -19,7 +19,7 @@ void InstallFileStateCommands(AppContext& ctx) {
     };
     for (int n = 1; n <= blocks::kMaxClubs; ++n) {
         app.commands().add(cmd::kSelectClub1 + n - 1, [&app, &session, n] {
-            session.selectClub(app.states(), n, true);
+            session.selectClubInto(app.states(), n, true);
             app.refreshMainWindow();
         }, false);
     }

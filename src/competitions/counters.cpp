@@ -144,7 +144,7 @@ Text NumberClassKey(int32_t number, std::string_view entryClass, int32_t startTi
     return IntZeroPad(number, 4) + Text(entryClass) + StartTimeText(startTime);
 }
 
-void Counters::addEntry(const EntrySlot& slot, const FeeTable& t, int sign, bool* memberFound) {
+void Counters::countEntry(const EntrySlot& slot, const FeeTable& t, int sign, bool* memberFound) {
     AddEntryToCompetition(comps_.current, slot, t, sign);
     int32_t rec = slot.MemberRecNo();
     bool found = s_.membersOpen() && members_.ReadMember(kReadNumber, "", rec).found;
@@ -155,18 +155,18 @@ void Counters::addEntry(const EntrySlot& slot, const FeeTable& t, int sign, bool
 }
 
 void Counters::AddEntry(const EntrySlot& slot, int sign) {
-    if (slot.MemberRecNo() > 0) addEntry(slot, BuildFeeTable(comps_.current), sign, nullptr);
+    if (slot.MemberRecNo() > 0) countEntry(slot, BuildFeeTable(comps_.current), sign, nullptr);
 }
 
 void Counters::AddEntry(const EntrySlot& slot, const FeeTable& fees, int sign) {
-    if (slot.MemberRecNo() > 0) addEntry(slot, fees, sign, nullptr);
+    if (slot.MemberRecNo() > 0) countEntry(slot, fees, sign, nullptr);
 }
 
 void Counters::RecountFees(int sign) {
     FeeTable t = BuildFeeTable(comps_.current);
     for (int i = 1; i <= anm::kSlots; ++i) {
         EntrySlot slot = comps_.current.Entry(i);
-        if (slot.MemberRecNo() > 0) addEntry(slot, t, sign, nullptr);
+        if (slot.MemberRecNo() > 0) countEntry(slot, t, sign, nullptr);
     }
 }
 
@@ -196,7 +196,7 @@ bool Counters::RecountEntries(int sign) {
         last = i;
         progress.line(3, "Antal:" + IntRight(i, 4) + "[" + IntRight(kSortSlots, 4) + "]");
         bool found = false;
-        addEntry(slot, t, sign, &found);
+        countEntry(slot, t, sign, &found);
         if (found) {
             parts[i].number = MemberNumberValue(members_.current.Lnr());
             parts[i].cls = slot.EntryClass();

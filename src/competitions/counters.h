@@ -65,7 +65,7 @@ public:
     bool RecountEntries(int sign);
 
 private:
-    void addEntry(const EntrySlot& slot, const FeeTable& t, int sign, bool* memberFound);
+    void countEntry(const EntrySlot& slot, const FeeTable& t, int sign, bool* memberFound);
 
     Session& s_;
     CompetitionStore& comps_;

@@ -296,12 +296,12 @@ EntryListDocument BuildEntryList(const EntryListInput& in) {
         writeFee(w, "Normal", utf8("Anmälningsavgift"_ansi), ordinary);
         if (e.Late() == 1) {
             const Money surcharge = fees.at(1, e.FeeCat()) - ordinary;
-            if (surcharge.ore() != 0) writeFee(w, "Late", utf8("Efteranmälningsavgift"_ansi), surcharge);
+            if (surcharge.inOre() != 0) writeFee(w, "Late", utf8("Efteranmälningsavgift"_ansi), surcharge);
         }
         const Money extra[3] = {a.ExtraFee1(), a.ExtraFee2(), a.ExtraFee3()};
         const int marked[3] = {e.Extra1(), e.Extra2(), e.Extra3()};
         for (int x = 0; x < 3; ++x)
-            if (marked[x] == 1 && extra[x].ore() != 0)
+            if (marked[x] == 1 && extra[x].inOre() != 0)
                 writeFee(w, "Normal", "Extra avgift " + std::to_string(x + 1), extra[x]);
         w.end();
         ++out.persons;

@@ -183,7 +183,7 @@ InvoicePlan PlanInvoices(const InfoRec& club, MemberSource& members, const FeeLe
             inv.dueDate = existing->DueDate();
         } else {
             const int row = giro::MemberFeeRow(club, m);
-            const int64_t fee = row ? club.KategoriAvgift(row).ore() : 0;
+            const int64_t fee = row ? club.KategoriAvgift(row).inOre() : 0;
             if (fee <= 0) {
                 plan.withoutFee.push_back(MemberName(m));
                 return true;

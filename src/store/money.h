@@ -30,7 +30,7 @@ public:
     static constexpr Money Max() { return Ore(std::numeric_limits<int64_t>::max()); }
     static constexpr Money Min() { return Ore(-std::numeric_limits<int64_t>::max()); }
 
-    constexpr int64_t ore() const { return ore_; }
+    constexpr int64_t inOre() const { return ore_; }
     constexpr bool isZero() const { return ore_ == 0; }
 
     // The stored real to the nearest öre (halves away from zero); a real

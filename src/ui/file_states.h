@@ -40,13 +40,13 @@ using ClubItems = std::array<ClubItem, 8>;
 class FileStateOps {
 public:
     virtual ~FileStateOps() = default;
-    virtual void openClubDb(FileStates& s) = 0;
-    virtual void closeClubDb(FileStates& s) = 0;
+    virtual void openClubDbInto(FileStates& s) = 0;
+    virtual void closeClubDbInto(FileStates& s) = 0;
     // n = 1..8, or 0 for none; refresh is false while starting.
-    virtual void selectClub(FileStates& s, int n, bool refresh) = 0;
-    virtual void closeMemberFile(FileStates& s) = 0;
+    virtual void selectClubInto(FileStates& s, int n, bool refresh) = 0;
+    virtual void closeMemberFileInto(FileStates& s) = 0;
     // y = 1..10; nothing happens when y is the year already chosen.
-    virtual void selectYear(FileStates& s, int y) = 0;
+    virtual void selectYearInto(FileStates& s, int y) = 0;
     // Step 1 of refreshing the main window: re-read the club list (writing the
     // current club back first) and the current club record. Called only while
     // the club database is ready.

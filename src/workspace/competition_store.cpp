@@ -81,20 +81,20 @@ bool CompetitionStore::whole(const std::function<bool()>& change) {
 }
 
 bool CompetitionStore::StoreCompetition(bool isNew, int32_t& recNo) {
-    const bool ok = whole([&] { return storeCompetition(isNew, recNo); });
+    const bool ok = whole([&] { return storeCompetitionRecord(isNew, recNo); });
     if (!ok && isNew) recNo = 0;
     return ok;
 }
 
 bool CompetitionStore::RewriteCompetition(int32_t recNo) {
-    return whole([&] { return rewriteCompetition(recNo); });
+    return whole([&] { return rewriteCompetitionRecord(recNo); });
 }
 
 bool CompetitionStore::RemoveCompetition(bool removeRecord, bool byNumber, int32_t recNo, std::string_view ansiKey) {
-    return whole([&] { return removeCompetition(removeRecord, byNumber, recNo, ansiKey); });
+    return whole([&] { return removeCompetitionRecord(removeRecord, byNumber, recNo, ansiKey); });
 }
 
-bool CompetitionStore::storeCompetition(bool isNew, int32_t& recNo) {
+bool CompetitionStore::storeCompetitionRecord(bool isNew, int32_t& recNo) {
     Store& st = s_.store();
     if (!s_.yearOpen()) return false;
     BlockHandle h = s_.entryBlock();
@@ -130,7 +130,7 @@ bool CompetitionStore::storeCompetition(bool isNew, int32_t& recNo) {
     return ok;
 }
 
-bool CompetitionStore::rewriteCompetition(int32_t recNo) {
+bool CompetitionStore::rewriteCompetitionRecord(int32_t recNo) {
     Store& st = s_.store();
     if (!s_.yearOpen() || recNo <= 0) return false;
     CompetitionToOem(current);
@@ -142,7 +142,7 @@ bool CompetitionStore::rewriteCompetition(int32_t recNo) {
     return ok;
 }
 
-bool CompetitionStore::removeCompetition(bool removeRecord, bool byNumber, int32_t recNo, std::string_view ansiKey) {
+bool CompetitionStore::removeCompetitionRecord(bool removeRecord, bool byNumber, int32_t recNo, std::string_view ansiKey) {
     Store& st = s_.store();
     if (!s_.yearOpen()) return false;
     BlockHandle h = s_.entryBlock();

@@ -50,9 +50,9 @@ public:
 
 private:
     bool whole(const std::function<bool()>& change);
-    bool storeCompetition(bool isNew, int32_t& recNo);
-    bool rewriteCompetition(int32_t recNo);
-    bool removeCompetition(bool removeRecord, bool byNumber, int32_t recNo, std::string_view ansiKey);
+    bool storeCompetitionRecord(bool isNew, int32_t& recNo);
+    bool rewriteCompetitionRecord(int32_t recNo);
+    bool removeCompetitionRecord(bool removeRecord, bool byNumber, int32_t recNo, std::string_view ansiKey);
     void storeTeamOfCurrent();
     Session& s_;
 };

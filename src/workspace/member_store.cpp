@@ -37,7 +37,7 @@ bool MemberStore::SaveMember(bool isNew, int32_t& recNo) {
     const InfoRec clubBefore = s_.club;
     const InfoRec copyBefore = s_.clubCopy;  // what was read last, which the next write merges against
     st.BeginOperation();
-    bool ok = saveMember(isNew, recNo);
+    bool ok = saveMemberRecord(isNew, recNo);
     if (ok) ok = s_.WriteCurrentClubBack();
     if (ok && st.EndOperation()) return true;
     if (!ok) {
@@ -52,7 +52,7 @@ bool MemberStore::SaveMember(bool isNew, int32_t& recNo) {
     return false;
 }
 
-bool MemberStore::saveMember(bool isNew, int32_t& recNo) {
+bool MemberStore::saveMemberRecord(bool isNew, int32_t& recNo) {
     Store& st = s_.store();
     if (isNew && st.UsedRecs(s_.memberBlock()) > kMaxMembers - 2) {
         recNo = 0;

@@ -42,7 +42,7 @@ public:
     RecordRing<MedlRec> cache;
 
 private:
-    bool saveMember(bool isNew, int32_t& recNo);
+    bool saveMemberRecord(bool isNew, int32_t& recNo);
     void putBackKey(int32_t recNo);
     Session& s_;
 };

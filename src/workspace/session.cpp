@@ -233,7 +233,7 @@ bool Session::WriteCurrentClubBack() {
     // Read, changed and written as one operation: in network mode the club
     // record stays locked from the read to the write.
     store_.BeginOperation();
-    bool ok = writeCurrentClubBack();
+    bool ok = writeClubRecordBack();
     if (!ok) {
         const StoreStatus failed = store_.status();
         store_.AbortOperation();
@@ -243,7 +243,7 @@ bool Session::WriteCurrentClubBack() {
     return store_.EndOperation();
 }
 
-bool Session::writeCurrentClubBack() {
+bool Session::writeClubRecordBack() {
     BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
     if (!store_.StoreOK()) return false;
     bool ok = false;
@@ -501,11 +501,11 @@ bool Session::SelectYear(int y) {
 
 // ------------------------------------------------------------ FileStateOps
 
-void Session::openClubDb(FileStates& s) { OpenClubDb(); fill(s); }
-void Session::closeClubDb(FileStates& s) { CloseClubDb(); fill(s); }
-void Session::selectClub(FileStates& s, int n, bool) { SelectClub(n); fill(s); }
-void Session::closeMemberFile(FileStates& s) { CloseMemberFile(); fill(s); }
-void Session::selectYear(FileStates& s, int y) { SelectYear(y); fill(s); }
+void Session::openClubDbInto(FileStates& s) { OpenClubDb(); fill(s); }
+void Session::closeClubDbInto(FileStates& s) { CloseClubDb(); fill(s); }
+void Session::selectClubInto(FileStates& s, int n, bool) { SelectClub(n); fill(s); }
+void Session::closeMemberFileInto(FileStates& s) { CloseMemberFile(); fill(s); }
+void Session::selectYearInto(FileStates& s, int y) { SelectYear(y); fill(s); }
 
 void Session::resetCaches(FileStates& s) {
     if (hooks_.resetCaches) hooks_.resetCaches();

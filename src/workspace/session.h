@@ -64,11 +64,11 @@ public:
     SessionHooks& hooks() { return hooks_; }
 
     // FileStateOps
-    void openClubDb(FileStates& s) override;
-    void closeClubDb(FileStates& s) override;
-    void selectClub(FileStates& s, int n, bool refresh) override;
-    void closeMemberFile(FileStates& s) override;
-    void selectYear(FileStates& s, int y) override;
+    void openClubDbInto(FileStates& s) override;
+    void closeClubDbInto(FileStates& s) override;
+    void selectClubInto(FileStates& s, int n, bool refresh) override;
+    void closeMemberFileInto(FileStates& s) override;
+    void selectYearInto(FileStates& s, int y) override;
     ClubItems readClubItems(FileStates& s) override;
     void resetCaches(FileStates& s) override;
     void sync(FileStates& s) override { fill(s); }
@@ -138,7 +138,7 @@ public:
     int32_t clubListPosition = 0;
 
 private:
-    bool writeCurrentClubBack();
+    bool writeClubRecordBack();
     void remember(int16_t n) { if (rememberClub_) rememberClub_(n); }
     void armGuards();
 

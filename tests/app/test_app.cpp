@@ -51,31 +51,31 @@ struct ScriptedFiles final : FileStateOps {
         items[2] = {Text("IFK Göteborg"_ansi), true};
         for (int i = 3; i < 8; ++i) items[static_cast<std::size_t>(i)] = {"vakant", false};
     }
-    void openClubDb(FileStates& s) override {
-        log.push_back("openClubDb");
+    void openClubDbInto(FileStates& s) override {
+        log.push_back("openClubDbInto");
         s.clubDbReady = dbOpens;
         s.clubFileLen = dbOpens ? fileLen : 0;
         s.clubCount = dbOpens ? count : 0;
         s.currentClub = 0;
     }
-    void closeClubDb(FileStates& s) override {
-        log.push_back("closeClubDb");
+    void closeClubDbInto(FileStates& s) override {
+        log.push_back("closeClubDbInto");
         s.clubDbReady = false;
     }
-    void selectClub(FileStates& s, int n, bool refresh) override {
-        log.push_back("selectClub " + std::to_string(n) + (refresh ? " refresh" : ""));
+    void selectClubInto(FileStates& s, int n, bool refresh) override {
+        log.push_back("selectClubInto " + std::to_string(n) + (refresh ? " refresh" : ""));
         s.currentClub = n;
         s.membersOpen = true;
         s.members = members;
         s.clubName = items[static_cast<std::size_t>(n - 1)].text;
     }
-    void closeMemberFile(FileStates& s) override {
-        log.push_back("closeMemberFile");
+    void closeMemberFileInto(FileStates& s) override {
+        log.push_back("closeMemberFileInto");
         s.membersOpen = false;
         s.yearOpen = false;
     }
-    void selectYear(FileStates& s, int y) override {
-        log.push_back("selectYear " + std::to_string(y));
+    void selectYearInto(FileStates& s, int y) override {
+        log.push_back("selectYearInto " + std::to_string(y));
         s.yearOpen = true;
         s.year = static_cast<int16_t>(y);
     }
@@ -175,7 +175,7 @@ TEST_F(AppTest, StartOrderRestoresTheRememberedClub) {
     app.setFileStateOps(&files);
     app.setStore(&store);
     ASSERT_EQ(app.start({"/net"}), 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"load 7 RUZU", "store init 1", "openClubDb", "selectClub 3",
+    EXPECT_EQ(log, (std::vector<std::string>{"load 7 RUZU", "store init 1", "openClubDbInto", "selectClubInto 3",
                                              "resetCaches", "readClubItems"}));
     EXPECT_TRUE(app.networkMode());
     EXPECT_TRUE(app.storeInitialised());
@@ -197,7 +197,7 @@ TEST_F(AppTest, ARememberedClubBeyondTheFileIsForgotten) {
     rememberClub(7);
     app.setFileStateOps(&files);
     ASSERT_EQ(app.start({}), 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"load 7 RUZU", "openClubDb", "resetCaches", "readClubItems"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"load 7 RUZU", "openClubDbInto", "resetCaches", "readClubItems"}));
     EXPECT_EQ(settings.currentClub(), 0);
     EXPECT_FALSE(app.networkMode());
     EXPECT_EQ(view.row(6).value, "<klubb ej vald>");
@@ -303,7 +303,7 @@ TEST_F(AppTest, ExitAndClosingOrder) {
     EXPECT_EQ(since(before), std::vector<std::string>{"close window"});
     before = log.size();
     app.shutdown();
-    EXPECT_EQ(since(before), (std::vector<std::string>{"closeMemberFile", "closeClubDb", "store shutdown",
+    EXPECT_EQ(since(before), (std::vector<std::string>{"closeMemberFileInto", "closeClubDbInto", "store shutdown",
                                                        "storeDataDirectory", "save"}));
     EXPECT_FALSE(app.buffers().allocated());
     app.shutdown();  // a second close does nothing
@@ -371,8 +371,8 @@ TEST_F(AppTest, DataDirectoryButtonReopensWithNoClubSelected) {
     ui.directoryAnswers.push_back(other.str() + "/");
     std::size_t before = log.size();
     app.command(2501);
-    EXPECT_EQ(since(before), (std::vector<std::string>{"closeMemberFile", "closeClubDb", "chooseDataDirectory",
-                                                       "openClubDb", "readClubItems"}));
+    EXPECT_EQ(since(before), (std::vector<std::string>{"closeMemberFileInto", "closeClubDbInto", "chooseDataDirectory",
+                                                       "openClubDbInto", "readClubItems"}));
     ASSERT_EQ(ui.directoryPrompts.size(), 1u);
     EXPECT_EQ(ui.directoryPrompts[0].title, "databibliotek");
     EXPECT_EQ(view.row(1).value, utf8ToAnsi(other.str()));
