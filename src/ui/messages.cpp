@@ -139,14 +139,9 @@ void ProgressStack::close() {
 }
 
 ProgressStack& ProgressOf(Ui& ui) {
-    // The stack belongs to one Ui; a new Ui starts with no window open.
-    static std::unique_ptr<ProgressStack> stack;
-    static Ui* owner = nullptr;
-    if (!stack || owner != &ui) {
-        owner = &ui;
-        stack = std::make_unique<ProgressStack>(ui);
-    }
-    return *stack;
+    // The stack belongs to its Ui (a copy of a Ui starts one of its own).
+    if (!ui.progress_ || &ui.progress_->owner() != &ui) ui.progress_ = std::make_shared<ProgressStack>(ui);
+    return *ui.progress_;
 }
 
 // --- number prompt -------------------------------------------------------------

@@ -65,6 +65,7 @@ int CatalogueNumberForDetail(int detail);
 class ProgressStack {
 public:
     explicit ProgressStack(Ui& ui) : ui_(ui) {}
+    Ui& owner() const { return ui_; }
     // lines 2..10 (clamped to 8 shown lines); the title is ANSI.
     void open(int lines, std::string_view title, bool cancel);
     // The text is OEM.
@@ -82,9 +83,9 @@ private:
     bool innermostShown() const;
 };
 
-// The progress stack of a Ui: every part of the program that shows progress
-// through the same Ui nests in the same stack. A stack is made on first use;
-// another Ui starts a new one with no window open.
+// The progress stack of a Ui, kept by the Ui: every part of the program that
+// shows progress through the same Ui nests in the same stack. A stack is
+// made on first use; another Ui has a stack of its own.
 ProgressStack& ProgressOf(Ui& ui);
 
 // The number prompt: "Ange ett tal:" unless a prompt is given (cut to 79

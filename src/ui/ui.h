@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ namespace tallux {
 // its default button, so a hasty Enter keeps the data.
 enum class BoxKind { YesNo = 1, Info = 2, AbortRetryIgnore = 3, YesNoDestroys = 4 };
 enum class BoxAnswer { Yes, No, Ok, Abort, Retry, Ignore, Cancel };
+
+class ProgressStack;
 
 class Ui {
 public:
@@ -47,6 +50,11 @@ public:
 
     // The program's text output window (diagnostics at start-up).
     virtual void textOutput(std::string_view ansi) = 0;
+
+private:
+    friend ProgressStack& ProgressOf(Ui& ui);
+    // The progress windows open through this Ui, nested (ui/messages.h).
+    std::shared_ptr<ProgressStack> progress_;
 };
 
 }  // namespace tallux
