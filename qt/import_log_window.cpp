@@ -1,5 +1,10 @@
 #include "import_log_window.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -71,11 +76,22 @@ void paintLines(QPagedPaintDevice& dev, const std::vector<Text>& lines) {
 // The log lines as the list shows them, converted to Unicode row by row.
 class LogLinesModel : public QAbstractListModel {
 public:
-    LogLinesModel(const std::vector<Text>& lines, QObject* parent) : QAbstractListModel(parent), lines_(lines) {}
+    LogLinesModel(const std::vector<Text>& lines, const QFont& font, QObject* parent)
+        : QAbstractListModel(parent), lines_(lines) {
+        // Every line is as wide as the longest (one byte a character in the
+        // fixed-pitch font), so that a long line is scrolled to, not cut.
+        std::size_t longest = 0;
+        for (std::size_t i = 0; i < lines_.size(); ++i)
+            if (lines_[i].size() > lines_[longest].size()) longest = i;
+        const QFontMetrics fm(font);
+        lineSize_ = QSize(lines_.empty() ? 0 : fm.horizontalAdvance(q(lines_[longest])) + 8, fm.height());
+    }
+    QSize lineSize() const { return lineSize_; }
     int rowCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : static_cast<int>(lines_.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::SizeHintRole) return lineSize_;
         if (role != Qt::DisplayRole || !index.isValid() || index.row() >= static_cast<int>(lines_.size()))
             return {};
         return q(lines_[static_cast<std::size_t>(index.row())]);
@@ -83,6 +99,7 @@ public:
 
 private:
     const std::vector<Text>& lines_;
+    QSize lineSize_;
 };
 
 }  // namespace
@@ -127,12 +144,18 @@ void QtLogList::ShowWindow(QWidget* owner, const QString& name, const std::vecto
     text->setSelectionMode(QAbstractItemView::ExtendedSelection);
     text->setEditTriggers(QAbstractItemView::NoEditTriggers);
     text->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A long line (the check's, a long import message) is scrolled to, not cut.
+    text->setTextElideMode(Qt::ElideNone);
     QFont f(QStringLiteral("Courier New"));
     f.setStyleHint(QFont::TypeWriter);
     f.setBold(true);
     text->setFont(f);
-    auto* model = new LogLinesModel(lines, text);
+    auto* model = new LogLinesModel(lines, f, text);
     text->setModel(model);
+    // Wide enough for the longest line where the screen allows it.
+    int width = 700;
+    if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        width = std::clamp(model->lineSize().width() + 60, 700, std::max(700, screen->availableGeometry().width() * 9 / 10));
     v->addWidget(text);
     auto* row = new QHBoxLayout;
     auto* print = new QPushButton(QStringLiteral("Skriv &ut..."), &d);
@@ -177,7 +200,7 @@ void QtLogList::ShowWindow(QWidget* owner, const QString& name, const std::vecto
         if (file.write(all.data(), static_cast<qint64>(all.size())) != static_cast<qint64>(all.size()))
             QMessageBox::warning(&d, QStringLiteral("error"), QStringLiteral("Kan ej skriva filen ") + path);
     });
-    d.resize(700, 500);
+    d.resize(width, 500);
     d.exec();
 }
 
