@@ -112,8 +112,10 @@ private:
     void recordMedlanm(FileState& f, const std::vector<Text>& lines);
     void recordAnmVal(FileState& f, const std::vector<Text>& lines);
     // The record number of the member of these names (ANSI, capitalised
-    // form), 0 when the register has none.
-    int32_t findMember(const Text& surname, const Text& firstName);
+    // form), 0 when the register has none; the first of them in key order
+    // when there are several (sameNames: how many, when asked), and that
+    // member is then the current one.
+    int32_t findMember(const Text& surname, const Text& firstName, int* sameNames = nullptr);
 
     Session& s_;
     MemberStore& members_;
