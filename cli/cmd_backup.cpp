@@ -23,9 +23,9 @@ namespace {
 using namespace tallux;
 namespace fs = std::filesystem;
 
-constexpr const char* kBackupUsage = "backup --data DIR [--out FILE]";
-constexpr const char* kRestoreUsage = "restore --data DIR FILE [--yes]";
-constexpr const char* kListUsage = "backups --data DIR [--folder F]";
+constexpr const char* kBackupUsage = "backup --data KATALOG [--out FIL]";
+constexpr const char* kRestoreUsage = "restore --data KATALOG FIL [--yes]";
+constexpr const char* kListUsage = "backups --data KATALOG [--folder MAPP]";
 
 std::string settingsOf(const std::string& dir) {
     std::string found;
