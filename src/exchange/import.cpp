@@ -866,14 +866,12 @@ bool FilePickPresenter::list(const Text& directory, const Text& pattern) {
     directory_ = utf8ToAnsi(canon.string());
     pattern_ = pattern;
     name_ = pattern;
-    lastPut_ = pattern;
     return true;
 }
 
 void FilePickPresenter::clickFile(int index) {
     if (index < 0 || index >= static_cast<int>(files_.size())) return;
     name_ = files_[static_cast<std::size_t>(index)];
-    lastPut_ = name_;
 }
 
 void FilePickPresenter::doubleClickFile(int index) {
@@ -891,7 +889,6 @@ Text stripBrackets(const Text& d) {
 void FilePickPresenter::clickDirectory(int index) {
     if (index < 0 || index >= static_cast<int>(dirs_.size())) return;
     name_ = stripBrackets(dirs_[static_cast<std::size_t>(index)]) + "/" + pattern_;
-    lastPut_ = name_;
 }
 
 void FilePickPresenter::doubleClickDirectory(int index) {
@@ -900,11 +897,7 @@ void FilePickPresenter::doubleClickDirectory(int index) {
     list(directory_ + "/" + d, pattern_);
 }
 
-void FilePickPresenter::add() {
-    if (name_.empty() || lastPut_.empty()) return;
-    Text entry = directory_;
-    if (entry.empty() || entry.back() != '/') entry += "/";
-    entry += lastPut_;
+void FilePickPresenter::insertChosen(const Text& entry) {
     int at;
     if (chosenSel_ < 0 || chosenSel_ >= static_cast<int>(chosen_.size()))
         at = 0;
@@ -912,6 +905,60 @@ void FilePickPresenter::add() {
         at = chosenSel_ + 1;
     chosen_.insert(chosen_.begin() + at, entry);
     chosenSel_ = at;
+}
+
+FilePickPresenter::Named FilePickPresenter::named() const {
+    Named n;
+    const std::size_t slash = name_.rfind('/');
+    n.last = slash == Text::npos ? name_ : name_.substr(slash + 1);
+    Text head = slash == Text::npos ? Text() : name_.substr(0, slash);
+    if (slash == 0) head = "/";
+    n.dir = head.empty() ? directory_ : head.front() == '/' ? head : directory_ + "/" + head;
+    n.pattern = isPattern(n.last);
+    return n;
+}
+
+namespace {
+Text joined(const Text& dir, const Text& name) {
+    if (name.empty()) return dir;
+    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+}  // namespace
+
+// "&Addera" takes what the name field names, typed or put there by a click:
+// a file is added, a pattern adds every file it matches in its directory
+// (which is then listed), a directory is listed.
+void FilePickPresenter::add() {
+    if (name_.empty()) return;
+    status_.clear();
+    const Named n = named();
+    std::error_code ec;
+    if (n.pattern) {
+        if (!list(n.dir, n.last)) {
+            status_ = Text("Biblioteket \"") + n.dir + Text("\" kan inte läsas."_ansi);
+            return;
+        }
+        if (files_.empty()) status_ = Text("Inga filer passar \"") + n.last + "\".";
+        for (const Text& f : files_) insertChosen(joined(directory_, f));
+        return;
+    }
+    const fs::path full = fs::path(ansiToUtf8(n.dir)) / ansiToUtf8(n.last);
+    if (fs::is_directory(full, ec)) {
+        list(utf8ToAnsi(full.string()), pattern_);
+        return;
+    }
+    if (!fs::is_regular_file(full, ec)) {
+        status_ = Text("Filen \"") + utf8ToAnsi(full.lexically_normal().string()) + "\" finns inte.";
+        return;
+    }
+    // A file of another directory: the lists go there, so OK remembers it.
+    Text dir = utf8ToAnsi(full.parent_path().lexically_normal().string());
+    if (dir != directory_) {
+        const Text typed = name_;
+        list(dir, pattern_);
+        name_ = typed;
+    }
+    insertChosen(joined(directory_, n.last));
 }
 
 void FilePickPresenter::remove() {
@@ -923,23 +970,25 @@ void FilePickPresenter::remove() {
 
 bool FilePickPresenter::ok() {
     if (name_.empty()) return false;
-    Text name = name_;
-    Text dir = directory_;
-    Text pattern = pattern_;
-    const std::size_t slash = name.rfind('/');
-    Text last = slash == Text::npos ? name : name.substr(slash + 1);
-    Text head = slash == Text::npos ? Text() : name.substr(0, slash);
-    if (slash == 0) head = "/";
-    if (!head.empty()) dir = head.front() == '/' ? head : directory_ + "/" + head;
+    status_.clear();
+    const Named n = named();
     std::error_code ec;
-    if (isPattern(last)) {
-        list(dir, last);
+    if (n.pattern) {
+        list(n.dir, n.last);
         return false;
     }
-    const fs::path full = fs::path(ansiToUtf8(dir)) / ansiToUtf8(last);
+    const fs::path full = fs::path(ansiToUtf8(n.dir)) / ansiToUtf8(n.last);
     if (fs::is_directory(full, ec)) {
-        list(utf8ToAnsi(full.string()), pattern);
+        list(utf8ToAnsi(full.string()), pattern_);
         return false;
+    }
+    // Nothing chosen yet: the file of the name field is the one to import.
+    if (chosen_.empty()) {
+        if (!fs::is_regular_file(full, ec)) {
+            status_ = Text("Filen \"") + utf8ToAnsi(full.lexically_normal().string()) + "\" finns inte.";
+            return false;
+        }
+        add();
     }
     return true;
 }
@@ -947,7 +996,10 @@ bool FilePickPresenter::ok() {
 // ------------------------------------------------------------ the command
 
 void ImportFiles(ImportTarget& t, FilePickView& view, LogListSink& sink) {
-    FilePickPresenter pick("Import", t.path);
+    // The first import starts in the data directory, not wherever the
+    // program was started; then in the folder the last one took its files from.
+    const Text start = t.path.empty() ? utf8ToAnsi(t.session.dataDirectory()) : t.path;
+    FilePickPresenter pick("Import", start);
     if (!view.run(pick)) return;
     t.path = pick.directory().substr(0, kIxportPathMax);
     Importer importer(t.session, t.members, t.competitions, t.ui, sink);

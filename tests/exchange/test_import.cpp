@@ -520,3 +520,38 @@ TEST_F(ImportTest, AnEntryOfTwoMembersOfTheSameNamesIsNamedInTheLog) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pick dialog starts in the data directory the first time, not where
+// the program was started; then in the folder the last import came from.
+TEST_F(ImportTest, ThePickStartsInTheDataDirectoryThenInTheLastFolder) {
+    struct Recording : FilePickView {
+        std::vector<std::string> shown;
+        std::string pick;
+        bool run(FilePickPresenter& p) override {
+            shown.push_back(ansiToUtf8(p.directory()));
+            if (pick.empty()) return false;
+            p.typeName(utf8ToAnsi(pick));
+            return p.ok();
+        }
+    } view;
+    inst.addClub("Klubb", 1);
+    const std::string file = inst.writeFile("elsewhere.txt", {"; en kommentar"});
+    CollectingLogList log;
+    Text path;
+    ImportTarget t{*inst.session, *inst.members, *inst.comps, inst.ui, path};
+    ImportFiles(t, view, log);  // cancelled: the path stays as it was
+    EXPECT_TRUE(path.empty());
+    view.pick = file;
+    ImportFiles(t, view, log);
+    ImportFiles(t, view, log);
+    ASSERT_EQ(view.shown.size(), 3u);
+    const std::string data = std::filesystem::canonical(inst.session->dataDirectory()).string();
+    EXPECT_EQ(view.shown[0], data);
+    EXPECT_EQ(view.shown[1], data);
+    EXPECT_EQ(view.shown[2], std::filesystem::path(file).parent_path().string());
+    EXPECT_EQ(ansiToUtf8(path), std::filesystem::path(file).parent_path().string());
+}
+
+}  // namespace
