@@ -23,6 +23,7 @@ bool QtFilePickView::run(FilePickPresenter& p) {
     QDialog d(owner_);
     d.setObjectName("DLG_FILEPICK");
     d.setWindowTitle(q(p.title()));
+    d.setProperty("helpKeyword", QByteArray("IMPORT"));  // the page F1 opens
     auto* grid = new QGridLayout(&d);
     auto* name = new QLineEdit(&d);
     name->setObjectName("c100");

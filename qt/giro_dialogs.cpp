@@ -188,6 +188,7 @@ GiroRegisterDialog::GiroRegisterDialog(GiroRegister& presenter, QWidget* parent)
     : QDialog(parent), presenter_(presenter) {
     setObjectName(QStringLiteral("DLG_REGLIST"));
     setWindowTitle(fromAnsi(GiroRegister::caption()));
+    setProperty("helpKeyword", QByteArray("GIRO"));  // the page F1 opens
     setModal(true);
     auto* lay = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;

@@ -116,6 +116,7 @@ bool QtLogList::WritePdf(const QString& path, const QString& name, const std::ve
 void QtLogList::ShowWindow(QWidget* owner, const QString& name, const std::vector<Text>& lines) {
     QDialog d(owner);
     d.setWindowTitle(name);
+    d.setProperty("helpKeyword", QByteArray("IMPORT"));  // the page F1 opens
     auto* v = new QVBoxLayout(&d);
     // A list over the lines themselves: a line is converted when it comes
     // into view, so a log of tens of thousands of lines opens at once and
