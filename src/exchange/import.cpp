@@ -750,7 +750,8 @@ void Importer::recordMedlanm(FileState& f, const std::vector<Text>& L) {
     int sameNames = 0;
     int32_t memberNo = findMember(surname, first, &sameNames);
     if (sameNames > 1) {
-        ++problems_;
+        // A warning to check, not a failure: the entry is taken, as the
+        // file's names allow.
         Text who = members_.current.Förnamn() + " " + members_.current.Efternamn();
         Text lnr = TrimRight(members_.current.Lnr());
         if (lnr == "9999") lnr.clear();  // no entry number given

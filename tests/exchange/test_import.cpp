@@ -507,6 +507,7 @@ TEST_F(ImportTest, AnEntryOfTwoMembersOfTheSameNamesIsNamedInTheLog) {
     f.insert(f.end(), t.begin(), t.end());
     f.insert(f.end(), {"*MedlAnm", "Björn,Lind,H21,3", "*MedlAnm", "Bo,Lind,H21,3"});
     auto r = inst.import({inst.writeFile("same.txt", f)});
+    EXPECT_TRUE(r.complete);  // a warning to check, the entry is taken
     EXPECT_TRUE(r.has("Varning: rad    12: 2 medlemmar heter \"Björn Lind\", anmälan knöts till den första i "
                       "registret (nr 0007), kontrollera den."));
     int warnings = 0;
