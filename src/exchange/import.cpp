@@ -998,8 +998,11 @@ bool FilePickPresenter::ok() {
 
 void ImportFiles(ImportTarget& t, FilePickView& view, LogListSink& sink) {
     // The first import starts in the data directory, not wherever the
-    // program was started; then in the folder the last one took its files from.
-    const Text start = t.path.empty() ? utf8ToAnsi(t.session.dataDirectory()) : t.path;
+    // program was started; then in the folder the last one took its files
+    // from, while that is there.
+    std::error_code ec;
+    const bool usable = !t.path.empty() && fs::is_directory(fs::path(ansiToUtf8(t.path)), ec);
+    const Text start = usable ? t.path : utf8ToAnsi(t.session.dataDirectory());
     FilePickPresenter pick("Import", start);
     if (!view.run(pick)) return;
     t.path = pick.directory().substr(0, kIxportPathMax);

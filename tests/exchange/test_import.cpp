@@ -553,6 +553,11 @@ TEST_F(ImportTest, ThePickStartsInTheDataDirectoryThenInTheLastFolder) {
     EXPECT_EQ(view.shown[1], data);
     EXPECT_EQ(view.shown[2], std::filesystem::path(file).parent_path().string());
     EXPECT_EQ(ansiToUtf8(path), std::filesystem::path(file).parent_path().string());
+    // A folder that is gone since: the data directory again.
+    path = utf8ToAnsi(inst.dir.str() + "/borta");
+    view.pick.clear();
+    ImportFiles(t, view, log);
+    EXPECT_EQ(view.shown.back(), data);
 }
 
 }  // namespace
