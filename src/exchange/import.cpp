@@ -22,6 +22,23 @@ namespace tallux {
 namespace {
 
 constexpr const char* kGuardLog = "logglista";
+
+// The fields each record line carries as the export writes it, by section
+// and line of the record.
+const std::vector<std::vector<int>> kRecordFields = {
+    {18, 5, 5, 5, 5, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {18}, {2, 5, 6, 7, 5}, {7}, {14}, {1}};
+
+// Whether a last line that the file stops in, without its line end, was
+// cut short: a record line with fewer fields than the export writes. A
+// header or a comment is no record line, and a line with all its fields is
+// taken as a whole one an editor saved without the final line end.
+bool CutShort(const Text& line, int section, int lineOfRecord) {
+    if (line.empty() || line[0] == '*' || line[0] == ';') return false;
+    if (section < 0 || section >= static_cast<int>(kRecordFields.size())) return false;
+    const auto& fields = kRecordFields[static_cast<std::size_t>(section)];
+    if (lineOfRecord < 0 || lineOfRecord >= static_cast<int>(fields.size())) return false;
+    return IxportFieldCount(line) < fields[static_cast<std::size_t>(lineOfRecord)];
+}
 constexpr int32_t kLineBufferBytes = 14 * 256;
 
 // The bytes of a file as on disk (ANSI path); empty when it cannot be read.
@@ -237,7 +254,7 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
             // broken off, a full disk): that half line is not taken. A last
             // line that is only the DOS end-of-file mark is no such line.
             if (!file_.lastLineEnded() && file_.lastRawLine().find(kDosEofMark) == Text::npos &&
-                !TrimRight(file_.lastRawLine()).empty()) {
+                CutShort(line, f.section, i)) {
                 ++problems_;
                 log_.LogLine(Text("Rad ") + IntRight(f.lineNo, 5) +
                              Text(" är ofullständig: filen slutar mitt i raden, raden togs inte med."_ansi));
@@ -406,11 +423,9 @@ void Importer::startSection(FileState& f) {
 }
 
 void Importer::handleRecord(FileState& f, int section, const std::vector<Text>& lines) {
-    // The most fields each record line carries as the export writes it. A
-    // line with more has a comma inside a text: its fields have moved.
-    static const std::vector<std::vector<int>> kFields = {
-        {18, 5, 5, 5, 5, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {18}, {2, 5, 6, 7, 5}, {7}, {14}, {1}};
-    const auto& most = kFields[static_cast<std::size_t>(section)];
+    // A line with more fields than the export writes has a comma inside a
+    // text: its fields have moved.
+    const auto& most = kRecordFields[static_cast<std::size_t>(section)];
     for (std::size_t i = 0; i < lines.size() && i < most.size(); ++i) {
         if (IxportFieldCount(lines[i]) > most[i]) {
             ++problems_;

@@ -463,14 +463,28 @@ TEST_F(ImportTest, AFileCutInsideItsLastLineLeavesThatLineOut) {
     ASSERT_EQ(ms.size(), 1u);
     EXPECT_EQ(U(ms[0].Efternamn()), "Berg");
 
-    // A last line without its line end but whole to the eye is left out too;
-    // a DOS end-of-file mark after the last line end is no line at all.
+    // A DOS end-of-file mark after the last line end is no line at all.
     test::Installation other;
     other.addClub("Klubb", 1);
     auto marked = other.import({other.writeRaw("eof.txt", whole + "\x1A")});
     EXPECT_TRUE(marked.complete);
     EXPECT_FALSE(marked.has("ofullständig"));
     EXPECT_EQ(other.allMembers().size(), 2u);
+    // A last line with all its fields, saved by an editor without the final
+    // line end, is a whole one.
+    test::Installation saved;
+    saved.addClub("Klubb", 1);
+    const std::string full = AnsiToOemText(
+        utf8ToAnsi("*Personer\r\n3,Ek,Eva,Väg 1,12345,Ort,550101-1234,A,A,08-1,,123,,D21,1234,,,"));
+    auto editor = saved.import({saved.writeRaw("editor.txt", full)});
+    EXPECT_TRUE(editor.complete);
+    EXPECT_EQ(saved.allMembers().size(), 1u);
+    // Cut between the CR and the LF of the last line: that line is whole.
+    test::Installation third;
+    third.addClub("Klubb", 1);
+    auto cr = third.import({third.writeRaw("cr.txt", whole.substr(0, whole.size() - 1))});
+    EXPECT_TRUE(cr.complete);
+    EXPECT_EQ(third.allMembers().size(), 2u);
 }
 
 // A fee that cannot be read or does not fit an amount field is 0.00, and the
