@@ -165,6 +165,10 @@ void HelpWindow::FitOnScreen(QWidget* w, const QWidget* anchor) {
     if (at != w->pos() || !w->testAttribute(Qt::WA_Moved)) w->move(at);
 }
 
+HelpWindow::~HelpWindow() {
+    if (gInstalled == this) gInstalled = nullptr;
+}
+
 HelpWindow* HelpWindow::installed() { return gInstalled; }
 
 void HelpWindow::installF1() {

@@ -18,6 +18,7 @@ class HelpWindow : public QMainWindow, public Help {
     Q_OBJECT
 public:
     explicit HelpWindow(QWidget* parent = nullptr);
+    ~HelpWindow() override;
 
     void showContext(std::string_view helpFile, int context) override;
     void showKeyword(std::string_view helpFile, std::string_view keyword) override;
