@@ -383,6 +383,9 @@ bool IxportFile::ReadIxportLine(Text& line) {
         else
             cut = true;
     }
+    // A line whose CR is there has its end, also when the LF after it was
+    // cut off.
+    ended_ = c != EOF || (!cut && !raw.empty() && raw.back() == '\r');
     if (c == EOF) {
         eof_ = true;
         ioResult_ = std::ferror(file_) ? EIO : 0;
