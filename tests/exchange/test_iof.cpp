@@ -300,7 +300,10 @@ TEST(IofResultList, FilesThatAreNoResultListChangeNothing) {
         auto r = club.importResults(comp, path);
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_TRUE(r.has(c.reason)) << c.name;
-        EXPECT_TRUE(r.has("Inget ändrades.")) << c.name;
+        EXPECT_TRUE(r.has("Inget ändrades")) << c.name;
+        // A refused file's log does not end as a finished import.
+        ASSERT_FALSE(r.log.empty());
+        EXPECT_EQ(r.log.back().find("IMPORT KLAR"), std::string::npos) << c.name;
         EXPECT_EQ(club.entryFileBytes(), before) << c.name;
     }
     auto missing = club.importResults(comp, club.dir / "finns-inte.xml");
