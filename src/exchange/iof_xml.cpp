@@ -511,13 +511,28 @@ void takeRace(ResultListDocument& doc, int32_t race) {
 
 }  // namespace
 
-ResultListDocument ParseResultList(std::string_view bytes) {
+namespace {
+
+// A person's starts as race results without status: the start time, the cards.
+IofPersonResult readPersonStart(const xmlNode* ps) {
+    IofPersonResult p;
+    static_cast<IofPerson&>(p) = ReadIofPerson(Child(ps, "Person"), Child(ps, "Organisation"));
+    for (const xmlNode* c = ps->children; c; c = c->next)
+        if (IsIof(c, "Start")) p.races.push_back(readRaceResult(c));
+    return p;
+}
+
+// A ResultList or (starts) a StartList: the event, its races and every
+// person's races by class.
+ResultListDocument parseRaceList(std::string_view bytes, bool starts) {
     ResultListDocument out;
-    iofdom::Document d = iofdom::OpenDocument(bytes, "ResultList", "resultatlista");
+    iofdom::Document d = starts ? iofdom::OpenDocument(bytes, "StartList", "startlista")
+                                : iofdom::OpenDocument(bytes, "ResultList", "resultatlista");
     if (!d.root) {
         out.error = d.error;
         return out;
     }
+    out.starts = starts;
     const xmlNode* root = d.root;
     std::map<int32_t, std::map<std::string, int>> startDates;  // race -> start date -> results
     if (const xmlNode* ev = Child(root, "Event")) {
@@ -533,15 +548,17 @@ ResultListDocument ParseResultList(std::string_view bytes) {
         }
     }
     for (const xmlNode* c = root->children; c; c = c->next) {
-        if (!IsIof(c, "ClassResult")) continue;
+        if (!IsIof(c, starts ? "ClassStart" : "ClassResult")) continue;
         IofClassResult cr;
         cr.className = iofdom::Ansi(Content(Child(Child(c, "Class"), "Name")));
         for (const xmlNode* p = c->children; p; p = p->next) {
-            if (IsIof(p, "PersonResult")) {
-                cr.persons.push_back(readPerson(p));
+            if (IsIof(p, starts ? "PersonStart" : "PersonResult")) {
+                cr.persons.push_back(starts ? readPersonStart(p) : readPerson(p));
                 for (const IofRaceResult& r : cr.persons.back().races)
                     if (!r.startDate.empty()) ++startDates[r.race][r.startDate];
-            } else if (IsIof(p, "TeamResult")) {
+            } else if (starts && IsIof(p, "TeamStart")) {
+                ++cr.teamResults;
+            } else if (!starts && IsIof(p, "TeamResult")) {
                 ++cr.teamResults;
                 cr.teams.push_back(readTeam(p));
                 for (const auto& legs : cr.teams.back().racesLegs)
@@ -594,7 +611,13 @@ ResultListDocument ParseResultList(std::string_view bytes) {
     return out;
 }
 
+}  // namespace
+
+ResultListDocument ParseResultList(std::string_view bytes) { return parseRaceList(bytes, false); }
+ResultListDocument ParseStartList(std::string_view bytes) { return parseRaceList(bytes, true); }
+
 bool TakeRace(ResultListDocument& doc, std::string_view competitionDate, int32_t race, Text& why) {
+    const Text list = doc.starts ? "Startlistan" : "Resultatlistan";
     auto raceText = [](const IofRace& r) {
         Text t = std::to_string(r.number);
         if (!r.date.empty()) t += " (" + r.date + ")";
@@ -608,7 +631,7 @@ bool TakeRace(ResultListDocument& doc, std::string_view competitionDate, int32_t
     if (race > 0) {
         auto it = std::find_if(doc.races.begin(), doc.races.end(), [&](const IofRace& r) { return r.number == race; });
         if (it == doc.races.end()) {
-            why = Text("Resultatlistan har ingen etapp ") + std::to_string(race) +
+            why = list + Text(" har ingen etapp ") + std::to_string(race) +
                   (doc.races.empty() ? Text(" (den har bara en).") : Text(" (etapper: ") + known() + ").");
             return false;
         }
@@ -621,12 +644,12 @@ bool TakeRace(ResultListDocument& doc, std::string_view competitionDate, int32_t
     for (const IofRace& r : doc.races)
         if (!competitionDate.empty() && r.date == competitionDate) fit.push_back(&r);
     if (fit.size() != 1) {
-        why = Text("Resultatlistan har flera etapper (") + known() + ")";
+        why = list + Text(" har flera etapper (") + known() + ")";
         if (fit.empty())
             why += Text(" och ingen av dem har tävlingens datum "_ansi) + Text(competitionDate) + ".";
         else
             why += Text(" och flera av dem har tävlingens datum "_ansi) + Text(competitionDate) + ".";
-        why += Text(" Välj etapp med --race N."_ansi);
+        why += Text(" Ange etappens nummer."_ansi);
         return false;
     }
     takeRace(doc, fit.front()->number);
@@ -641,16 +664,6 @@ namespace {
 
 Text caps(std::string_view t, std::size_t width) { return TrimRight(CapitalizeWords(UpperText(t)).substr(0, width)); }
 
-struct EntryInfo {
-    int slot = 0;
-    int32_t recNo = 0;
-    Text family, given;  // as the register holds them
-    Text cls;
-    int32_t si = 0, em = 0;
-    bool taken = false;
-    Text display;  // "Förnamn Efternamn"
-};
-
 Text placingText(int code) {
     switch (code) {
         case -1: return "fels";
@@ -661,6 +674,8 @@ Text placingText(int code) {
         default: return "plac " + std::to_string(code);
     }
 }
+
+using EntryInfo = EntryMatcher::Entry;
 
 bool cardFits(const EntryInfo& e, const IofCard& c) {
     if (c.system == 'S') return e.si == c.number;
@@ -862,21 +877,15 @@ void applyTeams(LagRec& team, const ResultListDocument& doc, const MemberIndex& 
 
 }  // namespace
 
-ResultApplyReport ApplyResultList(AnmRec& a, MemberSource& members, std::string_view clubName,
-                                  const ResultListDocument& doc, LagRec* team) {
-    ResultApplyReport rep;
-    const int currentYear = theClock().NowYear();
-    const MemberIndex club(members, currentYear);
-    std::vector<EntryInfo> entries;
-    entries.reserve(anm::kSlots);
-    std::multimap<Text, std::size_t> byName;
-    std::multimap<int32_t, std::size_t> byCard;
+EntryMatcher::EntryMatcher(const AnmRec& a, const MemberIndex& club, std::string_view clubName)
+    : club_(club), clubName_(clubName) {
+    entries_.reserve(anm::kSlots);
     for (int i = 1; i <= anm::kSlots; ++i) {
         const EntrySlot e = a.Entry(i);
         if (!e.used()) continue;
         const MedlRec* m = club.member(e.MemberRecNo());
         if (!m) continue;
-        EntryInfo info;
+        Entry info;
         info.slot = i;
         info.recNo = e.MemberRecNo();
         info.family = TrimRight(m->Efternamn());
@@ -885,86 +894,115 @@ ResultApplyReport ApplyResultList(AnmRec& a, MemberSource& members, std::string_
         info.si = m->BrickSI();
         info.em = m->BrickEM();
         info.display = info.given + " " + info.family;
-        entries.push_back(std::move(info));
+        entries_.push_back(std::move(info));
     }
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        byName.emplace(entries[k].family + '\x01' + entries[k].given, k);
-        if (entries[k].si > 0) byCard.emplace(entries[k].si, k);
-        if (entries[k].em > 0 && entries[k].em != entries[k].si) byCard.emplace(entries[k].em, k);
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+        byName_.emplace(entries_[k].family + '\x01' + entries_[k].given, k);
+        if (entries_[k].si > 0) byCard_.emplace(entries_[k].si, k);
+        if (entries_[k].em > 0 && entries_[k].em != entries_[k].si) byCard_.emplace(entries_[k].em, k);
     }
+}
+
+void EntryMatcher::takeMember(int32_t recNo) {
+    for (Entry& e : entries_)
+        if (e.recNo == recNo) e.taken = true;
+}
+
+EntryMatcher::Match EntryMatcher::match(const IofPerson& p, std::string_view className) {
+    Match m;
+    const Text resultClass = TrimRight(Text(className).substr(0, entry::EntryClass.width));
+    const Text who = p.who() + " (" + Text(className) + ")";
+    std::vector<Entry*> fit;
+    for (const IofCard& card : p.cards) {
+        auto [lo, hi] = byCard_.equal_range(card.number);
+        for (auto it = lo; it != hi; ++it) {
+            Entry* e = &entries_[it->second];
+            if (cardFits(*e, card) && std::find(fit.begin(), fit.end(), e) == fit.end()) fit.push_back(e);
+        }
+    }
+    const Text family = caps(p.family, 18), given = caps(p.given, 14);
+    auto sameName = [&](const Entry* e) { return e->family == family && e->given == given; };
+    if (fit.size() > 1) {
+        std::vector<Entry*> named;
+        for (Entry* e : fit)
+            if (sameName(e)) named.push_back(e);
+        if (!named.empty()) fit = named;
+    }
+    m.byCard = !fit.empty();
+    if (fit.empty() && !family.empty()) {
+        auto [lo, hi] = byName_.equal_range(family + '\x01' + given);
+        for (auto it = lo; it != hi; ++it) fit.push_back(&entries_[it->second]);
+    }
+    if (fit.size() > 1) {
+        std::vector<Entry*> sameClass = byClass(fit, resultClass);
+        if (sameClass.size() == 1) fit = sameClass;
+    }
+    if (fit.empty()) {
+        const MemberIndex::Found f = club_.find(p);
+        const bool member = !f.recNos.empty() && !(f.byName && f.recNos.size() > 1);
+        if (member || SameOrganisation(p.organisation, clubName_)) {
+            m.kind = Match::OwnClub;
+            m.line = Text("Ingen anmälan med bricka eller namn för "_ansi) + who;
+        } else {
+            m.kind = Match::Other;
+            m.line = Text("Annan klubb: ") + who +
+                     (TrimRight(p.organisation).empty() ? Text() : Text(", ") + TrimRight(p.organisation));
+        }
+        return m;
+    }
+    if (fit.size() > 1) {
+        m.kind = Match::Tie;
+        constexpr std::string_view tie = "Oavgjort, inget ändrat: "_ansi, entriesText = " anmälningar ("_ansi;
+        Text line(tie);
+        line += who + " passar " + std::to_string(fit.size());
+        line += entriesText;
+        for (std::size_t k = 0; k < fit.size(); ++k) line += (k ? ", " : "") + fit[k]->display + " " + fit[k]->cls;
+        m.line = line + ")";
+        return m;
+    }
+    Entry& e = *fit.front();
+    m.entry = &e;
+    if (e.taken) {
+        m.kind = Match::Taken;
+        m.line = Text("Redan matchad av ett tidigare resultat, inget ändrat: "_ansi) + who + " -> " + e.display;
+        return m;
+    }
+    e.taken = true;
+    m.kind = Match::Found;
+    return m;
+}
+
+ResultApplyReport ApplyResultList(AnmRec& a, MemberSource& members, std::string_view clubName,
+                                  const ResultListDocument& doc, LagRec* team) {
+    ResultApplyReport rep;
+    const MemberIndex club(members, theClock().NowYear());
+    EntryMatcher matcher(a, club, clubName);
 
     std::vector<int32_t> teamMembers;
     if (team) applyTeams(*team, doc, club, clubName, rep, teamMembers);
     // Entries of runners who ran in a team of the club have their result there.
-    for (EntryInfo& e : entries)
-        if (std::find(teamMembers.begin(), teamMembers.end(), e.recNo) != teamMembers.end()) {
-            e.taken = true;
+    for (const EntryMatcher::Entry& e : matcher.entries())
+        if (!e.taken && std::find(teamMembers.begin(), teamMembers.end(), e.recNo) != teamMembers.end()) {
+            matcher.takeMember(e.recNo);
             rep.log.push_back("  " + e.display + ", " + e.cls + Text(": sprang i lag, se ovan"_ansi));
         }
 
     for (const IofClassResult& c : doc.classes) {
-        const Text resultClass = TrimRight(c.className.substr(0, entry::EntryClass.width));
         for (const IofPersonResult& p : c.persons) {
             if (!p.inRace && !p.races.empty()) continue;  // he did not run the race taken
-            const Text who = p.who() + " (" + c.className + ")";
-            std::vector<EntryInfo*> fit;
-            bool viaCard = false;
-            for (const IofCard& card : p.cards) {
-                auto [lo, hi] = byCard.equal_range(card.number);
-                for (auto it = lo; it != hi; ++it) {
-                    EntryInfo* e = &entries[it->second];
-                    if (cardFits(*e, card) && std::find(fit.begin(), fit.end(), e) == fit.end()) fit.push_back(e);
-                }
+            const EntryMatcher::Match m = matcher.match(p, c.className);
+            switch (m.kind) {
+                case EntryMatcher::Match::OwnClub: ++rep.unmatchedOwnClub; break;
+                case EntryMatcher::Match::Other: ++rep.unmatchedOthers; break;
+                case EntryMatcher::Match::Tie: ++rep.ties; break;
+                case EntryMatcher::Match::Taken: ++rep.alreadyMatched; break;
+                case EntryMatcher::Match::Found: break;
             }
-            const Text family = caps(p.family, 18), given = caps(p.given, 14);
-            auto sameName = [&](const EntryInfo* e) { return e->family == family && e->given == given; };
-            if (fit.size() > 1) {
-                std::vector<EntryInfo*> named;
-                for (EntryInfo* e : fit)
-                    if (sameName(e)) named.push_back(e);
-                if (!named.empty()) fit = named;
-            }
-            viaCard = !fit.empty();
-            if (fit.empty() && !family.empty()) {
-                auto [lo, hi] = byName.equal_range(family + '\x01' + given);
-                for (auto it = lo; it != hi; ++it) fit.push_back(&entries[it->second]);
-            }
-            if (fit.size() > 1) {
-                std::vector<EntryInfo*> sameClass = byClass(fit, resultClass);
-                if (sameClass.size() == 1) fit = sameClass;
-            }
-            if (fit.empty()) {
-                const MemberIndex::Found f = club.find(p);
-                const bool member = !f.recNos.empty() && !(f.byName && f.recNos.size() > 1);
-                if (member || SameOrganisation(p.organisation, clubName)) {
-                    ++rep.unmatchedOwnClub;
-                    rep.log.push_back(Text("Ingen anmälan med bricka eller namn för "_ansi) + who);
-                } else {
-                    ++rep.unmatchedOthers;
-                    rep.log.push_back(Text("Annan klubb: ") + who +
-                                      (TrimRight(p.organisation).empty() ? Text() : Text(", ") + p.organisation));
-                }
+            if (m.kind != EntryMatcher::Match::Found) {
+                rep.log.push_back(m.line);
                 continue;
             }
-            if (fit.size() > 1) {
-                ++rep.ties;
-                constexpr std::string_view tie = "Oavgjort, inget ändrat: "_ansi, entriesText = " anmälningar ("_ansi;
-                Text line(tie);
-                line += who + " passar " + std::to_string(fit.size());
-                line += entriesText;
-                for (std::size_t k = 0; k < fit.size(); ++k)
-                    line += (k ? ", " : "") + fit[k]->display + " " + fit[k]->cls;
-                rep.log.push_back(line + ")");
-                continue;
-            }
-            EntryInfo& e = *fit.front();
-            if (e.taken) {
-                ++rep.alreadyMatched;
-                rep.log.push_back(Text("Redan matchad av ett tidigare resultat, inget ändrat: "_ansi) + who + " -> " +
-                                  e.display);
-                continue;
-            }
-            e.taken = true;
+            const EntryMatcher::Entry& e = *m.entry;
             if (!p.badTime.empty()) {
                 ++rep.badTime;
                 rep.log.push_back(Text("Tiden \"") + p.badTime + Text("\" är ingen giltig tid (högst 999:59), "_ansi) +
@@ -994,22 +1032,21 @@ ResultApplyReport ApplyResultList(AnmRec& a, MemberSource& members, std::string_
             }
             a.setEntry(e.slot, s);
             ++rep.matched;
-            if (viaCard) ++rep.byCard; else ++rep.byName;
+            if (m.byCard) ++rep.byCard; else ++rep.byName;
             Text line = "  " + e.display + ", " + e.cls + ": " + placingText(code.code);
             if (p.hasTime) line += ", tid " + RunTimeText(p.time);
             if (s.Badge() != 0) line += Text(", märke "_ansi) + Text(BadgeText(s.Badge()));
-            line += viaCard ? " (bricka)" : " (namn)";
+            line += m.byCard ? " (bricka)" : " (namn)";
             rep.log.push_back(line);
         }
     }
-    for (const EntryInfo& e : entries) {
+    for (const EntryMatcher::Entry& e : matcher.entries()) {
         if (e.taken) continue;
         ++rep.entriesWithoutResult;
         rep.log.push_back(Text("Inget resultat i filen för "_ansi) + e.display + " " + e.cls);
     }
     return rep;
 }
-
 
 // ------------------------------------------------------------ the commands
 

@@ -180,6 +180,7 @@ struct IofRace {
 
 struct ResultListDocument {
     bool ok = false;
+    bool starts = false;  // read from a StartList
     Text error;  // ANSI, when not ok
     Text eventName;
     std::string eventDate;  // "YYYY-MM-DD" or empty
@@ -195,6 +196,9 @@ struct ResultListDocument {
 // or their root is not a ResultList in the namespace of the standard. The
 // race taken is the first of the file until TakeRace chooses.
 ResultListDocument ParseResultList(std::string_view bytes);
+// Reads a StartList alike: each person's starts are his races (start time
+// and cards, no status); TeamStart elements are only counted (teamResults).
+ResultListDocument ParseStartList(std::string_view bytes);
 
 // Chooses the race of a multi-race file: `race` when above 0, else the one
 // whose date is the competition's (isoDate "YYYY-MM-DD"). A file of one race
@@ -263,6 +267,40 @@ private:
     std::vector<Entry> members_;
     std::multimap<int32_t, std::size_t> bySi_, byEm_;
     std::multimap<Text, std::size_t> byName_;
+};
+
+// The entries of a competition, matched as the IOF lists name persons: the
+// control card first, then family and given name in the register's
+// capitalised form; when several entries fit, the class decides, else it is
+// a tie. Each entry is matched once.
+class EntryMatcher {
+public:
+    EntryMatcher(const AnmRec& competition, const MemberIndex& club, std::string_view clubName);
+    struct Entry {
+        int slot = 0;
+        int32_t recNo = 0;
+        Text family, given;  // as the register holds them
+        Text cls;
+        int32_t si = 0, em = 0;
+        bool taken = false;
+        Text display;  // "Förnamn Efternamn"
+    };
+    struct Match {
+        enum Kind { Found, Tie, Taken, OwnClub, Other } kind = Other;
+        Entry* entry = nullptr;  // Found and Taken
+        bool byCard = false;
+        Text line;  // for the log, when not Found (ANSI)
+    };
+    Match match(const IofPerson& p, std::string_view className);
+    void takeMember(int32_t recNo);
+    const std::vector<Entry>& entries() const { return entries_; }
+
+private:
+    const MemberIndex& club_;
+    Text clubName_;
+    std::vector<Entry> entries_;
+    std::multimap<Text, std::size_t> byName_;
+    std::multimap<int32_t, std::size_t> byCard_;
 };
 
 // ------------------------------------------------------------ the commands
