@@ -322,7 +322,7 @@ bool ImportCompetitorListFile(Session& s, MemberStore& store, const std::string&
         }
         if (f.recNos.size() > 1) {
             ++rep.ties;
-            rep.log.push_back(Text("Flera medlemmar passar, inget ändrat: ") + who + " (" + std::to_string(f.recNos.size()) +
+            rep.log.push_back(Text("Flera medlemmar passar, inget ändrat: "_ansi) + who + " (" + std::to_string(f.recNos.size()) +
                               (f.byCard ? " med brickan)" : f.byName ? " med namnet)" : Text(" med namn och födelsedatum)"_ansi)));
             continue;
         }

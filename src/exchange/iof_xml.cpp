@@ -819,6 +819,7 @@ void applyTeams(LagRec& team, const ResultListDocument& doc, const MemberIndex& 
         ClubTeam* pick = nullptr;
         for (ClubTeam* t : fit)
             if (!name.empty() && UpperText(TrimRight(t->team->name)) == name) pick = t;
+        const bool byName = pick != nullptr;
         if (!pick) {
             // The line stands for the class's teams: the best placed gives its result.
             for (ClubTeam* t : fit) {
@@ -854,7 +855,7 @@ void applyTeams(LagRec& team, const ResultListDocument& doc, const MemberIndex& 
         Text line = "  Lag " + where + " (" + t.name + "): " + placingText(code.code);
         if (t.result.hasTime) line += ", tid " + RunTimeText(t.result.time);
         rep.log.push_back(line);
-        if (fit.size() > 1)
+        if (fit.size() > 1 && !byName)
             rep.log.push_back(Text("    klubben har ") + std::to_string(fit.size()) +
                               Text(" lag i klassen; raden fick resultatet för "_ansi) + t.name);
     }
