@@ -35,7 +35,7 @@ void InstallIofCommands(AppContext& ctx, PickPort& picks) {
     ctx.app.commands().add(cmd::kExportEntriesIof, [c, p] {
         withPath(*c, [&](Text& path) {
             QtFileDialog dialog(owner());
-            IofCommandTarget t{c->session, c->competitions, c->ui, *p, dialog, path, ProgramTitle()};
+            IofCommandTarget t{c->session, c->competitions, c->ui, *p, dialog, path, PlainProgramName()};
             ExportEntryListsCommand(t);
         });
     });
@@ -43,8 +43,39 @@ void InstallIofCommands(AppContext& ctx, PickPort& picks) {
         withPath(*c, [&](Text& path) {
             QtFileDialog dialog(owner());
             QtLogList log(owner());
-            IofCommandTarget t{c->session, c->competitions, c->ui, *p, dialog, path, ProgramTitle()};
+            IofCommandTarget t{c->session, c->competitions, c->ui, *p, dialog, path, PlainProgramName()};
             ImportResultListsCommand(t, log);
+        });
+    });
+    ctx.app.commands().add(cmd::kImportStartsIof, [c, p] {
+        withPath(*c, [&](Text& path) {
+            QtFileDialog dialog(owner());
+            QtLogList log(owner());
+            IofCommandTarget t{c->session, c->competitions, c->ui, *p, dialog, path, PlainProgramName()};
+            ImportStartListsCommand(t, log);
+        });
+    });
+    ctx.app.commands().add(cmd::kImportEventsIof, [c, p] {
+        withPath(*c, [&](Text& path) {
+            QtFileDialog dialog(owner());
+            QtLogList log(owner());
+            IofCommandTarget t{c->session, c->competitions, c->ui, *p, dialog, path, PlainProgramName()};
+            ImportEventListCommand(t, log);
+        });
+    });
+    ctx.app.commands().add(cmd::kImportCardsIof, [c, p] {
+        withPath(*c, [&](Text& path) {
+            QtFileDialog dialog(owner());
+            QtLogList log(owner());
+            IofCommandTarget t{c->session, c->competitions, c->ui, *p, dialog, path, PlainProgramName()};
+            ImportMembersIofCommand(t, c->members, log);
+        });
+    });
+    ctx.app.commands().add(cmd::kExportMembersIof, [c, p] {
+        withPath(*c, [&](Text& path) {
+            QtFileDialog dialog(owner());
+            IofCommandTarget t{c->session, c->competitions, c->ui, *p, dialog, path, PlainProgramName()};
+            ExportMembersIofCommand(t);
         });
     });
     ctx.app.commands().add(cmd::kExportMembersCsv, [c] {

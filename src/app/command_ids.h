@@ -29,6 +29,11 @@ enum CommandId : int {
     kExportEntriesIof = 174,
     kImportResultsIof = 175,
     kExportMembersCsv = 176,
+    // The other lists of the standard.
+    kExportMembersIof = 1741,
+    kImportStartsIof = 1751,
+    kImportCardsIof = 1752,
+    kImportEventsIof = 1753,
     kMembers = 310,
     kCompetitions = 320,
     kGiroForms = 330,
