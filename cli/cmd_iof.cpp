@@ -71,9 +71,9 @@ int32_t openCompetition(cli::CliSession& cs, int club, int year, const std::stri
     return recNo;
 }
 
-// Opens the club (and, with year above 0, its year slot); false with the
-// reason on standard error.
-bool openClub(cli::CliSession& cs, int club, int year, int16_t& remembered) {
+// Opens the club (and, with year above 0, its year slot, made when create is
+// set and it has no files yet); false with the reason on standard error.
+bool openClub(cli::CliSession& cs, int club, int year, int16_t& remembered, bool create) {
     Session& s = cs.session;
     s.OpenClubDb();
     if (s.clubDbReady()) s.SelectClub(club);
@@ -86,7 +86,7 @@ bool openClub(cli::CliSession& cs, int club, int year, int16_t& remembered) {
     if (year != s.year() || !s.yearOpen()) {
         s.CloseYearFiles();
         s.club.setTävlingsår(static_cast<int16_t>(year));
-        s.OpenYearFiles(false);
+        s.OpenYearFiles(create);
     }
     if (!s.yearOpen()) {
         std::fprintf(stderr, "tallux-cli iof: tävlingsår %d har inga filer\n", year);
@@ -147,7 +147,7 @@ int run(const std::vector<std::string>& args) {
                     status = ImportStartListFile(cs.session, cs.competitions, recNo, pos[1], log, nullptr, race) ? 0 : 1;
                 }
             }
-        } else if (openClub(cs, clubNo, yearNo, keepYear)) {
+        } else if (openClub(cs, clubNo, yearNo, keepYear, what == "import-events")) {
             if (what == "export-members") {
                 Text message;
                 const bool ok = WriteCompetitorListFile(cs.session, out, PlainProgramName(), message);

@@ -86,8 +86,49 @@ int32_t racesToChoose(const std::string& path, const AnmRec& a, bool starts, int
     return static_cast<int32_t>(doc.races.size());
 }
 
-// Reads a result or start list into the picked competitions, asking for the
-// race where the file has several and none on the competition's day.
+}  // namespace
+
+bool ImportRaceListCommand(IofCommandTarget& t, int32_t recNo, bool starts, LogListSink& sink) {
+    Session& s = t.session;
+    if (!s.yearOpen() || recNo <= 0 || !t.competitions.ReadCompetition(kReadNumber, {}, recNo).found) return false;
+    Text file;
+    if (!chooseFile(t.dialog, FileDialogKind::Open, t.path, {}, kXmlFilter,
+                    Text(starts ? "Startlista för " : "Resultatlista för ") + TrimRight(t.competitions.current.CompDate()),
+                    file))
+        return false;
+    const std::string path = ansiToUtf8(file);
+    auto run = [&](int32_t race) {
+        LogList log(sink);
+        return starts ? ImportStartListFile(s, t.competitions, recNo, path, log, nullptr, race)
+                      : ImportResultListFile(s, t.competitions, recNo, path, log, nullptr, race);
+    };
+    if (run(0)) return true;
+    int32_t first = 0;
+    const AnmRec a = t.competitions.current;
+    if (racesToChoose(path, a, starts, first) == 0) return false;
+    const auto race = AskNumber(t.ui, "Vilken etapp ska läsas in?"_ansi, first);
+    return race && *race > 0 && run(*race);
+}
+
+namespace {
+
+// The file dialog, remembering whether the user cancelled it.
+class CountingDialog : public FileDialog {
+public:
+    explicit CountingDialog(FileDialog& inner) : inner_(inner) {}
+    std::optional<Text> choose(const FileDialogSpec& spec) override {
+        auto r = inner_.choose(spec);
+        if (!r) cancelled = true;
+        return r;
+    }
+    bool cancelled = false;
+
+private:
+    FileDialog& inner_;
+};
+
+// Reads a result or start list into each picked competition; a cancelled
+// file dialog ends the round.
 int importRaceLists(IofCommandTarget& t, LogListSink& sink, bool starts) {
     Session& s = t.session;
     if (!s.yearOpen()) return 0;
@@ -96,28 +137,11 @@ int importRaceLists(IofCommandTarget& t, LogListSink& sink, bool starts) {
     if (!pick(t, p, starts ? Text("Starttider från IOF XML"_ansi) : Text("Resultat från IOF XML"_ansi), source)) return 0;
     int imported = 0;
     for (int i = 0; i < p.MarkedCount(); ++i) {
-        int32_t recNo = p.MarkedRecord(i);
-        if (recNo <= 0 || !t.competitions.ReadCompetition(kReadNumber, {}, recNo).found) continue;
-        Text file;
-        if (!chooseFile(t.dialog, FileDialogKind::Open, t.path, {}, kXmlFilter,
-                        Text(starts ? "Startlista för " : "Resultatlista för ") + TrimRight(t.competitions.current.CompDate()),
-                        file))
-            break;
-        const std::string path = ansiToUtf8(file);
-        auto run = [&](int32_t race) {
-            LogList log(sink);
-            return starts ? ImportStartListFile(s, t.competitions, recNo, path, log, nullptr, race)
-                          : ImportResultListFile(s, t.competitions, recNo, path, log, nullptr, race);
-        };
-        if (run(0)) {
-            ++imported;
-            continue;
-        }
-        int32_t first = 0;
-        const AnmRec a = t.competitions.current;
-        if (racesToChoose(path, a, starts, first) == 0) continue;
-        const auto race = AskNumber(t.ui, "Vilken etapp ska läsas in?"_ansi, first);
-        if (race && *race > 0 && run(*race)) ++imported;
+        const int32_t recNo = p.MarkedRecord(i);
+        CountingDialog counted(t.dialog);
+        IofCommandTarget one{t.session, t.competitions, t.ui, t.picks, counted, t.path, t.creator};
+        if (ImportRaceListCommand(one, recNo, starts, sink)) ++imported;
+        else if (counted.cancelled) break;
     }
     return imported;
 }

@@ -35,6 +35,11 @@ int ExportEntryListsCommand(IofCommandTarget& t);
 // 175: one result list file per picked competition, each with its log list.
 // Returns the competitions that took results.
 int ImportResultListsCommand(IofCommandTarget& t, LogListSink& log);
+// A result list (or, with starts, a start list) into competition record
+// recNo of the open year, the file asked for; where the file has several
+// races and none on the competition's day, the race is asked for. True when
+// it was read.
+bool ImportRaceListCommand(IofCommandTarget& t, int32_t recNo, bool starts, LogListSink& log);
 // 1751: one start list file per picked competition, each with its log list.
 int ImportStartListsCommand(IofCommandTarget& t, LogListSink& log);
 // 1753: an event list into the open year. True when it was read.
