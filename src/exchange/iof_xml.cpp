@@ -159,6 +159,41 @@ Text teamClassOf(const Text& line) {
     return t.substr(b, e == Text::npos ? Text::npos : e - b);
 }
 
+// The members a team line names after its class: "H150/Åsa Åström, Göran
+// Sjöström" (names apart by "," "+" or ";", each "Förnamn Efternamn" of
+// exactly one member). Empty unless every name is a member's.
+std::vector<MedlRec> teamMembers(const Text& line, MemberSource& members) {
+    const Text t = TrimRight(line);
+    const std::size_t slash = t.find('/');
+    if (slash == Text::npos) return {};
+    std::vector<Text> names;
+    Text part;
+    for (std::size_t i = slash + 1; i <= t.size(); ++i) {
+        const char c = i < t.size() ? t[i] : ',';
+        if (c == ',' || c == '+' || c == ';') {
+            const std::size_t b = part.find_first_not_of(' ');
+            if (b != Text::npos) names.push_back(UpperText(TrimRight(part.substr(b))));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (names.empty()) return {};
+    std::vector<std::vector<MedlRec>> found(names.size());
+    members.VisitMembers([&](int32_t, const MedlRec& m) {
+        const Text full = UpperText(TrimRight(m.Förnamn()) + " " + TrimRight(m.Efternamn()));
+        for (std::size_t k = 0; k < names.size(); ++k)
+            if (names[k] == full) found[k].push_back(m);
+        return true;
+    });
+    std::vector<MedlRec> out;
+    for (const auto& f : found) {
+        if (f.size() != 1) return {};
+        out.push_back(f.front());
+    }
+    return out;
+}
+
 }  // namespace
 
 EntryListDocument BuildEntryList(const EntryListInput& in) {
@@ -192,6 +227,27 @@ EntryListDocument BuildEntryList(const EntryListInput& in) {
                 if (t.Teams() > 1) teamName += " " + std::to_string(k);
                 w.element("Name", xmlText(teamName));
                 writeOrganisation(w, "Organisation", in.clubName);
+                // The runners the line names, leg by leg, where it is one team.
+                if (t.Teams() == 1) {
+                    int leg = 0;
+                    for (const MedlRec& m : teamMembers(t.TeamClass(), in.members)) {
+                        w.start("TeamEntryPerson");
+                        w.start("Person");
+                        w.start("Name");
+                        w.element("Family", xmlText(m.Efternamn()));
+                        w.element("Given", xmlText(m.Förnamn()));
+                        w.end();
+                        const std::string born = BirthDateFromPersnr(m.Persnr(), in.created.year);
+                        if (!born.empty()) w.element("BirthDate", born);
+                        w.end();
+                        writeOrganisation(w, "Organisation", in.clubName);
+                        w.element("Leg", std::to_string(++leg));
+                        writeCard(w, m.BrickSI(), "SI");
+                        writeCard(w, m.BrickEM(), "Emit");
+                        w.end();
+                        ++out.teamMembers;
+                    }
+                }
                 const Text cls = teamClassOf(t.TeamClass());
                 if (!cls.empty()) writeClass(w, cls);
                 writeFee(w, "Normal", utf8("Startavgift"), t.Fee());

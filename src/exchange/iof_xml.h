@@ -64,10 +64,14 @@ struct EntryListDocument {
     std::string xml;  // UTF-8
     int persons = 0;
     int teams = 0;
+    int teamMembers = 0;     // runners the team lines name
     int unknownMembers = 0;  // entries whose member is no longer in the register
 };
 
-// One PersonEntry per individual entry, one TeamEntry per team line in use.
+// One PersonEntry per individual entry, one TeamEntry per team of a team
+// line in use; a line of one team whose text names its runners after the
+// class ("H150/Åsa Åström, Göran Sjöström", each a member's first and last
+// name) lists them as its TeamEntryPerson elements, leg by leg.
 EntryListDocument BuildEntryList(const EntryListInput& in);
 
 // ------------------------------------------------------------ ResultList
