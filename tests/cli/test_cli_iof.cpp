@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../exchange/iof_fixture.h"
+#include "print_cli_fixture.h"
 
 using namespace tallux;
 
@@ -99,6 +100,13 @@ TEST(CliIof, StartsMembersAndEventsWithTheirLogsOnStandardOutput) {
     CliRun st = runCli("iof import-starts" + comp + " " + iof + "tvadagars-start.xml", err);
     EXPECT_EQ(st.status, 0) << test::readBytes(err);
     EXPECT_NE(st.out.find("  Åsa Åström, D21: start 09:44:30 (bricka)"), std::string::npos) << st.out;
+    // The printed entry list shows the start times.
+    const std::string pdf = work / "anm.pdf";
+    const test::Run printed = test::RunCommand(test::CliWithoutDisplay() + " print entries" + comp + " --pdf " + pdf + " 2>" + err);
+    ASSERT_EQ(printed.status, 0) << test::readBytes(err);
+    const std::string text = test::PdfText(pdf);
+    EXPECT_NE(text.find("D21 09:44 Åsa Åström"), std::string::npos) << text;
+    EXPECT_NE(text.find("H21 09:50 Per Öberg"), std::string::npos) << text;
     // Race 1 by hand, into the day of race 2: taken, with a warning.
     CliRun r1 = runCli("iof import-results" + comp + " --race 1 " + iof + "tvadagars-resultat.xml", err);
     EXPECT_EQ(r1.status, 0) << test::readBytes(err);
