@@ -173,10 +173,26 @@ TEST(IofMultiRace, NoFittingRaceOrTwoIsRefusedAndARaceCanBeChosen) {
 }
 
 TEST(IofMultiRace, AOneRaceFileIsWarnedAgainstItsRaceDateNotTheEvents) {
-    // The standard's example: an event of two days whose one race is on the 30th.
+    // Day 2 of the event sent alone: the event starts on the 11th, its one race is on the 12th.
+    const std::string file = test::readBytes(kData + "tvadagars-resultat.xml");
+    const std::size_t race1 = file.find("    <Race>"), race2 = file.find("    <Race>", race1 + 1);
+    std::string day2 = file.substr(0, race1) + file.substr(race2);
+    for (std::size_t at; (at = day2.find("<Result raceNumber=\"1\">")) != std::string::npos;)
+        day2.erase(at, day2.find("</Result>", at) + 9 - at);
+    ASSERT_EQ(day2.find("<RaceNumber>1</RaceNumber>"), std::string::npos);
+    ASSERT_EQ(day2.find("raceNumber=\"1\""), std::string::npos);
+    for (const auto& [date, warned] : {std::pair{"24-05-12", false}, std::pair{"24-05-13", true}}) {
+        TwoDays club;
+        const int32_t comp = club.day(date);
+        auto r = club.results(comp, club.writeRaw("dag2.xml", day2));
+        ASSERT_TRUE(r.ok) << r.text();
+        EXPECT_EQ(club.slotOf(comp, club.asa).Placing(), 1) << r.text();
+        EXPECT_EQ(r.has("Varning: resultatlistans datum 2024-05-12 är inte tävlingens 2024-05-13."), warned) << r.text();
+        EXPECT_FALSE(r.has("2024-05-11 är inte")) << r.text();
+    }
+    // The standard's example of one race without a Race element: its event's date.
     test::IofClub club;
     const int32_t wood = club.addMember({"George", "Wood", "H21", "", 794021, 0});
-    std::string file = test::readBytes(kData + "ResultList1.xml");
     const int32_t comp = club.addCompetition("11-07-31", {wood});
     auto r = club.importResults(comp, kData + "ResultList1.xml");
     ASSERT_TRUE(r.ok);
