@@ -93,7 +93,7 @@ bool ImportRaceListCommand(IofCommandTarget& t, int32_t recNo, bool starts, LogL
     if (!s.yearOpen() || recNo <= 0 || !t.competitions.ReadCompetition(kReadNumber, {}, recNo).found) return false;
     Text file;
     if (!chooseFile(t.dialog, FileDialogKind::Open, t.path, {}, kXmlFilter,
-                    Text(starts ? "Startlista för " : "Resultatlista för ") + TrimRight(t.competitions.current.CompDate()),
+                    Text(starts ? "Startlista för "_ansi : "Resultatlista för "_ansi) + TrimRight(t.competitions.current.CompDate()),
                     file))
         return false;
     const std::string path = ansiToUtf8(file);
