@@ -846,7 +846,7 @@ Text teamNameOf(const Text& line) {
 Text timeText(const IofRaceResult& r) { return r.hasTime ? RunTimeText(r.time) : Text(); }
 
 // Writes the team result of the club's team of each team line's class.
-void applyTeams(LagRec& team, const ResultListDocument& doc, const MemberIndex& club, std::string_view clubName,
+void applyTeams(LagRec* team, const ResultListDocument& doc, const MemberIndex& club, std::string_view clubName,
                 ResultApplyReport& rep, std::vector<int32_t>& teamMembers) {
     // The club's teams: the organisation is the club's, or one of its
     // runners is a member.
@@ -863,8 +863,8 @@ void applyTeams(LagRec& team, const ResultListDocument& doc, const MemberIndex& 
                 if (!ours && !club.find(l.person).recNos.empty() && club.find(l.person).recNos.size() == 1) ours = true;
             if (ours) teams.push_back({&c, &t});
         }
-    for (int i = 1; i <= lag::kSlots; ++i) {
-        TeamSlot slot = team.Slot(i);
+    for (int i = 1; team && i <= lag::kSlots; ++i) {
+        TeamSlot slot = team->Slot(i);
         if (!slot.used()) continue;
         const Text cls = UpperText(teamClassOf(slot.TeamClass()));
         const Text name = UpperText(teamNameOf(slot.TeamClass()));
@@ -906,7 +906,7 @@ void applyTeams(LagRec& team, const ResultListDocument& doc, const MemberIndex& 
         slot.setRunTime(t.result.hasTime ? t.result.time : 0);
         slot.setWinnerTime(pick->cls->teamWinnerTime);
         slot.setStarters(static_cast<int16_t>(std::min<int32_t>(pick->cls->teamStarters, INT16_MAX)));
-        team.setSlot(i, slot);
+        team->setSlot(i, slot);
         ++rep.teamsMatched;
         Text line = "  Lag " + where + " (" + t.name + "): " + placingText(code.code);
         if (t.result.hasTime) line += ", tid " + RunTimeText(t.result.time);
@@ -1036,7 +1036,7 @@ ResultApplyReport ApplyResultList(AnmRec& a, MemberSource& members, std::string_
     EntryMatcher matcher(a, club, clubName);
 
     std::vector<int32_t> teamMembers;
-    if (team) applyTeams(*team, doc, club, clubName, rep, teamMembers);
+    applyTeams(team, doc, club, clubName, rep, teamMembers);
     // Entries of runners who ran in a team of the club have their result there.
     for (const EntryMatcher::Entry& e : matcher.entries())
         if (!e.taken && std::find(teamMembers.begin(), teamMembers.end(), e.recNo) != teamMembers.end()) {
@@ -1195,7 +1195,7 @@ bool ImportResultListFile(Session& s, CompetitionStore& comps, int32_t recNo, co
         log.LogLine(Text("Varning: resultatlistans datum ") + doc.raceDate + Text(" är inte tävlingens "_ansi) +
                     compDate + ".");
     if (teamResults > 0 && comps.team.TeamTotal() <= 0)
-        log.LogLine(Text("Tävlingen har inga laganmälningar: lagresultaten ger bara löparnas namn i loggen."_ansi));
+        log.LogLine(Text("Tävlingen har inga laganmälningar: av lagresultaten namnges klubbens löpare."_ansi));
     log.LogLine("");
 
     const AnmRec before = a;

@@ -231,10 +231,11 @@ struct ResultApplyReport {
 // when several entries fit, the class decides, else it is reported as a tie)
 // and sets placing, running time, start time, winner's time, starters and
 // the badge of each matched entry. A result with a time that is no time or
-// out of range leaves its entry as it was and is named in the log. With a
-// team record, each team line in use takes the result of the club's team of
-// its class (placing, time, starters, winner's time), and the runners of the
-// club's teams are named with leg and time. A runner who fits a member of
+// out of range leaves its entry as it was and is named in the log. The
+// runners of the club's teams are named with leg and time (their own entries
+// are left as they are); with a team record, each team line in use takes the
+// result of the club's team of its class (placing, time, starters, winner's
+// time). A runner who fits a member of
 // the club (by card, or name and birth date) counts as the club's whatever
 // his organisation is written as; others are named as of other clubs. Only
 // the entry slots and the team lines change; the counters stay.

@@ -53,7 +53,7 @@ TEST(CliIof, EntriesOutResultsInAndMembersAsCsv) {
     EXPECT_NE(ex.out.find("3 anmälningar"), std::string::npos) << ex.out;
     const std::string written = test::readBytes(xml);
     EXPECT_EQ(test::SchemaErrors(written), "");
-    EXPECT_NE(written.find("creator=\"TALLUX 1.70"), std::string::npos);
+    EXPECT_NE(written.find("creator=\"TALLUX 1.70\""), std::string::npos);  // the program, plainly
     // The library's own command-line checker agrees, where it is installed.
     if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
         const std::string cmd = "xmllint --noout --nonet --schema " TALLUX_TEST_DATA "/iof/IOF.xsd " + xml + " 2>" + err;

@@ -267,6 +267,20 @@ TEST(IofRelay, TheClubsTeamSetsItsTeamLineAndItsRunnersAreNamed) {
     }
 }
 
+TEST(IofRelay, RunnersEnteredOneByOneAreNamedWithTheirLegNotReportedMissing) {
+    TwoDays club;
+    const int32_t comp = club.day("24-09-08");
+    const std::string before = club.entryFileBytes();
+    auto r = club.results(comp, kData + "stafett-resultat.xml");
+    ASSERT_TRUE(r.ok) << r.text();
+    EXPECT_TRUE(r.has("Tävlingen har inga laganmälningar")) << r.text();
+    EXPECT_TRUE(r.has("    Åsa Åström, sträcka 1, tid 036:40 (Älgen 1, H150)")) << r.text();
+    EXPECT_TRUE(r.has("  Åsa Åström, D21: sprang i lag, se ovan")) << r.text();
+    EXPECT_TRUE(r.has("  Per Öberg, H21: sprang i lag, se ovan")) << r.text();
+    EXPECT_FALSE(r.has("Inget resultat i filen")) << r.text();
+    EXPECT_EQ(club.entryFileBytes(), before);  // nothing to write
+}
+
 // ------------------------------------------------------------ start lists
 
 TEST(IofStartList, TheRaceOfTheDayGivesTheEntriesTheirStartTimes) {
