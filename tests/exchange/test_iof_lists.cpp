@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 
+#include "exchange/iof_dom.h"
 #include "exchange/iof_lists.h"
 #include "store/version.h"
 #include "iof_fixture.h"
@@ -439,4 +440,46 @@ TEST(IofEventList, TheYearsCompetitionsAreMadeAndThoseThereSkipped) {
     EXPECT_FALSE(wrong.ok);
     EXPECT_FALSE(wrong.endsFinished());
     EXPECT_EQ(other.allCompetitions().size(), 1u);
+}
+
+TEST(IofFiles, DateTimesAreReadOnTheCompetitionsClock) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* date;
+        int32_t seconds;
+    } cases[] = {
+        {"2024-05-12T10:32:00+02:00", true, "2024-05-12", 10 * 3600 + 32 * 60},
+        {"2024-05-12T10:32:00", true, "2024-05-12", 10 * 3600 + 32 * 60},
+        {"2024-05-12T10:32:00.250-05:00", true, "2024-05-12", 10 * 3600 + 32 * 60},
+        {"2024-05-12T08:32:00Z", true, "2024-05-12", 10 * 3600 + 32 * 60},      // summer: +2
+        {"2024-01-20T09:00:00Z", true, "2024-01-20", 10 * 3600},                // winter: +1
+        {"2024-03-31T00:59:59Z", true, "2024-03-31", 1 * 3600 + 59 * 60 + 59},  // before the change
+        {"2024-03-31T01:00:00Z", true, "2024-03-31", 3 * 3600},                 // after it
+        {"2024-10-27T00:59:59Z", true, "2024-10-27", 2 * 3600 + 59 * 60 + 59},
+        {"2024-10-27T01:00:00Z", true, "2024-10-27", 2 * 3600},
+        {"2024-12-31T23:30:00Z", true, "2025-01-01", 30 * 60},                  // the next day in Sweden
+        {"2024-05-12T24:00:00", true, "2024-05-13", 0},
+        {"2024-02-30T10:00:00", false, "", 0},
+        {"2024-05-12 10:00:00", false, "", 0},
+        {"2024-05-12T10:00:00+2", false, "", 0},
+        {"", false, "", 0},
+    };
+    for (const auto& c : cases) {
+        iofdom::DateTime t;
+        ASSERT_EQ(iofdom::ReadDateTime(c.text, t), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(t.date, c.date) << c.text;
+        EXPECT_EQ(t.seconds, c.seconds) << c.text;
+    }
+    EXPECT_EQ(iofdom::Weekday("2024-04-20"), 6);
+    EXPECT_EQ(iofdom::Weekday("2011-07-31"), 0);
+    EXPECT_EQ(iofdom::Weekday("2000-02-29"), 2);
+    EXPECT_EQ(iofdom::Weekday("2023-02-29"), -1);
+    int32_t s = 0;
+    EXPECT_TRUE(iofdom::ReadSeconds("59999.9", s));
+    EXPECT_EQ(s, 59999);
+    EXPECT_FALSE(iofdom::ReadSeconds("60000", s));
+    EXPECT_FALSE(iofdom::ReadSeconds("-1", s));
+    EXPECT_FALSE(iofdom::ReadSeconds("12:30", s));
 }
