@@ -45,57 +45,36 @@ void withPath(AppContext& ctx, Fn fn) {
     ctx.settings.block().setImportExportPath(path.substr(0, kIxportPathMax));
 }
 
+// Runs fn with the command's target (the file dialogs over `parent`) and, for
+// an import, the log window.
+template <typename Fn>
+void withTarget(AppContext& ctx, PickPort& picks, QWidget* parent, Fn fn) {
+    withPath(ctx, [&](Text& path) {
+        QtFileDialog dialog(parent);
+        QtLogList log(parent);
+        IofCommandTarget t{ctx.session, ctx.competitions, ctx.ui, picks, dialog, path, PlainProgramName()};
+        fn(t, log);
+    });
+}
+
 }  // namespace
 
 void InstallIofCommands(AppContext& ctx, PickPort& picks) {
     AppContext* c = &ctx;
     PickPort* p = &picks;
-    ctx.app.commands().add(cmd::kExportEntriesIof, [c, p] {
-        withPath(*c, [&](Text& path) {
-            QtFileDialog dialog(owner());
-            IofCommandTarget t{c->session, c->competitions, c->ui, *p, dialog, path, PlainProgramName()};
-            ExportEntryListsCommand(t);
+    auto add = [c, p](int id, void (*run)(AppContext&, IofCommandTarget&, LogListSink&)) {
+        c->app.commands().add(id, [c, p, run] {
+            withTarget(*c, *p, owner(), [&](IofCommandTarget& t, LogListSink& log) { run(*c, t, log); });
         });
-    });
-    ctx.app.commands().add(cmd::kImportResultsIof, [c, p] {
-        withPath(*c, [&](Text& path) {
-            QtFileDialog dialog(owner());
-            QtLogList log(owner());
-            IofCommandTarget t{c->session, c->competitions, c->ui, *p, dialog, path, PlainProgramName()};
-            ImportResultListsCommand(t, log);
-        });
-    });
-    ctx.app.commands().add(cmd::kImportStartsIof, [c, p] {
-        withPath(*c, [&](Text& path) {
-            QtFileDialog dialog(owner());
-            QtLogList log(owner());
-            IofCommandTarget t{c->session, c->competitions, c->ui, *p, dialog, path, PlainProgramName()};
-            ImportStartListsCommand(t, log);
-        });
-    });
-    ctx.app.commands().add(cmd::kImportEventsIof, [c, p] {
-        withPath(*c, [&](Text& path) {
-            QtFileDialog dialog(owner());
-            QtLogList log(owner());
-            IofCommandTarget t{c->session, c->competitions, c->ui, *p, dialog, path, PlainProgramName()};
-            ImportEventListCommand(t, log);
-        });
-    });
-    ctx.app.commands().add(cmd::kImportCardsIof, [c, p] {
-        withPath(*c, [&](Text& path) {
-            QtFileDialog dialog(owner());
-            QtLogList log(owner());
-            IofCommandTarget t{c->session, c->competitions, c->ui, *p, dialog, path, PlainProgramName()};
-            ImportMembersIofCommand(t, c->members, log);
-        });
-    });
-    ctx.app.commands().add(cmd::kExportMembersIof, [c, p] {
-        withPath(*c, [&](Text& path) {
-            QtFileDialog dialog(owner());
-            IofCommandTarget t{c->session, c->competitions, c->ui, *p, dialog, path, PlainProgramName()};
-            ExportMembersIofCommand(t);
-        });
-    });
+    };
+    add(cmd::kExportEntriesIof, [](AppContext&, IofCommandTarget& t, LogListSink&) { ExportEntryListsCommand(t); });
+    add(cmd::kImportResultsIof,
+        [](AppContext&, IofCommandTarget& t, LogListSink& log) { ImportResultListsCommand(t, log); });
+    add(cmd::kImportStartsIof, [](AppContext&, IofCommandTarget& t, LogListSink& log) { ImportStartListsCommand(t, log); });
+    add(cmd::kImportEventsIof, [](AppContext&, IofCommandTarget& t, LogListSink& log) { ImportEventListCommand(t, log); });
+    add(cmd::kImportCardsIof,
+        [](AppContext& c, IofCommandTarget& t, LogListSink& log) { ImportMembersIofCommand(t, c.members, log); });
+    add(cmd::kExportMembersIof, [](AppContext&, IofCommandTarget& t, LogListSink&) { ExportMembersIofCommand(t); });
     ctx.app.commands().add(cmd::kExportMembersCsv, [c] {
         withPath(*c, [&](Text& path) {
             QtFileDialog dialog(owner());
@@ -122,26 +101,16 @@ void AddIofRegisterButton(AppContext& ctx, PickPort* picks, CompetitionRegister&
             ShowAnsiMessage(c->ui, 0, "Ingen vald");
             return;
         }
-        withPath(*c, [&](Text& path) {
-            QtFileDialog files(d);
-            QtLogList log(d);
-            NoPicks none;
-            IofCommandTarget t{c->session, c->competitions, c->ui, picks ? *picks : none, files, path,
-                               PlainProgramName()};
-            ImportRaceListCommand(t, recNo, starts, log);
-        });
+        NoPicks none;
+        withTarget(*c, picks ? *picks : none, d,
+                   [&](IofCommandTarget& t, LogListSink& log) { ImportRaceListCommand(t, recNo, starts, log); });
         r->open();
         d->listChanged();
     };
     auto events = [c, picks, d, r] {
-        withPath(*c, [&](Text& path) {
-            QtFileDialog files(d);
-            QtLogList log(d);
-            NoPicks none;
-            IofCommandTarget t{c->session, c->competitions, c->ui, picks ? *picks : none, files, path,
-                               PlainProgramName()};
-            ImportEventListCommand(t, log);
-        });
+        NoPicks none;
+        withTarget(*c, picks ? *picks : none, d,
+                   [&](IofCommandTarget& t, LogListSink& log) { ImportEventListCommand(t, log); });
         r->open();
         d->listChanged();
     };

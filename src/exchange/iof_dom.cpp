@@ -45,23 +45,6 @@ bool prologHasDoctype(std::string_view b) {
     return false;
 }
 
-bool digits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int num(std::string_view s) {
-    int v = 0;
-    for (char c : s) v = v * 10 + (c - '0');
-    return v;
-}
-
-bool validDate(int y, int m, int d) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
-}
-
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
 int64_t daysFromCivil(int y, int m, int d) {
     y -= m <= 2;
@@ -92,11 +75,28 @@ int64_t lastSunday(int y, int m) {
     return d - wd;
 }
 
-std::string isoDate(int y, int m, int d) {
-    return IntZeroPad(y, 4) + "-" + IntZeroPad(m, 2) + "-" + IntZeroPad(d, 2);
+}  // namespace
+
+bool Digits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-}  // namespace
+int Number(std::string_view s) {
+    int v = 0;
+    for (char c : s) v = v * 10 + (c - '0');
+    return v;
+}
+
+bool ValidDate(int y, int m, int d) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+std::string IsoDate(int y, int m, int d) {
+    return IntZeroPad(y, 4) + "-" + IntZeroPad(m, 2) + "-" + IntZeroPad(d, 2);
+}
 
 bool ReadIofFile(const std::string& path, std::string& bytes, Text& why) {
     int err = 0;
@@ -230,16 +230,16 @@ char CardSystem(std::string_view system) {
 std::string ReadDate(const std::string& s) {
     if (s.size() < 10 || s[4] != '-' || s[7] != '-') return {};
     const std::string_view v(s);
-    if (!digits(v.substr(0, 4)) || !digits(v.substr(5, 2)) || !digits(v.substr(8, 2))) return {};
-    const int y = num(v.substr(0, 4)), m = num(v.substr(5, 2)), d = num(v.substr(8, 2));
-    if (!validDate(y, m, d)) return {};
+    if (!Digits(v.substr(0, 4)) || !Digits(v.substr(5, 2)) || !Digits(v.substr(8, 2))) return {};
+    const int y = Number(v.substr(0, 4)), m = Number(v.substr(5, 2)), d = Number(v.substr(8, 2));
+    if (!ValidDate(y, m, d)) return {};
     return s.substr(0, 10);
 }
 
 int Weekday(std::string_view iso) {
     const std::string date = ReadDate(std::string(iso));
     if (date.empty()) return -1;
-    const int64_t days = daysFromCivil(num(date.substr(0, 4)), num(date.substr(5, 2)), num(date.substr(8, 2)));
+    const int64_t days = daysFromCivil(Number(date.substr(0, 4)), Number(date.substr(5, 2)), Number(date.substr(8, 2)));
     return static_cast<int>(((days % 7) + 7 + 4) % 7);
 }
 
@@ -247,8 +247,8 @@ bool ReadDateTime(const std::string& s, DateTime& out) {
     const std::string date = ReadDate(s);
     if (date.empty() || s.size() < 19 || s[10] != 'T' || s[13] != ':' || s[16] != ':') return false;
     const std::string_view v(s);
-    if (!digits(v.substr(11, 2)) || !digits(v.substr(14, 2)) || !digits(v.substr(17, 2))) return false;
-    const int h = num(v.substr(11, 2)), mi = num(v.substr(14, 2)), se = num(v.substr(17, 2));
+    if (!Digits(v.substr(11, 2)) || !Digits(v.substr(14, 2)) || !Digits(v.substr(17, 2))) return false;
+    const int h = Number(v.substr(11, 2)), mi = Number(v.substr(14, 2)), se = Number(v.substr(17, 2));
     if (h > 24 || mi > 59 || se > 60) return false;
     std::size_t i = 19;
     if (i < s.size() && s[i] == '.') {
@@ -257,11 +257,11 @@ bool ReadDateTime(const std::string& s, DateTime& out) {
     }
     const std::string_view zone = v.substr(i);
     if (!zone.empty() && zone != "Z") {
-        if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || zone[3] != ':' || !digits(zone.substr(1, 2)) ||
-            !digits(zone.substr(4, 2)))
+        if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || zone[3] != ':' || !Digits(zone.substr(1, 2)) ||
+            !Digits(zone.substr(4, 2)))
             return false;
     }
-    int y = num(date.substr(0, 4)), m = num(date.substr(5, 2)), d = num(date.substr(8, 2));
+    int y = Number(date.substr(0, 4)), m = Number(date.substr(5, 2)), d = Number(date.substr(8, 2));
     int64_t secs = h * 3600 + mi * 60 + se;
     if (zone == "Z") {
         const int64_t day = daysFromCivil(y, m, d);
@@ -275,7 +275,7 @@ bool ReadDateTime(const std::string& s, DateTime& out) {
         civilFromDays(daysFromCivil(y, m, d) + 1, y, m, d);
         secs -= 86400;
     }
-    out.date = isoDate(y, m, d);
+    out.date = IsoDate(y, m, d);
     out.seconds = static_cast<int32_t>(secs);
     return true;
 }

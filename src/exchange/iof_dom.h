@@ -73,6 +73,12 @@ struct DateTime {
     int32_t seconds = 0;  // after midnight, local clock
 };
 bool ReadDateTime(const std::string& s, DateTime& out);
+// Small date helpers: all digits, their value, a calendar date, "YYYY-MM-DD".
+bool Digits(std::string_view s);
+int Number(std::string_view s);
+bool ValidDate(int y, int m, int d);
+std::string IsoDate(int y, int m, int d);
+
 // A date "YYYY-MM-DD" (a zone after it is allowed and dropped); empty when none.
 std::string ReadDate(const std::string& s);
 // The weekday of a date "YYYY-MM-DD": 0 Sunday .. 6 Saturday, -1 when no date.

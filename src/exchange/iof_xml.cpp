@@ -29,26 +29,11 @@ namespace {
 
 // ------------------------------------------------------------ dates
 
-bool isDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int number(std::string_view s) {
-    int v = 0;
-    for (char c : s) v = v * 10 + (c - '0');
-    return v;
-}
-
-bool validDate(int y, int m, int d) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
-}
-
-std::string isoDate(int y, int m, int d) {
-    return IntZeroPad(y, 4) + "-" + IntZeroPad(m, 2) + "-" + IntZeroPad(d, 2);
-}
+using iofdom::IsoDate;
+using iofdom::ValidDate;
+bool isDigits(std::string_view s) { return iofdom::Digits(s); }
+int number(std::string_view s) { return iofdom::Number(s); }
+std::string isoDate(int y, int m, int d) { return IsoDate(y, m, d); }
 
 using iofdom::Writer;
 std::string xmlText(std::string_view ansi) { return iofdom::XmlText(ansi); }
@@ -80,14 +65,14 @@ std::string BirthDateFromPersnr(std::string_view p, int currentYear) {
     const std::string_view digits = p.substr(i, j - i);
     if (digits.size() >= 8 && (digits.size() == 8 || digits.size() == 10 || digits.size() == 12)) {
         const int y = number(digits.substr(0, 4)), m = number(digits.substr(4, 2)), d = number(digits.substr(6, 2));
-        if (y >= 1850 && y <= currentYear && validDate(y, m, d)) return isoDate(y, m, d);
+        if (y >= 1850 && y <= currentYear && ValidDate(y, m, d)) return isoDate(y, m, d);
     }
     if (digits.size() != 6 && digits.size() != 10) return {};
     const int yy = number(digits.substr(0, 2)), m = number(digits.substr(2, 2)), d = number(digits.substr(4, 2));
     int y = currentYear - ((currentYear % 100 - yy + 100) % 100);
     const bool hundred = j < p.size() && p[j] == '+';
     if (hundred) y -= 100;
-    if (!validDate(y, m, d)) return {};
+    if (!ValidDate(y, m, d)) return {};
     return isoDate(y, m, d);
 }
 
@@ -110,7 +95,7 @@ std::string CompetitionIsoDate(const AnmRec& a, int currentYear) {
         y = number(century) * 100 + number(yy);
     else
         y = currentYear - ((currentYear % 100 - number(yy) + 100) % 100);
-    if (!validDate(y, number(mm), number(dd))) return {};
+    if (!ValidDate(y, number(mm), number(dd))) return {};
     return isoDate(y, number(mm), number(dd));
 }
 
@@ -157,6 +142,19 @@ Text teamClassOf(const Text& line) {
     if (b == Text::npos) return {};
     const std::size_t e = t.find_first_of("/ ", b);
     return t.substr(b, e == Text::npos ? Text::npos : e - b);
+}
+
+// A member's Person element: sex (when known), name and birth date.
+void writePerson(Writer& w, const MedlRec& m, std::string_view sex, int currentYear) {
+    w.start("Person");
+    if (!sex.empty()) w.attribute("sex", std::string(sex));
+    w.start("Name");
+    w.element("Family", xmlText(m.Efternamn()));
+    w.element("Given", xmlText(m.Förnamn()));
+    w.end();
+    const std::string born = BirthDateFromPersnr(m.Persnr(), currentYear);
+    if (!born.empty()) w.element("BirthDate", born);
+    w.end();
 }
 
 // The members a team line names after its class: "H150/Åsa Åström, Göran
@@ -232,14 +230,7 @@ EntryListDocument BuildEntryList(const EntryListInput& in) {
                     int leg = 0;
                     for (const MedlRec& m : teamMembers(t.TeamClass(), in.members)) {
                         w.start("TeamEntryPerson");
-                        w.start("Person");
-                        w.start("Name");
-                        w.element("Family", xmlText(m.Efternamn()));
-                        w.element("Given", xmlText(m.Förnamn()));
-                        w.end();
-                        const std::string born = BirthDateFromPersnr(m.Persnr(), in.created.year);
-                        if (!born.empty()) w.element("BirthDate", born);
-                        w.end();
+                        writePerson(w, m, {}, in.created.year);
                         writeOrganisation(w, "Organisation", in.clubName);
                         w.element("Leg", std::to_string(++leg));
                         writeCard(w, m.BrickSI(), "SI");
@@ -267,16 +258,7 @@ EntryListDocument BuildEntryList(const EntryListInput& in) {
             continue;
         }
         w.start("PersonEntry");
-        w.start("Person");
-        const std::string_view sex = SexFromClass(e.EntryClass());
-        if (!sex.empty()) w.attribute("sex", std::string(sex));
-        w.start("Name");
-        w.element("Family", xmlText(m.Efternamn()));
-        w.element("Given", xmlText(m.Förnamn()));
-        w.end();
-        const std::string born = BirthDateFromPersnr(m.Persnr(), in.created.year);
-        if (!born.empty()) w.element("BirthDate", born);
-        w.end();
+        writePerson(w, m, SexFromClass(e.EntryClass()), in.created.year);
         writeOrganisation(w, "Organisation", in.clubName);
         writeCard(w, m.BrickSI(), "SI");
         writeCard(w, m.BrickEM(), "Emit");
