@@ -52,10 +52,15 @@ LocalTime nowReading() {
 
 // The log's end for a refused file: the reason and that nothing changed.
 bool refuse(Session& s, LogList& log, std::string_view why, std::string_view what) {
-    log.LogLine(Text(why));
+    // A reason of several lines: each in the log, the first in the message.
+    for (std::size_t at = 0; at <= why.size();) {
+        const std::size_t nl = std::min(why.find('\n', at), why.size());
+        log.LogLine(why.substr(at, nl - at));
+        at = nl + 1;
+    }
     log.LogLine(Text("Inget ändrades, "_ansi) + Text(what) + Text(" lästes inte in."_ansi));
     log.CloseLogList();
-    ShowAnsiMessage(s.ui(), 0, Text(why.substr(0, kMessageTextMax)));
+    ShowAnsiMessage(s.ui(), 0, Text(why.substr(0, std::min(why.find('\n'), kMessageTextMax))));
     return false;
 }
 
@@ -154,8 +159,8 @@ bool ImportStartListFile(Session& s, CompetitionStore& comps, int32_t recNo, con
     }
     Text listLine = Text("startlistan: ") + doc.eventName + (doc.raceDate.empty() ? "" : " " + doc.raceDate);
     if (doc.races.size() > 1) listLine += ", etapp " + std::to_string(doc.race);
-    listLine += ", " + std::to_string(starts) + " starter i " + std::to_string(doc.classes.size()) + " klasser";
     log.LogLine(listLine);
+    log.LogLine("  " + std::to_string(starts) + " starter i " + std::to_string(doc.classes.size()) + " klasser");
     if (!doc.raceDate.empty() && !compDate.empty() && doc.raceDate != compDate)
         log.LogLine(Text("Varning: startlistans datum ") + doc.raceDate + Text(" är inte tävlingens "_ansi) + compDate +
                     ".");

@@ -670,7 +670,7 @@ bool TakeRace(ResultListDocument& doc, std::string_view competitionDate, int32_t
         auto it = std::find_if(doc.races.begin(), doc.races.end(), [&](const IofRace& r) { return r.number == race; });
         if (it == doc.races.end()) {
             why = list + Text(" har ingen etapp ") + std::to_string(race) +
-                  (doc.races.empty() ? Text(" (den har bara en).") : Text(" (etapper: ") + known() + ").");
+                  (doc.races.empty() ? Text(" (den har bara en).") : Text(".\nEtapper i filen: ") + known() + ".");
             return false;
         }
         takeRace(doc, race);
@@ -682,12 +682,10 @@ bool TakeRace(ResultListDocument& doc, std::string_view competitionDate, int32_t
     for (const IofRace& r : doc.races)
         if (!competitionDate.empty() && r.date == competitionDate) fit.push_back(&r);
     if (fit.size() != 1) {
-        why = list + Text(" har flera etapper (") + known() + ")";
-        if (fit.empty())
-            why += Text(" och ingen av dem har tävlingens datum "_ansi) + Text(competitionDate) + ".";
-        else
-            why += Text(" och flera av dem har tävlingens datum "_ansi) + Text(competitionDate) + ".";
-        why += Text(" Ange etappens nummer."_ansi);
+        why = list + (fit.empty() ? Text(" har ingen etapp med tävlingens datum "_ansi)
+                                  : Text(" har flera etapper med tävlingens datum "_ansi)) +
+              Text(competitionDate) + ".";
+        why += Text("\nEtapper i filen: ") + known() + Text(". Ange etappens nummer."_ansi);
         return false;
     }
     takeRace(doc, fit.front()->number);
@@ -1136,10 +1134,15 @@ bool ImportResultListFile(Session& s, CompetitionStore& comps, int32_t recNo, co
     log.LogLine(Text("importerar \"") + utf8ToAnsi(path) + "\"");
     // A refused file: the reason, and that nothing changed, is where the log ends.
     auto fail = [&](const Text& why) {
-        log.LogLine(why);
+        // A reason of several lines: each in the log, the first in the message.
+        for (std::size_t at = 0; at <= why.size();) {
+            const std::size_t nl = std::min(why.find('\n', at), why.size());
+            log.LogLine(why.substr(at, nl - at));
+            at = nl + 1;
+        }
         log.LogLine(Text("Inget ändrades, resultatlistan lästes inte in."_ansi));
         log.CloseLogList();
-        ShowAnsiMessage(s.ui(), 0, why.substr(0, kMessageTextMax));
+        ShowAnsiMessage(s.ui(), 0, why.substr(0, std::min(why.find('\n'), kMessageTextMax)));
         return false;
     };
     if (!s.membersOpen() || !s.yearOpen()) return fail(Text("Ingen klubb eller inget tävlingsår valt."_ansi));
@@ -1169,10 +1172,11 @@ bool ImportResultListFile(Session& s, CompetitionStore& comps, int32_t recNo, co
         for (const auto& p : c.persons) inRace += p.inRace || p.races.empty();
         teamResults += c.teamResults;
     }
-    listLine += ", " + std::to_string(inRace) + " resultat";
-    if (teamResults > 0) listLine += ", " + std::to_string(teamResults) + " lagresultat";
-    listLine += " i " + std::to_string(doc.classes.size()) + " klasser";
     log.LogLine(listLine);
+    Text counts = "  " + std::to_string(inRace) + " resultat";
+    if (teamResults > 0) counts += ", " + std::to_string(teamResults) + " lagresultat";
+    counts += " i " + std::to_string(doc.classes.size()) + " klasser";
+    log.LogLine(counts);
     if (!doc.raceDate.empty() && !compDate.empty() && doc.raceDate != compDate)
         log.LogLine(Text("Varning: resultatlistans datum ") + doc.raceDate + Text(" är inte tävlingens "_ansi) +
                     compDate + ".");

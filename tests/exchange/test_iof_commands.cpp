@@ -100,7 +100,7 @@ TEST_F(IofCommands, AFileOfSeveralRacesAsksWhichRaceWhenNoneIsOnTheCompetitionsD
     EXPECT_EQ(log.ended, 3);  // refused, read as race 2; refused (the question then cancelled)
     // The last log is the second competition's refusal.
     bool refused = false;
-    for (const auto& l : log.lines) refused |= test::U(l).find("ingen av dem har tävlingens datum 2011-08-06") != std::string::npos;
+    for (const auto& l : log.lines) refused |= test::U(l).find("ingen etapp med tävlingens datum 2011-08-06") != std::string::npos;
     EXPECT_TRUE(refused);
 }
 

@@ -154,15 +154,17 @@ TEST(IofMultiRace, NoFittingRaceOrTwoIsRefusedAndARaceCanBeChosen) {
         int32_t race;
         const char* reason;
     } refused[] = {
-        {"no race that day", file, 0, "flera etapper (1 (2024-05-11), 2 (2024-05-12)) och ingen av dem har tävlingens datum 2024-05-13"},
-        {"no such race", file, 3, "ingen etapp 3"},
+        {"no race that day", file, 0, "Resultatlistan har ingen etapp med tävlingens datum 2024-05-13."},
+        {"no such race", file, 3, "Resultatlistan har ingen etapp 3."},
         {"two races that day",
-         replaced(replaced(file, "2024-05-11", "2024-05-13"), "2024-05-12", "2024-05-13"), 0, "flera av dem har tävlingens datum"},
+         replaced(replaced(file, "2024-05-11", "2024-05-13"), "2024-05-12", "2024-05-13"), 0,
+         "Resultatlistan har flera etapper med tävlingens datum 2024-05-13."},
     };
     for (const auto& c : refused) {
         auto r = club.results(other, club.writeRaw("etapper.xml", c.bytes), c.race);
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_TRUE(r.has(c.reason)) << c.name << "\n" << r.text();
+        EXPECT_TRUE(r.has("Etapper i filen: 1 (2024-05-1")) << c.name << "\n" << r.text();
         EXPECT_FALSE(r.endsFinished()) << c.name;
         EXPECT_EQ(club.entryFileBytes(), before) << c.name;
     }
@@ -309,7 +311,7 @@ TEST(IofStartList, TheRaceOfTheDayGivesTheEntriesTheirStartTimes) {
     const std::string before = club.entryFileBytes();
     auto r3 = club.starts(day3, kData + "tvadagars-start.xml");
     EXPECT_FALSE(r3.ok);
-    EXPECT_TRUE(r3.has("Startlistan har flera etapper")) << r3.text();
+    EXPECT_TRUE(r3.has("Startlistan har ingen etapp med tävlingens datum 2024-05-13.")) << r3.text();
     EXPECT_EQ(club.entryFileBytes(), before);
     // A result list is no start list.
     auto wrong = club.starts(day3, kData + "ResultList1.xml");
