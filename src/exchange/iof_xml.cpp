@@ -666,11 +666,13 @@ bool TakeRace(ResultListDocument& doc, std::string_view competitionDate, int32_t
         for (std::size_t i = 0; i < doc.races.size(); ++i) t += (i ? ", " : "") + raceText(doc.races[i]);
         return t;
     };
+    // A file of one race without numbers: that race is race 1.
+    if (race == 1 && doc.races.empty()) return true;
     if (race > 0) {
         auto it = std::find_if(doc.races.begin(), doc.races.end(), [&](const IofRace& r) { return r.number == race; });
         if (it == doc.races.end()) {
             why = list + Text(" har ingen etapp ") + std::to_string(race) +
-                  (doc.races.empty() ? Text(" (den har bara en).") : Text(".\nEtapper i filen: ") + known() + ".");
+                  (doc.races.empty() ? Text(" (den har bara en, etapp 1).") : Text(".\nEtapper i filen: ") + known() + ".");
             return false;
         }
         takeRace(doc, race);

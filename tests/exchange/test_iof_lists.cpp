@@ -193,14 +193,17 @@ TEST(IofMultiRace, AOneRaceFileIsWarnedAgainstItsRaceDateNotTheEvents) {
         EXPECT_EQ(r.has("Varning: resultatlistans datum 2024-05-12 är inte tävlingens 2024-05-13."), warned) << r.text();
         EXPECT_FALSE(r.has("2024-05-11 är inte")) << r.text();
     }
-    // The standard's example of one race without a Race element: its event's date.
-    test::IofClub club;
+    // The standard's example of one race without a Race element: its event's date; it is race 1 and no other.
+    TwoDays club;
     const int32_t wood = club.addMember({"George", "Wood", "H21", "", 794021, 0});
     const int32_t comp = club.addCompetition("11-07-31", {wood});
-    auto r = club.importResults(comp, kData + "ResultList1.xml");
-    ASSERT_TRUE(r.ok);
+    auto two = club.results(comp, kData + "ResultList1.xml", 2);
+    EXPECT_FALSE(two.ok);
+    EXPECT_TRUE(two.has("Resultatlistan har ingen etapp 2 (den har bara en, etapp 1).")) << two.text();
+    auto r = club.results(comp, kData + "ResultList1.xml", 1);
+    ASSERT_TRUE(r.ok) << r.text();
     EXPECT_EQ(club.slotOf(comp, wood).Placing(), 1);
-    EXPECT_TRUE(r.has("Varning: resultatlistans datum 2011-07-30 är inte tävlingens 2011-07-31.")) << joined(r.log);
+    EXPECT_TRUE(r.has("Varning: resultatlistans datum 2011-07-30 är inte tävlingens 2011-07-31.")) << r.text();
 }
 
 TEST(IofFiles, ATooLargeFileSaysTheLimit) {
