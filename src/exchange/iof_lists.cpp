@@ -317,6 +317,10 @@ bool ImportCompetitorListFile(Session& s, MemberStore& store, const std::string&
         }
         p.cards = cards;
         Text who = p.who();
+        for (const IofCard& k : cards)
+            if (k.system == '?')
+                rep.log.push_back(Text("Bricka ") + std::to_string(k.number) + Text(" utan känt brickssystem (SI eller Emit) för "_ansi) +
+                                  p.who() + Text(", används bara för att hitta medlemmen"_ansi));
         if (!p.birthDate.empty()) who += " " + p.birthDate;
         if (!TrimRight(p.organisation).empty()) who += ", " + TrimRight(p.organisation);
         const MemberIndex::Found f = club.find(p);
@@ -401,6 +405,7 @@ namespace {
 struct EventToMake {
     Text name, organiser;  // ANSI, whole
     std::string date;      // "YYYY-MM-DD"
+    bool cancelled = false;
 };
 
 Text shortDate(const std::string& iso) { return iso.substr(2, 2) + "-" + iso.substr(5, 2) + "-" + iso.substr(8, 2); }
@@ -431,6 +436,7 @@ bool ImportEventListFile(Session& s, CompetitionStore& comps, const std::string&
         const Text name = iofdom::Ansi(Content(Child(e, "Name")));
         const Text organiser = iofdom::Ansi(Content(Child(Child(e, "Organiser"), "Name")));
         const std::string date = iofdom::ReadDate(Content(Child(Child(e, "StartTime"), "Date")));
+        const bool cancelled = Content(Child(e, "Status")) == "Canceled";
         std::vector<EventToMake> races;
         int raceElements = 0;
         for (const xmlNode* r = e->children; r; r = r->next) {
@@ -440,13 +446,14 @@ bool ImportEventListFile(Session& s, CompetitionStore& comps, const std::string&
             Text raceName = iofdom::Ansi(Content(Child(r, "Name")));
             Text raceOrganiser = iofdom::Ansi(Content(Child(Child(r, "Organiser"), "Name")));
             races.push_back({TrimRight(raceName).empty() || raceName == name ? name : name + ", " + raceName,
-                             TrimRight(raceOrganiser).empty() ? organiser : raceOrganiser, raceDate});
+                             TrimRight(raceOrganiser).empty() ? organiser : raceOrganiser, raceDate,
+                             cancelled || Content(Child(r, "Status")) == "Canceled"});
         }
         // A multi-race event is one competition per race day.
         if (raceElements > 1)
             for (EventToMake& r : races) events.push_back(r);
         else
-            events.push_back({name, organiser, !date.empty() || races.empty() ? date : races.front().date});
+            events.push_back({name, organiser, !date.empty() || races.empty() ? date : races.front().date, cancelled});
     }
     rep.events = static_cast<int>(events.size());
 
@@ -460,6 +467,11 @@ bool ImportEventListFile(Session& s, CompetitionStore& comps, const std::string&
             if (ev.date.empty()) {
                 ++rep.skipped;
                 rep.log.push_back(Text("Utan datum, hoppades över: "_ansi) + shown);
+                continue;
+            }
+            if (ev.cancelled) {
+                ++rep.skipped;
+                rep.log.push_back(Text("Inställd, hoppades över: "_ansi) + shown);
                 continue;
             }
             if (full) {

@@ -135,7 +135,7 @@ TEST(CliIof, StartsMembersAndEventsWithTheirLogsOnStandardOutput) {
 
     CliRun ev = runCli("iof import-events --data " + data + " --club 1 --year 1 " + iof + "tavlingar-2024.xml", err);
     EXPECT_EQ(ev.status, 0) << test::readBytes(err);
-    EXPECT_NE(ev.out.find("Skapade:    5  Hoppades över:    3"), std::string::npos) << ev.out;
+    EXPECT_NE(ev.out.find("Skapade:    5  Hoppades över:    4"), std::string::npos) << ev.out;
     CliRun bad = runCli("iof import-events --data " + data + " --club 1 --year 1 " + iof + "ResultList1.xml", err);
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out.find("IMPORT KLAR!"), std::string::npos) << bad.out;

@@ -419,7 +419,8 @@ TEST(IofEventList, TheYearsCompetitionsAreMadeAndThoseThereSkipped) {
     EXPECT_TRUE(r.has("  24-07-06 Lördag Sommartredagars, E2, Gävle OK")) << r.text();
     EXPECT_TRUE(r.has("Utan datum, hoppades över: Nattcupen utan datum")) << r.text();
     EXPECT_TRUE(r.has("Finns redan, hoppades över: Vårsprinten i Örebro 2024-04-20")) << r.text();
-    EXPECT_TRUE(r.has("Tävlingar i filen:    8  Skapade:    5  Hoppades över:    3")) << r.text();
+    EXPECT_TRUE(r.has("Inställd, hoppades över: Höstkavlen 2024-10-05")) << r.text();
+    EXPECT_TRUE(r.has("Tävlingar i filen:    9  Skapade:    5  Hoppades över:    4")) << r.text();
     const std::vector<AnmRec> all = club.allCompetitions();
     ASSERT_EQ(all.size(), 6u);
     const AnmRec& sprint = all[0];
@@ -434,7 +435,7 @@ TEST(IofEventList, TheYearsCompetitionsAreMadeAndThoseThereSkipped) {
     // Again: everything is there.
     auto again = club.events(kData + "tavlingar-2024.xml");
     ASSERT_TRUE(again.ok);
-    EXPECT_TRUE(again.has("Skapade:    0  Hoppades över:    8")) << again.text();
+    EXPECT_TRUE(again.has("Skapade:    0  Hoppades över:    9")) << again.text();
 
     // The standard's example, and a list of another kind refused.
     TwoDays other;
