@@ -840,9 +840,11 @@ void applyTeams(LagRec* team, const ResultListDocument& doc, const MemberIndex& 
     std::vector<ClubTeam> teams;
     for (const IofClassResult& c : doc.classes)
         for (const IofTeamResult& t : c.teams) {
-            bool ours = SameOrganisation(t.organisation, clubName);
-            for (const IofLegResult& l : t.legs)
-                if (!ours && !club.find(l.person).recNos.empty() && club.find(l.person).recNos.size() == 1) ours = true;
+            // Where the organisation is written otherwise, more than half of
+            // the runners must be members: one namesake makes no team ours.
+            std::size_t members = 0;
+            for (const IofLegResult& l : t.legs) members += club.find(l.person).recNos.size() == 1;
+            const bool ours = SameOrganisation(t.organisation, clubName) || 2 * members > t.legs.size();
             if (ours) teams.push_back({&c, &t});
         }
     for (int i = 1; team && i <= lag::kSlots; ++i) {

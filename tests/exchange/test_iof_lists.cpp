@@ -229,6 +229,7 @@ TEST(IofFiles, ATooLargeFileSaysTheLimit) {
 TEST(IofRelay, TheClubsTeamSetsItsTeamLineAndItsRunnersAreNamed) {
     for (const bool named : {true, false}) {
         TwoDays club;
+        club.addMember({"Ove", "Falk", "H21", "", 0, 0});  // a namesake of another club's runner
         club.comps->NewCompetition();
         AnmRec& a = club.comps->current;
         a.setCompDate("24-09-08");
@@ -266,6 +267,7 @@ TEST(IofRelay, TheClubsTeamSetsItsTeamLineAndItsRunnersAreNamed) {
         EXPECT_TRUE(r.has("Per Öberg, sträcka 1, tid 040 (Älgen 2, H150)")) << r.text();
         EXPECT_TRUE(r.has("Björn Ek, sträcka 2, tid 041:40 MissingPunch (Älgen 2, H150)")) << r.text();
         EXPECT_FALSE(r.has("Ove Falk")) << r.text();
+        EXPECT_FALSE(r.has("Zoé Renée")) << r.text();
         EXPECT_FALSE(r.has("Inget resultat i filen")) << r.text();
         EXPECT_FALSE(r.has("Lagresultat läses inte")) << r.text();
         EXPECT_EQ(r.has("klubben har 2 lag i klassen"), !named) << r.text();
