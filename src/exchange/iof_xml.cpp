@@ -980,7 +980,8 @@ EntryMatcher::Match EntryMatcher::match(const IofPerson& p, std::string_view cla
     }
     if (fit.empty()) {
         const MemberIndex::Found f = club_.find(p);
-        const bool member = !f.recNos.empty() && !(f.byName && f.recNos.size() > 1);
+        // A member by card, or by name and birth date; a name alone is no proof.
+        const bool member = !f.recNos.empty() && !f.byName;
         if (member || SameOrganisation(p.organisation, clubName_)) {
             m.kind = Match::OwnClub;
             m.line = Text("Ingen anmälan med bricka eller namn för "_ansi) + who;

@@ -41,7 +41,8 @@ std::string replaced(std::string s, const std::string& from, const std::string& 
 }
 
 // The club of the two-day event: Åsa (entered in D21), Per and Göran (H21),
-// Björn a member without entry, two namesakes Erik Lind without birth date.
+// Björn a member without entry, two namesakes Erik Lind and Lisa Berg without
+// birth date.
 struct TwoDays : test::IofClub {
     int32_t asa, per, bjorn, goran;
     TwoDays() {
@@ -51,6 +52,7 @@ struct TwoDays : test::IofClub {
         goran = addMember({"Göran", "Sjöström", "H21", "", 0, 0});
         addMember({"Erik", "Lind", "H21", "", 0, 0});
         addMember({"Erik", "Lind", "H35", "", 0, 0});
+        addMember({"Lisa", "Berg", "D21", "", 0, 0});
     }
     int32_t day(const std::string& date) { return addCompetition(date, {asa, per, goran}); }
 
@@ -129,7 +131,9 @@ TEST(IofMultiRace, TheRaceOfTheCompetitionsDateGivesPlacingTimeAndStart) {
         // Björn's club is written "Älgen", but he is the club's member by name and birth date.
         EXPECT_TRUE(r.has("Ingen anmälan med bricka eller namn för Björn Ek (H21)")) << r.text();
         EXPECT_TRUE(r.has("Annan klubb: Émilie Lefèvre (D21), OK Ravinen")) << r.text();
-        EXPECT_TRUE(r.has("egna klubben    1, andra    1")) << r.text();
+        // Lisa Berg of another club only shares her name with a member: not the club's.
+        EXPECT_TRUE(r.has("Annan klubb: Lisa Berg (H21), IFK Berga")) << r.text();
+        EXPECT_TRUE(r.has("egna klubben    1, andra    2")) << r.text();
         EXPECT_TRUE(r.endsFinished());
     }
     TwoDays club;
@@ -352,7 +356,7 @@ TEST(IofCompetitorList, TheMembersAreWrittenValidWithSexBirthDateAddressAndCards
     const std::string path = club.dir / "medlemmar.xml";
     Text msg;
     ASSERT_TRUE(WriteCompetitorListFile(*club.session, path, PlainProgramName(), msg)) << ansiToUtf8(msg);
-    EXPECT_EQ(ansiToUtf8(msg), "Medlemslistan skrevs: 6 medlemmar.");
+    EXPECT_EQ(ansiToUtf8(msg), "Medlemslistan skrevs: 7 medlemmar.");
     const std::string xml = test::readBytes(path);
     EXPECT_EQ(test::SchemaErrors(xml), "");
     EXPECT_NE(xml.find("creator=\"TALLUX 1.70\""), std::string::npos);
@@ -390,7 +394,7 @@ TEST(IofCompetitorList, CardsOfMatchedMembersAreUpdatedAndNobodyIsAdded) {
     // Two members named Erik Lind and no birth date: neither is touched.
     EXPECT_TRUE(r.has("Flera medlemmar passar, inget ändrat: Erik Lind, OK Älgen (2 med namnet)")) << r.text();
     EXPECT_TRUE(r.has("Ingen medlem: Émilie Lefèvre 1995-08-08, OK Ravinen")) << r.text();
-    EXPECT_EQ(club.allMembers().size(), 6u);
+    EXPECT_EQ(club.allMembers().size(), 7u);
     for (const MedlRec& m : club.allMembers())
         if (TrimRight(m.Efternamn()) == "Lind") EXPECT_EQ(m.BrickSI(), 0);
     EXPECT_TRUE(r.endsFinished());
