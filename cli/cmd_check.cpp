@@ -197,6 +197,11 @@ int run(const std::vector<std::string>& args) {
         int ga = group(a), gb = group(b);
         return ga != gb ? ga < gb : a < b;
     });
+    // Opening the directory finishes a copy or restore; check only reads.
+    const bool planWaiting = CopyPlanWaiting(dir);
+    if (planWaiting)
+        std::printf("  fel: en avbruten kopiering eller återställning till biblioteket är inte färdig (den görs "
+                    "färdig när biblioteket öppnas)\n");
     if (bases.empty()) {
         std::printf("%s: inga datafiler\n", dir.c_str());
         return 1;
@@ -232,12 +237,7 @@ int run(const std::vector<std::string>& args) {
         if (!r.ok) allOk = false;
     }
     if (!checkAcross(dir)) allOk = false;
-    if (fs::exists(fs::path(dir) / kCopyPlanName, ec)) {
-        // Opening the directory finishes the copy; check only reads.
-        std::printf("  fel: en avbruten kopiering till biblioteket är inte färdig (den görs färdig när "
-                    "biblioteket öppnas)\n");
-        allOk = false;
-    }
+    if (planWaiting) allOk = false;
     std::printf("%s\n", allOk ? "Alla filer är hela." : "Fel hittades: reparera klubbens filer (tallux-cli repair).");
     return allOk ? 0 : 1;
 }

@@ -111,8 +111,7 @@ void Session::OpenClubDb() {
         if (!r.ok)
             ShowAnsiMessage(ui_, style::kInfo, utf8ToAnsi(r.problem));
         else if (r.rolledForward)
-            ShowAnsiMessage(ui_, style::kInfo, utf8ToAnsi("En avbruten kopiering till \"" + dataDir_ +
-                                                          "\" har gjorts färdig."));
+            ShowAnsiMessage(ui_, style::kInfo, utf8ToAnsi(r.done));
     }
     BlockHandle h = whole ? store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen) : kNoBlock;
     if (whole && store_.StoreOK()) {
