@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-liberation fonts-liberation2 fonts-dejavu-core
   cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev socat
   locales
+  clang-16 libclang-rt-16-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
