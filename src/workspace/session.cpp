@@ -1,5 +1,7 @@
 #include "workspace/session.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -101,6 +103,7 @@ void Session::fill(FileStates& s) {
 
 void Session::OpenClubDb() {
     if (dataDirSource_) setDataDirectory(dataDirSource_());
+    openFailure_ = {};
     // A copy made into this directory and interrupted is finished (or, if it
     // never got as far as its plan, its parts are removed) before anything of
     // the directory is read: the files are one copy, never a mix.
@@ -113,8 +116,11 @@ void Session::OpenClubDb() {
         else if (r.rolledForward)
             ShowAnsiMessage(ui_, style::kInfo, utf8ToAnsi(r.done));
     }
-    BlockHandle h = whole ? store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen) : kNoBlock;
+    BlockHandle h =
+        whole ? store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen, readOnly()) : kNoBlock;
+    if (whole && !store_.StoreOK()) openFailure_ = store_.status();
     if (whole && store_.StoreOK()) {
+        noteDamage(blocks::kClubDb, h);
         clubFileLen_ = store_.FileLen(h);
         clubCount_ = store_.UsedRecs(h);
         store_.CloseFileBlock(h);
@@ -124,7 +130,13 @@ void Session::OpenClubDb() {
         clubFileLen_ = 0;
         clubCount_ = 0;
         clubDbReady_ = false;
-        ShowMessage(ui_, style::kNoDataFiles);
+        const int e = openFailure_.dosError;
+        if (whole && (e == EROFS || e == EACCES || e == EPERM))
+            // A write-protected directory is no missing one.
+            ShowAnsiMessage(ui_, style::kStatus, utf8ToAnsi("Databiblioteket \"" + dataDir_ +
+                                                            "\" är skrivskyddat: filerna kan läsas men inte ändras."));
+        else
+            ShowMessage(ui_, style::kNoDataFiles);
     }
     clubListPosition = 0;
     BlankClub(club);
@@ -141,7 +153,7 @@ void Session::CloseClubDb() {
 }
 
 void Session::RefreshClubCounts() {
-    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
+    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen, readOnly());
     if (store_.StoreOK()) {
         clubFileLen_ = store_.FileLen(h);
         clubCount_ = store_.UsedRecs(h);
@@ -167,7 +179,7 @@ bool Session::ReadClub(int mode, std::string_view text, int32_t& recNo, bool* be
         }
         default: n = 0; break;
     }
-    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
+    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen, readOnly());
     bool opened = store_.StoreOK();
     int32_t len = opened ? store_.FileLen(h) : 0;
     bool beyond = n > len - 1;
@@ -243,7 +255,8 @@ bool Session::WriteCurrentClubBack() {
 }
 
 bool Session::writeCurrentClubBack() {
-    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
+    // Read-only, an unchanged record is found unchanged; a change is refused.
+    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen, readOnly());
     if (!store_.StoreOK()) return false;
     bool ok = false;
     if (currentClub_ < store_.FileLen(h)) {
@@ -357,10 +370,58 @@ bool Session::SetBlockAside(const std::string& name, const std::string& toDir) {
 
 // ------------------------------------------------------------ member file
 
+void Session::noteDamage(const std::string& name, BlockHandle h) {
+    const BlockDamage d = store_.Damage(h);
+    if (!d.damaged) return;
+    damageMet_ = true;
+    const std::string file = std::filesystem::path(name).filename().string();
+    std::string text = "Varning: " + file + (d.indexMissing ? ".Ix saknas" : d.cut ? ".Dat är avkortad" : " är skadad");
+    if (d.cut || d.readable < d.headerLive) {
+        const int32_t lost = std::max(0, d.headerLive - d.readable);
+        unreadRecords_ += lost;
+        text += ": " + std::to_string(d.readable) + " av " + std::to_string(d.headerLive) +
+                " poster kunde läsas, " + std::to_string(lost) + " kunde inte läsas";
+    } else {
+        text += ": alla " + std::to_string(d.readable) + " poster lästes från datafilen";
+    }
+    text += ". Reparera filerna" + (repairHint_.empty() ? std::string() : " (" + repairHint_ +
+                                                                              (currentClub_ > 0 ? " --club " + std::to_string(currentClub_) : std::string()) + ")") + ".";
+    ShowAnsiMessage(ui_, style::kStatus, utf8ToAnsi(text));
+}
+
 BlockHandle Session::OpenWithRepair(const std::string& name, int32_t recordLength) {
+    if (readOnly()) {
+        BlockHandle h = store_.OpenFileBlockOf(name, recordLength, true);
+        if (store_.StoreOK()) noteDamage(name, h);
+        else openFailure_ = store_.status();
+        return h;
+    }
     BlockHandle h = store_.OpenFileBlockOf(name, recordLength);
     const int32_t err = store_.IsamError();
+    if (!store_.StoreOK()) openFailure_ = store_.status();
     if (store_.StoreOK() || !(isam_err::needsRebuild(err) || err == isam_err::HeaderDamaged)) return h;
+    if (damagePolicy_ == DamagePolicy::Refuse && err != isam_err::IndexOpen) {
+        // Damage is never written on: the repair first.
+        const StoreStatus failed = store_.status();
+        damageMet_ = true;
+        const std::string file = std::filesystem::path(name).filename().string();
+        std::string why = err == isam_err::HeaderDamaged
+                              ? file + ".Dat är skadad (dess huvud stämmer inte med filens längd)"
+                              : failed.dosError == ENOENT ? file + ".Ix saknas"
+                                                          : file + ".Ix är skadat eller stämmer inte med " + file + ".Dat";
+        ShowAnsiMessage(ui_, style::kStatus,
+                        utf8ToAnsi(why + "; inget har ändrats. Reparera filerna först" +
+                                   (repairHint_.empty() ? std::string()
+                                                        : " (" + repairHint_ +
+                                                              (currentClub_ > 0 ? " --club " + std::to_string(currentClub_)
+                                                                                : std::string()) +
+                                                              ")") +
+                                   "."));
+        store_.SetStatus(failed);
+        return kNoBlock;
+    }
+    const bool headerDamaged = err == isam_err::HeaderDamaged;
+    std::string keptIn;
     if (err == isam_err::HeaderDamaged) {
         // The records are rebuilt into a new header; the files as they were
         // are kept aside first.
@@ -375,6 +436,7 @@ BlockHandle Session::OpenWithRepair(const std::string& name, int32_t recordLengt
             store_.SetStatus({false, err, 0, isam_err::ClassDamaged});
             return kNoBlock;
         }
+        keptIn = aside;
     }
     // The index was not closed properly: rebuild it from the data file.
     const BlockKind* kindCheck = BlockKindForLength(recordLength);
@@ -387,7 +449,15 @@ BlockHandle Session::OpenWithRepair(const std::string& name, int32_t recordLengt
     store_.ReorganiseFileBlock(name, recordLength, kind->numberOfKeys, kind->keyDescrs(), keyOf,
                                [&](int32_t n) { progress.line(2, "Indexrecord: " + IntRight(n, 4)); });
     progress.close();
-    return store_.OpenFileBlockOf(name, recordLength);
+    BlockHandle rebuilt = store_.OpenFileBlockOf(name, recordLength);
+    if (headerDamaged && store_.StoreOK()) {
+        const std::string file = std::filesystem::path(name).filename().string();
+        ShowAnsiMessage(ui_, style::kInfo,
+                        utf8ToAnsi(file + ".Dat var skadad och har byggts om: " + std::to_string(store_.UsedRecs(rebuilt)) +
+                                   " poster kunde läsas. Filerna som de var ligger i \"" + keptIn + "\"."));
+    }
+    if (store_.StoreOK()) openFailure_ = {};
+    return rebuilt;
 }
 
 void Session::CloseMemberFile() {
@@ -403,6 +473,7 @@ void Session::CloseMemberFile() {
 
 void Session::OpenMemberFile() {
     if (clubDbReady_ && currentClub_ > 0) {
+        openFailure_ = {};
         memberBlock_ = OpenWithRepair(blockPath(blocks::MemberName(currentClub_)), blocks::kMemberRecLen);
         membersOpen_ = store_.StoreOK();
         if (!membersOpen_) memberBlock_ = kNoBlock;
@@ -448,6 +519,7 @@ void Session::OpenYearFiles(bool create) {
     bool entryOpen = store_.StoreOK();
     // A data file that exists but cannot be opened is never replaced: that
     // would destroy the year's competitions. Only a missing file is created.
+    if (readOnly()) create = false;  // nothing is created by a command that only reads
     if (!entryOpen && create && !store_.BlockExists(entry)) {
         club.clearYearStatistics(y);
         store_.CreateFileBlock(entry, blocks::kEntryRecLen, 1, blocks::EntryKeys());
@@ -458,8 +530,10 @@ void Session::OpenYearFiles(bool create) {
     }
     bool teamOpen = false;
     if (entryOpen) {
-        teamBlock_ = store_.OpenFileBlockOf(team, blocks::kTeamRecLen);
+        teamBlock_ = store_.OpenFileBlockOf(team, blocks::kTeamRecLen, readOnly());
         teamOpen = store_.StoreOK();
+        if (teamOpen) noteDamage(team, teamBlock_);
+        else openFailure_ = store_.status();
         if (!teamOpen && create && !store_.BlockExists(team)) {
             store_.CreateFileBlock(team, blocks::kTeamRecLen, 0, blocks::NoKeys());
             if (store_.StoreOK()) {
@@ -520,7 +594,7 @@ ClubItems Session::readClubItems(FileStates& s) {
         return items;
     }
     if (membersOpen_) WriteCurrentClubBack();
-    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
+    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen, readOnly());
     if (store_.StoreOK()) {
         clubFileLen_ = store_.FileLen(h);
         clubCount_ = store_.UsedRecs(h);
