@@ -138,6 +138,13 @@ struct Block {
 
 // Bytes of the data file as the block holds them: from the image when there
 // is one (inside an operation the image is ahead of the file), else from the file.
+// A block of the program whose every live record has its key once (the
+// member and entry files; the giro registers refuse a repeated key).
+bool keyedKind(int32_t recordLength) {
+    const BlockKind* k = recordLength > 0 ? BlockKindForLength(recordLength) : nullptr;
+    return k && k->numberOfKeys > 0 && k->key.duplicates;
+}
+
 int readRecordBytes(Block& b, void* buf, std::size_t n, uint64_t off) {
     if (b.imaged && off + n <= b.image.size()) {
         std::memcpy(buf, b.image.data() + off, n);
@@ -369,7 +376,7 @@ struct Store::Impl {
             if (IoError v = readDamaged(b, e)) return v;
             return {};
         }
-        if (!e && !b.hdr.keys.empty() && b.hdr.keys[0].duplicates && b.tree.keys[0].count != b.hdr.live) {
+        if (!e && keyedKind(b.expectedLength) && !b.hdr.keys.empty() && b.tree.keys[0].count != b.hdr.live) {
             // Every live record has its key once: an index that counts
             // otherwise is not this data file's.
             if (IoError v = readDamaged(b, {isam_err::IndexDamaged, 0})) return v;
@@ -1126,7 +1133,7 @@ BlockHandle Store::OpenFileBlockOf(std::string_view name, int32_t expectedRecord
     // Every live record has its key once (where keys may repeat): an index
     // that counts otherwise is rebuilt, never written on. Checked at the
     // open, single-user, where no other program is half-way through a change.
-    if (!readOnly && d->mode != 2 && b->nKeys() > 0 && b->hdr.keys[0].duplicates &&
+    if (!readOnly && d->mode != 2 && keyedKind(expectedRecordLength) && b->nKeys() > 0 &&
         b->tree.keys[0].count != b->hdr.live)
         return failOpen({isam_err::IndexDamaged, 0});
     if (b->network) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -14,6 +16,7 @@
 #include "workspace/termination.h"
 #include "ui/messages.h"
 #include "store/blockfile.h"
+#include "store/opjournal.h"
 #include "store/record_keys.h"
 #include "store/message_numbers.h"
 #include "store/text.h"
@@ -44,6 +47,18 @@ std::string TeamName(int year, int club) { return "Lag" + IntZeroPad(year, 2) + 
 
 namespace {
 constexpr const char* kGuardClubDb = "club database";
+
+// Whether the directory's operation journal holds a record (or cannot be
+// read, which the open then reports).
+bool journalHoldsRecords(const std::string& dir) {
+    const std::string path = store::opJournalPath(dir);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    store::OpScan scan;
+    const bool bad = static_cast<bool>(store::scanOpJournal(fd, scan));
+    ::close(fd);
+    return bad || scan.headerDamaged || !scan.records.empty();
+}
 constexpr const char* kGuardMembers = "member file";
 constexpr const char* kGuardYear = "year files";
 }  // namespace
@@ -116,6 +131,11 @@ void Session::OpenClubDb() {
         else if (r.rolledForward)
             ShowAnsiMessage(ui_, style::kInfo, utf8ToAnsi(r.done));
     }
+    // A command that only reads still finds the files as an interrupted
+    // operation committed them: where the directory can be written, what
+    // waits in its journal is played first (a journal without records is
+    // left untouched, so that reading writes nothing).
+    if (whole && readOnly() && !dataDir_.empty() && journalHoldsRecords(dataDir_)) store_.CheckpointDirectory(dataDir_);
     BlockHandle h =
         whole ? store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen, readOnly()) : kNoBlock;
     if (whole && !store_.StoreOK()) openFailure_ = store_.status();

@@ -191,7 +191,7 @@ TEST_F(CliTools, CopyTakesTheClubAndTheYearAskedFor) {
              {"copy " + data() + " --club 1", 2, "Användning"},  // nowhere to
              {copy + " --club 9", 2, "Användning"},
              {copy + " --club 1 --year 11", 2, "Användning"},
-             {copy + " --club 5", 1, "klubben finns inte"},
+             {copy + " --club 5", 1, "klubb 5 finns inte"},
              {copy + " --club 1 --year 3", 1, "har inga tävlingsfiler för år 3"},  // a copy creates no files
          }) {
         SCOPED_TRACE(c.args);
