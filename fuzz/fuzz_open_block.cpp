@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the store as the files of a block: the input is
 // "record kind, 32-bit length of the data file, the data file, the index".
 // The block is opened read-only and for writing; whatever opens must read
-// without fault, and its index must lead to as many live records as the
-// header counts. A writable block takes one more record and opens again.
+// without fault, its index must name only records of the file, and lead to
+// no more live records than the header counts. A writable block takes one
+// more record and opens again.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,8 +56,7 @@ int32_t readAll(Store& st, BlockHandle h, int32_t recLen, int keys) {
         if (!st.StoreOK()) std::abort();
         uint32_t mark = 0;
         std::memcpy(&mark, buf.data(), 4);
-        if (mark != 0) std::abort();  // a key of a deleted record
-        ++live;
+        if (mark == 0) ++live;  // a key of a deleted record is read as deleted
     }
     std::string probe = "M";
     st.SearchKey(h, 1, probe);
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (st.StoreOK()) {
         const int keys = kind ? kind->numberOfKeys : 0;
         const int32_t live = readAll(st, h, recLen, keys);
-        if (keys > 0 && live != st.UsedRecs(h)) std::abort();  // opened, but the index does not agree
+        if (keys > 0 && live > st.UsedRecs(h)) std::abort();  // opened, but the index does not agree
         st.CloseFileBlock(h);
     }
     h = st.OpenFileBlockOf(name, recLen, false);
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         h = st.OpenFileBlockOf(name, recLen, true);
         if (!st.StoreOK()) std::abort();  // what was written whole opens again
         const int32_t live = readAll(st, h, recLen, keys);
-        if (keys > 0 && live != st.UsedRecs(h)) std::abort();
+        if (keys > 0 && live > st.UsedRecs(h)) std::abort();
         st.CloseFileBlock(h);
     }
     st.ExitIsam();

@@ -138,11 +138,28 @@ struct Block {
 
 // Bytes of the data file as the block holds them: from the image when there
 // is one (inside an operation the image is ahead of the file), else from the file.
-// A block of the program whose every live record has its key once (the
-// member and entry files; the giro registers refuse a repeated key).
-bool keyedKind(int32_t recordLength) {
+// A block of the program with an index (counted: one whose every live
+// record has its key once, the member and entry files; the giro registers
+// refuse a repeated key, so a record may lack one).
+bool keyedKind(int32_t recordLength, bool* counted = nullptr) {
     const BlockKind* k = recordLength > 0 ? BlockKindForLength(recordLength) : nullptr;
-    return k && k->numberOfKeys > 0 && k->key.duplicates;
+    if (counted) *counted = k && k->numberOfKeys > 0 && k->key.duplicates;
+    return k && k->numberOfKeys > 0;
+}
+
+// The cheap check of a keyed block's index against its data file at the
+// open (the whole index is in memory then): as many entries of key 1 as the
+// header counts live records, and every entry naming a record of the file.
+bool indexAgrees(const Block& b, bool counts) {
+    if (b.hdr.keys.empty() || b.tree.keys.empty()) return true;
+    if (counts && b.tree.keys[0].count != b.hdr.live) return false;
+    for (std::size_t p = 1; p < b.tree.pages.size(); ++p) {
+        const IxNode& n = b.tree.pages[p];
+        if (!n.leaf || n.keyNr != 0) continue;
+        for (const IxEntry& e : n.e)
+            if (e.rec < 1 || static_cast<uint32_t>(e.rec) >= b.hdr.slots) return false;
+    }
+    return true;
 }
 
 int readRecordBytes(Block& b, void* buf, std::size_t n, uint64_t off) {
@@ -376,7 +393,8 @@ struct Store::Impl {
             if (IoError v = readDamaged(b, e)) return v;
             return {};
         }
-        if (!e && keyedKind(b.expectedLength) && !b.hdr.keys.empty() && b.tree.keys[0].count != b.hdr.live) {
+        bool counted = false;
+        if (!e && keyedKind(b.expectedLength, &counted) && !indexAgrees(b, counted)) {
             // Every live record has its key once: an index that counts
             // otherwise is not this data file's.
             if (IoError v = readDamaged(b, {isam_err::IndexDamaged, 0})) return v;
@@ -1133,8 +1151,8 @@ BlockHandle Store::OpenFileBlockOf(std::string_view name, int32_t expectedRecord
     // Every live record has its key once (where keys may repeat): an index
     // that counts otherwise is rebuilt, never written on. Checked at the
     // open, single-user, where no other program is half-way through a change.
-    if (!readOnly && d->mode != 2 && keyedKind(expectedRecordLength) && b->nKeys() > 0 &&
-        b->tree.keys[0].count != b->hdr.live)
+    bool counted = false;
+    if (!readOnly && d->mode != 2 && keyedKind(expectedRecordLength, &counted) && !indexAgrees(*b, counted))
         return failOpen({isam_err::IndexDamaged, 0});
     if (b->network) {
         b->seen = b->dia.counter();
