@@ -409,6 +409,59 @@ void Session::noteDamage(const std::string& name, BlockHandle h) {
     ShowAnsiMessage(ui_, style::kStatus, utf8ToAnsi(text));
 }
 
+void Session::refuseDamaged(const std::string& name, const StoreStatus& failed) {
+    damageMet_ = true;
+    openFailure_ = failed;
+    const std::string file = std::filesystem::path(name).filename().string();
+    const int32_t err = failed.error;
+    std::string why = err == isam_err::HeaderDamaged || err == isam_err::DataDamaged
+                          ? file + ".Dat är skadad (dess huvud stämmer inte med filens längd)"
+                      : err == isam_err::WrongRecordLength ? file + ".Dat är en fil av annat slag"
+                      : failed.dosError == ENOENT          ? file + ".Ix saknas"
+                                                           : file + ".Ix är skadat eller stämmer inte med " + file + ".Dat";
+    ShowAnsiMessage(ui_, style::kStatus,
+                    utf8ToAnsi(why + "; inget har ändrats. Reparera filerna först" +
+                               (repairHint_.empty() ? std::string()
+                                                    : " (" + repairHint_ +
+                                                          (currentClub_ > 0 ? " --club " + std::to_string(currentClub_)
+                                                                            : std::string()) +
+                                                          ")") +
+                               "."));
+    store_.SetStatus(failed);
+}
+
+bool Session::clubFilesSound() {
+    // Each of the club's files as a read-only open finds it: the cheap
+    // checks of the open (the index there and agreeing, the data file whole,
+    // its header sound), without writing anything.
+    std::vector<std::pair<std::string, int32_t>> names{{blocks::MemberName(currentClub_), blocks::kMemberRecLen}};
+    for (int y = 1; y <= blocks::kYears; ++y) {
+        names.push_back({blocks::EntryName(y, currentClub_), blocks::kEntryRecLen});
+        names.push_back({blocks::TeamName(y, currentClub_), blocks::kTeamRecLen});
+    }
+    for (const auto& [n, len] : names) {
+        const std::string path = blockPath(n);
+        if (!FileExists(path + ".Dat")) continue;
+        BlockHandle h = store_.OpenFileBlockOf(path, len, true);
+        const StoreStatus st = store_.status();
+        const BlockDamage dmg = st.ok ? store_.Damage(h) : BlockDamage{};
+        if (h != kNoBlock) store_.CloseFileBlock(h);
+        const int32_t e = st.error;
+        if (!st.ok && (e == isam_err::HeaderDamaged || e == isam_err::IndexDamaged || e == isam_err::DataDamaged ||
+                       e == isam_err::WrongRecordLength)) {
+            refuseDamaged(path, st);
+            return false;
+        }
+        if (dmg.damaged) {
+            refuseDamaged(path, {false, dmg.cut ? isam_err::HeaderDamaged : isam_err::IndexDamaged,
+                                 dmg.indexMissing ? ENOENT : 0, isam_err::ClassDamaged});
+            return false;
+        }
+    }
+    store_.SetStatus({});
+    return true;
+}
+
 BlockHandle Session::OpenWithRepair(const std::string& name, int32_t recordLength) {
     if (readOnly()) {
         BlockHandle h = store_.OpenFileBlockOf(name, recordLength, true);
@@ -422,22 +475,7 @@ BlockHandle Session::OpenWithRepair(const std::string& name, int32_t recordLengt
     if (store_.StoreOK() || !(isam_err::needsRebuild(err) || err == isam_err::HeaderDamaged)) return h;
     if (damagePolicy_ == DamagePolicy::Refuse && err != isam_err::IndexOpen) {
         // Damage is never written on: the repair first.
-        const StoreStatus failed = store_.status();
-        damageMet_ = true;
-        const std::string file = std::filesystem::path(name).filename().string();
-        std::string why = err == isam_err::HeaderDamaged
-                              ? file + ".Dat är skadad (dess huvud stämmer inte med filens längd)"
-                              : failed.dosError == ENOENT ? file + ".Ix saknas"
-                                                          : file + ".Ix är skadat eller stämmer inte med " + file + ".Dat";
-        ShowAnsiMessage(ui_, style::kStatus,
-                        utf8ToAnsi(why + "; inget har ändrats. Reparera filerna först" +
-                                   (repairHint_.empty() ? std::string()
-                                                        : " (" + repairHint_ +
-                                                              (currentClub_ > 0 ? " --club " + std::to_string(currentClub_)
-                                                                                : std::string()) +
-                                                              ")") +
-                                   "."));
-        store_.SetStatus(failed);
+        refuseDamaged(name, store_.status());
         return kNoBlock;
     }
     const bool headerDamaged = err == isam_err::HeaderDamaged;
@@ -494,6 +532,16 @@ void Session::CloseMemberFile() {
 void Session::OpenMemberFile() {
     if (clubDbReady_ && currentClub_ > 0) {
         openFailure_ = {};
+        // A command that writes takes a club only when none of its files is
+        // damaged: a change never goes half into damaged files.
+        if (damagePolicy_ == DamagePolicy::Refuse && !clubFilesSound()) {
+            memberBlock_ = kNoBlock;
+            membersOpen_ = false;
+            remember(0);
+            armGuards();
+            if (hooks_.memberFileOpened) hooks_.memberFileOpened();
+            return;
+        }
         memberBlock_ = OpenWithRepair(blockPath(blocks::MemberName(currentClub_)), blocks::kMemberRecLen);
         membersOpen_ = store_.StoreOK();
         if (!membersOpen_) memberBlock_ = kNoBlock;

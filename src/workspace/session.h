@@ -178,6 +178,8 @@ private:
     bool damageMet_ = false;
     StoreStatus openFailure_;
     void noteDamage(const std::string& name, BlockHandle h);
+    void refuseDamaged(const std::string& name, const StoreStatus& failed);
+    bool clubFilesSound();
 
     bool clubDbReady_ = false;
     bool membersOpen_ = false;
