@@ -82,10 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (rest > datLen) writeFile(name + ".Ix", data + 5 + datLen, rest - datLen);
     const BlockKind* kind = BlockKindForLength(recLen);
     {
-        VerifyReport v = verifyBlock(name, kind && kind->keyOf ? RecordKeyFunction([kind](const uint8_t* r) {
-            return kind->keyOf(r);
-        })
-                                                               : RecordKeyFunction());
+        // As check reads it: the key function of the record length the header states.
+        VerifyReport v = verifyBlockOfLength(name, [](int32_t length) {
+            const BlockKind* k = length > 0 ? BlockKindForLength(length) : nullptr;
+            return k && k->keyOf ? RecordKeyFunction([k](const uint8_t* r) { return k->keyOf(r); })
+                                 : RecordKeyFunction();
+        });
         (void)v;
     }
     Store st;
