@@ -855,7 +855,7 @@ bool ImportResultListFile(Session& s, CompetitionStore& comps, int32_t recNo, co
     if (rep.matched > 0 && !comps.RewriteCompetition(n)) {
         comps.current = before;
         return fail(Text("Tävlingen kunde inte skrivas: "_ansi) +
-                    OemToAnsiText(msgtext(static_cast<int16_t>(s.store().IsamError()))));
+                    StoreErrorText(s.store().status()));
     }
     log.LogLine(Text("Matchade: ") + IntRight(rep.matched, 4) + " (bricka " + IntRight(rep.byCard, 4) + ", namn " +
                 IntRight(rep.byName, 4) + ")");

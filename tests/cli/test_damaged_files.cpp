@@ -157,3 +157,33 @@ TEST(DamagedFiles, WritingCommandsRefuseReadingCommandsSayWhatTheyCouldNotRead) 
 }
 
 }  // namespace
+
+namespace {
+
+// A write the system refuses for want of room is named for what it is, not
+// as a write of the wrong number of bytes (a file-size limit stands in for a
+// full disk here; both come from the same answer of the store).
+TEST(DamagedFiles, AWriteRefusedForWantOfRoomIsNamed) {
+    tallux::test::TempDir work;
+    const fs::path d = work.path() / "d";
+    ASSERT_EQ(cli("init --data " + d.string()).status, 0);
+    writeAll(work.path() / "many.txt",
+             "*Bas\r\nOK Full,5050-1234,,BG,A,150.00,U,75.00,,,,,,,100.00,30.00,65.00,1\r\nBox 1,,,,\r\nS,,,,\r\nR,,,,\r\n"
+             "K,,,,\r\nGiro\r\n.\r\n.\r\n.\r\n.\r\n.\r\n.\r\n.\r\n.\r\n" +
+                 members(1, 300));
+    // 100 blocks of 512 bytes: the club database, not 300 members.
+    FILE* p = popen(("ulimit -f 100; " + std::string(TALLUX_CLI_PATH) + " import --data " + d.string() + " " +
+                     (work / "many.txt") + " 2>&1")
+                        .c_str(),
+                    "r");
+    std::string out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    const int st = pclose(p);
+    EXPECT_NE(WEXITSTATUS(st), 0) << out;
+    EXPECT_EQ(out.find("fel antal bytes"), std::string::npos) << out;
+    EXPECT_NE(out.find("största storlek"), std::string::npos) << out;
+}
+
+}  // namespace
