@@ -473,6 +473,12 @@ std::string ArchiveFileName(const LocalTime& t, bool automatic) {
 BackupResult WriteBackup(const std::string& dataDir, const std::string& settingsFile, const std::string& targetDir,
                          const LocalTime& now, bool automatic, const std::string& reason) {
     BackupResult res;
+    // A restore or copy that was interrupted is finished first: a backup is
+    // of one whole set of files.
+    if (std::string m; !FinishInterruptedRestore(dataDir, &m)) {
+        res.message = "Säkerhetskopian görs inte: " + m;
+        return res;
+    }
     if (std::string j = PendingJournal(dataDir); !j.empty()) {
         res.message = "Säkerhetskopian görs inte: filen \"" + j +
                       "\" visar att en ändring inte avslutades. Öppna klubben igen så att den rättas, och försök sedan igen.";
