@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "store/blockfile.h"
 #include "store/text.h"
 
 #include "ui/messages.h"
@@ -107,8 +108,15 @@ std::string CliSession::openProblem(int club) {
                (damagePolicy() == DamagePolicy::ReadOnly ? std::string()
                                                          : ": kommandot ändrar filerna och kan inte köras där");
     if (!session.clubDbReady()) {
-        if (!store.BlockExists(session.blockPath(blocks::kClubDb)))
+        if (!store.BlockExists(session.blockPath(blocks::kClubDb))) {
+            // Club files without their club database are not a new directory.
+            if (store::existsIgnoringCase(store::blockPath(session.blockPath(blocks::MemberName(1)), "Dat")) ||
+                store::existsIgnoringCase(store::blockPath(session.blockPath(blocks::MemberName(2)), "Dat")))
+                return "klubbdatabasen MedlReda.Dat saknas i \"" + dir +
+                       "\", men klubbarnas filer finns där: återställ en säkerhetskopia (tallux-cli backups, "
+                       "tallux-cli restore)";
             return "ingen klubbdatabas i \"" + dir + "\" (skapa den med tallux-cli init)";
+        }
         return "klubbdatabasen i \"" + dir + "\" kan inte öppnas: " + ansiToUtf8(StoreErrorText(f));
     }
     if (!f.ok) {

@@ -207,6 +207,11 @@ int run(const std::vector<std::string>& args) {
         return 1;
     }
     bool allOk = true;
+    // The club database is what the other files belong to.
+    if (std::none_of(bases.begin(), bases.end(), [](const std::string& b) { return group(b) == 0; })) {
+        std::printf("  fel: klubbdatabasen MedlReda.Dat saknas\n");
+        allOk = false;
+    }
     for (const auto& base : bases) {
         const std::string name = (fs::path(dir) / base).string();
         // The kind of file, and with it the key of its records, follows from

@@ -100,6 +100,19 @@ TEST(DamagedFiles, WritingCommandsRefuseReadingCommandsSayWhatTheyCouldNotRead) 
          }, "index stämmer inte", false},
         {"Anm0201.Dat cut short", [&] { cut("Anm0201.Dat", 0.7); }, "datafilen är", true},
     };
+    {
+        // No club database beside the club's files: named by check, and no
+        // command takes the directory for an empty one.
+        fs::remove_all(d);
+        fs::copy(base, d, fs::copy_options::recursive);
+        fs::remove(d / "MedlReda.Dat");
+        const CliRun check = cli("check --data " + d.string());
+        EXPECT_EQ(check.status, 1);
+        EXPECT_NE(check.out.find("MedlReda.Dat saknas"), std::string::npos) << check.out;
+        const CliRun import = cli("import --data " + d.string() + " " + (work / "club.txt"));
+        EXPECT_EQ(import.status, 1);
+        EXPECT_NE(import.out.find("återställ en säkerhetskopia"), std::string::npos) << import.out;
+    }
     const fs::path out = work.path() / "out";
     struct Command {
         std::string args;
