@@ -393,8 +393,10 @@ struct Store::Impl {
             if (IoError v = readDamaged(b, e)) return v;
             return {};
         }
+        // Single-user only: in network mode another program may be writing
+        // its committed change in place while this one reads without a lock.
         bool counted = false;
-        if (!e && keyedKind(b.expectedLength, &counted) && !indexAgrees(b, counted)) {
+        if (!e && mode != 2 && keyedKind(b.expectedLength, &counted) && !indexAgrees(b, counted)) {
             // Every live record has its key once: an index that counts
             // otherwise is not this data file's.
             if (IoError v = readDamaged(b, {isam_err::IndexDamaged, 0})) return v;

@@ -534,7 +534,9 @@ void Session::OpenMemberFile() {
         openFailure_ = {};
         // A command that writes takes a club only when none of its files is
         // damaged: a change never goes half into damaged files.
-        if (damagePolicy_ == DamagePolicy::Refuse && !clubFilesSound()) {
+        // (Single-user: in network mode the files are checked as each opens
+        // under its lock.)
+        if (damagePolicy_ == DamagePolicy::Refuse && store_.networkMode() != 2 && !clubFilesSound()) {
             memberBlock_ = kNoBlock;
             membersOpen_ = false;
             remember(0);
