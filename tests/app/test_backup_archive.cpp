@@ -130,6 +130,24 @@ TEST_F(FullClub, ARestoreOverDataKeepsTheReplacedFilesAside) {
     EXPECT_FALSE(fs::exists(fs::path(data) / kRestoreWorkDir));
 }
 
+// The desktop's settings file lies outside the data directory: it is
+// switched with the data files, and the one it replaces is kept with them.
+TEST_F(FullClub, ASettingsFileElsewhereIsReplacedWithTheFilesAndKept) {
+    BackupResult b = WriteBackup(data, data + "/RUZU.VOZ", folder, at(22, 5));
+    ASSERT_TRUE(b.ok) << b.message;
+    const std::string config = tmp / "config";
+    fs::create_directories(config);
+    const std::string mine(kSettingsFileSize, '\x07');
+    writeAll(fs::path(config) / "RUZU.VOZ", mine);
+    BackupResult r = RestoreBackup(b.path, data, config + "/RUZU.VOZ", at(22, 8));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(r.settingsRestored);
+    EXPECT_EQ(readAll(fs::path(config) / "RUZU.VOZ"), readAll(fs::path(data) / "RUZU.VOZ"));
+    EXPECT_EQ(readAll(fs::path(r.asideDirectory) / "RUZU.VOZ"), mine);
+    EXPECT_FALSE(fs::exists(fs::path(config) / "RUZU.VOZ.kopia"));
+    EXPECT_FALSE(fs::exists(fs::path(data) / ".tallux-kopiering"));
+}
+
 TEST_F(FullClub, ADamagedArchiveIsRefusedAndNothingIsReplaced) {
     BackupResult b = WriteBackup(data, "", folder, at(22, 5));
     ASSERT_TRUE(b.ok) << b.message;
