@@ -4,6 +4,7 @@
 // once, no key for a deleted record, keys in order). Exit status 1 when
 // anything is inconsistent.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -77,7 +78,9 @@ bool checkAcross(const std::string& dir) {
         std::printf("Klubb %d (%s):\n", c, ansiToUtf8(TrimRight(club.Klubbnamn())).c_str());
         BlockHandle mh = st.OpenFileBlockOf((fs::path(dir) / medl).string(), 1113, true);
         if (!st.StoreOK()) {
-            say(medl + " kan inte öppnas");
+            say(st.IsamError() == isam_err::NoDataFile && st.IsamDosError() == ENOENT
+                    ? "klubbens medlemsfil " + medl + ".Dat saknas"
+                    : medl + " kan inte öppnas");
             continue;
         }
         const int32_t memberLen = st.FileLen(mh);
