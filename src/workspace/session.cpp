@@ -392,7 +392,7 @@ bool Session::SetBlockAside(const std::string& name, const std::string& toDir) {
 
 void Session::noteDamage(const std::string& name, BlockHandle h) {
     const BlockDamage d = store_.Damage(h);
-    if (!d.damaged) return;
+    if (!d.damaged || !damageNoted_.insert(name).second) return;  // each damaged file once
     damageMet_ = true;
     const std::string file = std::filesystem::path(name).filename().string();
     std::string text = "Varning: " + file + (d.indexMissing ? ".Ix saknas" : d.cut ? ".Dat är avkortad" : " är skadad");

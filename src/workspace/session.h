@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -176,6 +177,7 @@ private:
     std::string repairHint_;
     int32_t unreadRecords_ = 0;
     bool damageMet_ = false;
+    std::set<std::string> damageNoted_;
     StoreStatus openFailure_;
     void noteDamage(const std::string& name, BlockHandle h);
     void refuseDamaged(const std::string& name, const StoreStatus& failed);
