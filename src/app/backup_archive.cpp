@@ -696,9 +696,16 @@ std::string baseOfName(const std::string& name) {
 
 }  // namespace
 
-BackupResult RestoreBackup(const std::string& archivePath, const std::string& dataDir, const std::string& settingsFile,
+BackupResult RestoreBackup(const std::string& archivePath, const std::string& dataDir, const std::string& settingsPath,
                            const LocalTime& now, const std::function<void(std::vector<uint8_t>&)>& patchSettings) {
     BackupResult res;
+    // The plan names the settings file by its whole path.
+    std::string settingsFile = settingsPath;
+    if (!settingsFile.empty()) {
+        std::error_code ec;
+        const fs::path whole = fs::absolute(settingsFile, ec);
+        if (!ec) settingsFile = whole.lexically_normal().string();
+    }
     res.path = archivePath;
     std::string msg;
     // What an earlier restore or copy left is finished (or dropped) first.
