@@ -105,12 +105,12 @@ bool partName(const std::string& n) {
     return copiedFileName(of) || of == kPlanSettingsName;
 }
 
-// The settings file a plan may replace: an absolute path of a file named
-// RUZU.VOZ, without "." or ".." steps.
+// The settings file a plan may replace: an absolute path without "." or
+// ".." steps ending in a plain file name (RUZU.VOZ as the program names it).
 bool settingsPath(const std::string& p) {
     if (p.size() < 2 || p[0] != '/' || p.size() > 4000) return false;
     const auto slash = p.rfind('/');
-    if (!sameNoCase(p.substr(slash + 1), kPlanSettingsName)) return false;
+    if (!plainName(p.substr(slash + 1))) return false;
     for (std::size_t from = 1; from <= slash;) {
         const std::size_t next = p.find('/', from);
         const std::string step = p.substr(from, next - from);

@@ -535,7 +535,7 @@ TEST(CopyPlan, OnlyAWholePlanOfPlainNamesIsRead) {
              head + "radera Medl01.Dat\nslut\n",
              head + "inst RUZU.VOZ\nslut\n",                   // not a whole path
              head + "inst /home/../etc/RUZU.VOZ\nslut\n",
-             head + "inst /home/a/passwd\nslut\n",             // no settings file
+             head + "inst /home/a/.profile\nslut\n",           // no plain file name
              head + "inst /a/RUZU.VOZ\ninst /b/RUZU.VOZ\nslut\n",
              std::string("TALLUX-KOPIERING 2\nslut\n"),
          }) {
