@@ -480,6 +480,12 @@ BlockHandle Session::OpenWithRepair(const std::string& name, int32_t recordLengt
     }
     const bool headerDamaged = err == isam_err::HeaderDamaged;
     std::string keptIn;
+    int32_t counted = -1;  // live records as the damaged header counts them
+    if (headerDamaged) {
+        BlockHandle probe = store_.OpenFileBlockOf(name, recordLength, true);
+        if (store_.StoreOK()) counted = store_.Damage(probe).headerLive;
+        if (probe != kNoBlock) store_.CloseFileBlock(probe);
+    }
     if (err == isam_err::HeaderDamaged) {
         // The records are rebuilt into a new header; the files as they were
         // are kept aside first.
@@ -512,6 +518,7 @@ BlockHandle Session::OpenWithRepair(const std::string& name, int32_t recordLengt
         const std::string file = std::filesystem::path(name).filename().string();
         ShowAnsiMessage(ui_, style::kInfo,
                         utf8ToAnsi(file + ".Dat var skadad och har byggts om: " + std::to_string(store_.UsedRecs(rebuilt)) +
+                                   (counted >= 0 ? " av " + std::to_string(counted) : std::string()) +
                                    " poster kunde läsas. Filerna som de var ligger i \"" + keptIn + "\"."));
     }
     if (store_.StoreOK()) openFailure_ = {};
