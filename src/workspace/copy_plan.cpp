@@ -302,7 +302,12 @@ int CarryOutCopyPlan(const std::string& dir, const CopyPlan& plan, std::string& 
                 return errno;
             }
         }
-        if (there(aside)) syncDirectory(aside);
+        if (there(aside)) {
+            if (int e = syncDirectory(aside)) {
+                failed = plan.asideDirectory;
+                return e;
+            }
+        }
     }
     for (const auto& r : plan.renames) {
         const std::string from = dir + "/" + r.from;
@@ -329,7 +334,10 @@ int CarryOutCopyPlan(const std::string& dir, const CopyPlan& plan, std::string& 
                         return e;
                     }
                 }
-                syncDirectory(dir + "/" + plan.asideDirectory);
+                if (int e = syncDirectory(dir + "/" + plan.asideDirectory)) {
+                    failed = plan.asideDirectory;
+                    return e;
+                }
             }
             if (::rename(from.c_str(), to.c_str()) != 0) {
                 failed = to;

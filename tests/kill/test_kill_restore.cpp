@@ -184,7 +184,9 @@ TEST_F(RestoreKillTest, AnIoErrorAtEveryStep) {
         const CliResult check = cli("check --data " + d.string());
         EXPECT_EQ(check.status, 0) << check.out;
         if (r.status == 0) {
-            // Exit 0 only for a restore that was done.
+            // Exit 0 only for a restore that was done, and none of its steps
+            // fails unsaid.
+            if (k <= steps) ADD_FAILURE() << "a failed step went unreported: " << r.out;
             if (now == restored) ++done;
             else {
                 ++wrong;
@@ -202,9 +204,9 @@ TEST_F(RestoreKillTest, AnIoErrorAtEveryStep) {
             ADD_FAILURE() << "the message does not agree with the files: " << r.out;
         }
     }
-    std::printf("restore with EIO: %ld steps tried, %d as before, %d as after (finished at the next open), %d done "
-                "(exit 0), %d wrong\n",
-                tried, asBefore, asAfter, done, wrong);
+    std::printf("restore with EIO: %ld steps tried (%ld of them the restore's), %d as before, %d as after (finished "
+                "at the next open), %d done (exit 0, beyond the last step), %d wrong\n",
+                tried, steps, asBefore, asAfter, done, wrong);
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(asBefore, 0);
     EXPECT_GT(asAfter, 0);
