@@ -119,8 +119,11 @@ int main(int argc, char** argv) {
     // repair repairs; every other command refuses to write on damage.
     const bool reads = args[0] == "export" || args[0] == "write" || args[0] == "print" ||
                        (args[0] == "iof" && args.size() > 1 && args[1] == "export-entries");
-    damagePolicy() = reads ? tallux::DamagePolicy::ReadOnly
-                           : args[0] == "repair" ? tallux::DamagePolicy::Repair : tallux::DamagePolicy::Refuse;
+    // In network mode a reading command opens the files as before, under the
+    // locks that keep another program's change from being read half-written.
+    damagePolicy() = reads && !networkOption() ? tallux::DamagePolicy::ReadOnly
+                     : args[0] == "repair"     ? tallux::DamagePolicy::Repair
+                                               : tallux::DamagePolicy::Refuse;
     for (const auto& c : commands()) {
         if (args[0] != c.name) continue;
         int status = c.run(std::vector<std::string>(args.begin() + 1, args.end()));
