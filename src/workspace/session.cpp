@@ -154,7 +154,7 @@ void Session::OpenClubDb() {
         if (whole && (e == EROFS || e == EACCES || e == EPERM))
             // A write-protected directory is no missing one.
             ShowAnsiMessage(ui_, style::kStatus, utf8ToAnsi("Databiblioteket \"" + dataDir_ +
-                                                            "\" är skrivskyddat: filerna kan läsas men inte ändras."));
+                                                            "\" är skrivskyddat: inget kan ändras där."));
         else
             ShowMessage(ui_, style::kNoDataFiles);
     }
