@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <cstdio>
 #include <filesystem>
@@ -197,6 +200,53 @@ TEST(DamagedFiles, AWriteRefusedForWantOfRoomIsNamed) {
     EXPECT_NE(WEXITSTATUS(st), 0) << out;
     EXPECT_EQ(out.find("fel antal bytes"), std::string::npos) << out;
     EXPECT_NE(out.find("största storlek"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// A write-protected data directory: the commands that only read work there,
+// those that write say that it is write-protected (not that the files are
+// missing, nor that init should be run).
+TEST(DamagedFiles, AWriteProtectedDirectoryIsNamedAndReadingWorks) {
+    tallux::test::TempDir work;
+    const fs::path d = work.path() / "ro";
+    fs::create_directories(d);
+    // As root a permission is no protection: a read-only mount is.
+    const bool root = ::geteuid() == 0;
+    if (root && std::system(("mount -t tmpfs -o size=4m tmpfs " + d.string() + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no read-only medium to be had here";
+    struct Unmount {
+        bool on;
+        std::string dir;
+        ~Unmount() {
+            if (on) (void)std::system(("umount " + dir + " 2>/dev/null").c_str());
+        }
+    } unmount{root, d.string()};
+    ASSERT_EQ(cli("init --data " + d.string()).status, 0);
+    writeAll(work.path() / "club.txt",
+             "*Bas\r\nOK Skydd,5050-1234,,BG,A,150.00,U,75.00,,,,,,,100.00,30.00,65.00,1\r\nBox 1,,,,\r\nS,,,,\r\n"
+             "R,,,,\r\nK,,,,\r\nGiro\r\n.\r\n.\r\n.\r\n.\r\n.\r\n.\r\n.\r\n.\r\n" +
+                 members(1, 4));
+    ASSERT_EQ(cli("import --data " + d.string() + " " + (work / "club.txt")).status, 0);
+    if (root) ASSERT_EQ(std::system(("mount -o remount,ro " + d.string()).c_str()), 0);
+    else fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
+    const fs::path out = work.path() / "m.txt";
+    const CliRun e = cli("export members --data " + d.string() + " --club 1 --out " + out.string());
+    EXPECT_EQ(e.status, 0) << e.out;
+    EXPECT_NE(readAll(out).find("Efternamn4"), std::string::npos);
+    for (const std::string& args : {"rebuild --data " + d.string() + " --club 1",
+                                    "number-members --data " + d.string() + " --club 1 --yes",
+                                    "add-club --data " + d.string() + " --name Ny",
+                                    "import --data " + d.string() + " --club 1 " + (work / "club.txt")}) {
+        SCOPED_TRACE(args);
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("skrivskyddat"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("init"), std::string::npos) << r.out;
+    }
+    if (!root) fs::permissions(d, fs::perms::owner_all);
 }
 
 }  // namespace
