@@ -22,6 +22,11 @@ bool& quiet();
 // --verbose, given to any command: also the status lines that only tell the
 // state of the files ("Filerna öppna....", "Filerna stängda..").
 bool& verbose();
+// How the command meets damaged files (main sets it from the command: those
+// that only read read what they can, repair repairs, the others refuse).
+DamagePolicy& damagePolicy();
+// Live records that a command reading damaged files could not read.
+int32_t& unreadRecords();
 
 // A log list (import, export) on standard output.
 class StdoutLog final : public LogListSink {
@@ -75,6 +80,10 @@ struct CliSession {
     CliSession(const std::string& dataDir, bool answerYes, std::string directoryAnswer = {});
     ~CliSession();
     bool started() const { return workspace.started(); }
+    // Why the club database (club 0) or club N is not open, for the
+    // command's message (UTF-8): a write-protected directory, no club
+    // database, damaged files (with the repair to run), or no such club.
+    std::string openProblem(int club = 0);
 
     CliUi ui;
     Workspace workspace;

@@ -4,6 +4,7 @@
 // once, no key for a deleted record, keys in order). Exit status 1 when
 // anything is inconsistent.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -78,7 +79,9 @@ bool checkAcross(const std::string& dir) {
         std::printf("Klubb %d (%s):\n", c, ansiToUtf8(TrimRight(club.Klubbnamn())).c_str());
         BlockHandle mh = st.OpenFileBlockOf((fs::path(dir) / medl).string(), 1113, true);
         if (!st.StoreOK()) {
-            say(medl + " kan inte öppnas");
+            say(st.IsamError() == isam_err::NoDataFile && st.IsamDosError() == ENOENT
+                    ? "klubbens medlemsfil " + medl + ".Dat saknas"
+                    : medl + " kan inte öppnas");
             continue;
         }
         const int32_t memberLen = st.FileLen(mh);
@@ -198,11 +201,21 @@ int run(const std::vector<std::string>& args) {
         int ga = group(a), gb = group(b);
         return ga != gb ? ga < gb : a < b;
     });
+    // Opening the directory finishes a copy or restore; check only reads.
+    const bool planWaiting = CopyPlanWaiting(dir);
+    if (planWaiting)
+        std::printf("  fel: en avbruten kopiering eller återställning till biblioteket är inte färdig (den görs "
+                    "färdig när biblioteket öppnas)\n");
     if (bases.empty()) {
         std::printf("%s: inga datafiler\n", dir.c_str());
         return 1;
     }
     bool allOk = true;
+    // The club database is what the other files belong to.
+    if (std::none_of(bases.begin(), bases.end(), [](const std::string& b) { return group(b) == 0; })) {
+        std::printf("  fel: klubbdatabasen MedlReda.Dat saknas\n");
+        allOk = false;
+    }
     for (const auto& base : bases) {
         const std::string name = (fs::path(dir) / base).string();
         // The kind of file, and with it the key of its records, follows from
@@ -233,12 +246,7 @@ int run(const std::vector<std::string>& args) {
         if (!r.ok) allOk = false;
     }
     if (!checkAcross(dir)) allOk = false;
-    if (fs::exists(fs::path(dir) / kCopyPlanName, ec)) {
-        // Opening the directory finishes the copy; check only reads.
-        std::printf("  fel: en avbruten kopiering till biblioteket är inte färdig (den görs färdig när "
-                    "biblioteket öppnas)\n");
-        allOk = false;
-    }
+    if (planWaiting) allOk = false;
     std::printf("%s\n", allOk ? "Alla filer är hela." : "Fel hittades: reparera klubbens filer (tallux-cli repair).");
     return allOk ? 0 : 1;
 }

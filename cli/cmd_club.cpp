@@ -33,7 +33,7 @@ int run(const std::vector<std::string>& args) {
     Session& s = cs.session;
     s.OpenClubDb();
     if (!s.clubDbReady()) {
-        std::fprintf(stderr, "tallux-cli add-club: ingen klubbdatabas i \"%s\" (skapa den med init)\n", dir.c_str());
+        std::fprintf(stderr, "tallux-cli add-club: %s\n", cs.openProblem().c_str());
         return 1;
     }
     if (s.clubCount() >= blocks::kMaxClubs) {

@@ -33,14 +33,12 @@ int run(const std::vector<std::string>& args) {
     Session& s = cs.session;
     s.OpenClubDb();
     if (!s.clubDbReady()) {
-        std::fprintf(stderr, "tallux-cli copy: ingen klubbdatabas i \"%s\"\n", dir.c_str());
+        std::fprintf(stderr, "tallux-cli copy: %s\n", cs.openProblem().c_str());
         return 1;
     }
     s.SelectClub(static_cast<int>(club));
     if (!s.membersOpen()) {
-        std::fprintf(stderr, "tallux-cli copy: klubb %ld kan inte öppnas: %s\n", club,
-                     ansiToUtf8(cs.store.StoreOK() ? Text("klubben finns inte") : StoreErrorText(cs.store.status()))
-                         .c_str());
+        std::fprintf(stderr, "tallux-cli copy: %s\n", cs.openProblem(static_cast<int>(club)).c_str());
         return 1;
     }
     // Kopiera takes the year files that are open: those of --year (only an

@@ -48,9 +48,7 @@ int run(const std::vector<std::string>& args) {
         session.OpenClubDb();
         if (session.clubDbReady()) session.SelectClub(clubNo);
         if (!session.membersOpen()) {
-            std::fprintf(stderr, "tallux-cli export: klubb %d kan inte öppnas i \"%s\": %s\n", clubNo, data.c_str(),
-                         ansiToUtf8(cs.store.StoreOK() ? Text("klubben finns inte") : StoreErrorText(cs.store.status()))
-                             .c_str());
+            std::fprintf(stderr, "tallux-cli export: %s\n", cs.openProblem(clubNo).c_str());
         } else {
             bool ready = true;
             const int16_t rememberedYear = static_cast<int16_t>(session.year());

@@ -33,22 +33,14 @@ int run(const std::vector<std::string>& args) {
         session.OpenClubDb();
         if (!session.clubDbReady()) {
             // Only a missing club database is made with init: init replaces one.
-            if (cs.store.IsamError() == isam_err::NoDataFile && cs.store.IsamDosError() == ENOENT)
-                std::fprintf(stderr, "tallux-cli import: ingen klubbdatabas i \"%s\" (kör tallux-cli init först)\n",
-                             data.c_str());
-            else
-                std::fprintf(stderr, "tallux-cli import: klubbdatabasen i \"%s\" kan inte öppnas: %s\n", data.c_str(),
-                             ansiToUtf8(StoreErrorText(cs.store.status())).c_str());
+            std::fprintf(stderr, "tallux-cli import: %s\n", cs.openProblem().c_str());
             return 1;
         }
         const std::string club = cli::option(args, "--club");
         if (!club.empty()) {
             session.SelectClub(std::atoi(club.c_str()));
             if (!session.membersOpen()) {
-                std::fprintf(stderr, "tallux-cli import: klubb %s kan inte öppnas: %s\n", club.c_str(),
-                             ansiToUtf8(cs.store.StoreOK() ? Text("klubben finns inte")
-                                                           : StoreErrorText(cs.store.status()))
-                                 .c_str());
+                std::fprintf(stderr, "tallux-cli import: %s\n", cs.openProblem(std::atoi(club.c_str())).c_str());
                 return 1;
             }
         }

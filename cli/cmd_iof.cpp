@@ -50,7 +50,7 @@ int32_t openCompetition(cli::CliSession& cs, int club, int year, const std::stri
     s.OpenClubDb();
     if (s.clubDbReady()) s.SelectClub(club);
     if (!s.membersOpen()) {
-        std::fprintf(stderr, "tallux-cli iof: klubb %d finns inte\n", club);
+        std::fprintf(stderr, "tallux-cli iof: %s\n", cs.openProblem(club).c_str());
         return 0;
     }
     remembered = static_cast<int16_t>(s.year());

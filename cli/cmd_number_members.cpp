@@ -35,7 +35,7 @@ int run(const std::vector<std::string>& args) {
     cs.session.OpenClubDb();
     if (cs.session.clubDbReady()) cs.session.SelectClub(clubNo);
     if (!cs.session.membersOpen()) {
-        std::fprintf(stderr, "tallux-cli number-members: klubb %d finns inte i \"%s\"\n", clubNo, data.c_str());
+        std::fprintf(stderr, "tallux-cli number-members: %s\n", cs.openProblem(clubNo).c_str());
         return 1;
     }
     cli::AllMembers picks;

@@ -29,14 +29,12 @@ int run(const std::vector<std::string>& args) {
     if (!cs.started()) return 1;
     cs.session.OpenClubDb();
     if (!cs.session.clubDbReady()) {
-        std::fprintf(stderr, "tallux-cli rebuild: ingen klubbdatabas i \"%s\"\n", dir.c_str());
+        std::fprintf(stderr, "tallux-cli rebuild: %s\n", cs.openProblem().c_str());
         return 1;
     }
     cs.session.SelectClub(static_cast<int>(club));
     if (!cs.session.membersOpen()) {
-        std::fprintf(stderr, "tallux-cli rebuild: klubb %ld kan inte öppnas: %s\n", club,
-                     ansiToUtf8(cs.store.StoreOK() ? Text("klubben finns inte") : StoreErrorText(cs.store.status()))
-                         .c_str());
+        std::fprintf(stderr, "tallux-cli rebuild: %s\n", cs.openProblem(static_cast<int>(club)).c_str());
         return 1;
     }
     ClubFiles files(cs.workspace);

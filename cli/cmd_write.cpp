@@ -58,7 +58,7 @@ int run(const std::vector<std::string>& args) {
     session.OpenClubDb();
     if (session.clubDbReady()) session.SelectClub(clubNo);
     if (!session.membersOpen()) {
-        std::fprintf(stderr, "tallux-cli write: klubb %d finns inte i \"%s\"\n", clubNo, data.c_str());
+        std::fprintf(stderr, "tallux-cli write: %s\n", cs.openProblem(clubNo).c_str());
         return 1;
     }
     const int16_t rememberedYear = static_cast<int16_t>(session.year());

@@ -131,8 +131,26 @@ int main(int argc, char** argv) {
         std::printf("%s\n", tallux::ProgramTitle().c_str());
         return 0;
     }
+    // Commands that only read open every file read-only (so they work in a
+    // write-protected directory) and read a damaged file as far as they can;
+    // repair repairs; every other command refuses to write on damage.
+    const bool reads = args[0] == "export" || args[0] == "write" || args[0] == "print" ||
+                       (args[0] == "iof" && args.size() > 1 && args[1] == "export-entries");
+    // In network mode a reading command opens the files as before, under the
+    // locks that keep another program's change from being read half-written.
+    damagePolicy() = reads && !networkOption() ? tallux::DamagePolicy::ReadOnly
+                     : args[0] == "repair"     ? tallux::DamagePolicy::Repair
+                                               : tallux::DamagePolicy::Refuse;
     for (const auto& c : commands()) {
-        if (args[0] == c.name) return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
+        if (args[0] != c.name) continue;
+        int status = c.run(std::vector<std::string>(args.begin() + 1, args.end()));
+        if (status == 0 && unreadRecords() > 0) {
+            // What it wrote lacks what could not be read: no success.
+            std::fprintf(stderr, "tallux-cli %s: %d poster i skadade filer kunde inte läsas\n", c.name,
+                         static_cast<int>(unreadRecords()));
+            status = 1;
+        }
+        return status;
     }
 #ifdef TALLUX_CLI_HANDS_OVER
     const std::string why = handOver(argv);

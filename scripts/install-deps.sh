@@ -16,6 +16,7 @@ PACKAGES=(
   libqrencode-dev zbar-tools
   # lrelease: Swedish texts for Qt's print dialogs
   qt6-l10n-tools
+  clang-16 libclang-rt-16-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -115,7 +115,7 @@ bool ClubFiles::moveAside(const std::string& name, int32_t recordLength, int32_t
     Store& st = s_.store();
     handle = s_.OpenWithRepair(s_.blockPath(kAsideName), recordLength);
     if (!st.StoreOK()) {
-        ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
+        ShowAnsiMessage(ui, style::kInfo, StoreErrorText(st.status()));
         handle = kNoBlock;
         renameBlock(kAsideName, name, false);
         return false;
@@ -253,7 +253,7 @@ bool ClubFiles::DeleteAllMembers() {
             if (!st.StoreOK())
                 ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
         } else {
-            ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
+            ShowAnsiMessage(ui, style::kInfo, StoreErrorText(st.status()));
             putBack(name);
         }
     }
@@ -760,7 +760,7 @@ bool ClubFiles::RepairClubFiles(int cc) {
         const BlockKind* kind = BlockKindForLength(len);
         Store::KeyFunction keyOf = [kind](const uint8_t* rec) { return kind->keyOf(rec); };
         if (!st.ReorganiseFileBlock(path, len, kind->numberOfKeys, kind->keyDescrs(), keyOf)) {
-            ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
+            ShowAnsiMessage(ui, style::kInfo, StoreErrorText(st.status()));
             ok = false;
         }
     }
@@ -829,7 +829,7 @@ bool ClubFiles::RepairClubFiles(int cc) {
     ok = ok && s_.WriteCurrentClubBack() && st.EndOperation();
     if (!ok) {
         st.AbortOperation();
-        ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
+        ShowAnsiMessage(ui, style::kInfo, StoreErrorText(st.status()));
     }
     s_.CloseMemberFile();
     reopen(cc);

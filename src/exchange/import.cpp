@@ -341,7 +341,7 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
         ++problems_;
         if (!aborted_)
             log_.LogLine(Text("Filen kunde inte skrivas till datafilerna, inget av den importerades: "_ansi) +
-                         OemToAnsiText(msgtext(static_cast<int16_t>(st.IsamError()))));
+                         StoreErrorText(st.status()));
         else
             log_.LogLine("Inget av filen importerades."_ansi);
         // The files hold what they held before the file: so do the records here.

@@ -1207,7 +1207,7 @@ bool ImportResultListFile(Session& s, CompetitionStore& comps, int32_t recNo, co
             comps.current = before;
             comps.team = teamBefore;
             return fail(Text("Tävlingen kunde inte skrivas: "_ansi) +
-                        OemToAnsiText(msgtext(static_cast<int16_t>(st.IsamError()))));
+                        StoreErrorText(st.status()));
         }
     }
     log.LogLine(Text("Matchade: ") + IntRight(rep.matched, 4) + " (bricka " + IntRight(rep.byCard, 4) + ", namn " +

@@ -1,4 +1,5 @@
 #include "isam.h"
+#include "record_keys.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,6 +124,10 @@ struct Block {
     // next open.
     bool indexSuspect = false;
     bool closing = false;  // the change that clears the index's open flag
+    // Read-only, a damaged block is read as far as it can be: the records
+    // that are whole, through an index built from them in memory.
+    int32_t expectedLength = 0;  // the record length the opener expects (0: any)
+    BlockDamage damage;
 
     ~Block() {
         if (dat >= 0) ::close(dat);
@@ -133,6 +138,30 @@ struct Block {
 
 // Bytes of the data file as the block holds them: from the image when there
 // is one (inside an operation the image is ahead of the file), else from the file.
+// A block of the program with an index (counted: one whose every live
+// record has its key once, the member and entry files; the giro registers
+// refuse a repeated key, so a record may lack one).
+bool keyedKind(int32_t recordLength, bool* counted = nullptr) {
+    const BlockKind* k = recordLength > 0 ? BlockKindForLength(recordLength) : nullptr;
+    if (counted) *counted = k && k->numberOfKeys > 0 && k->key.duplicates;
+    return k && k->numberOfKeys > 0;
+}
+
+// The cheap check of a keyed block's index against its data file at the
+// open (the whole index is in memory then): as many entries of key 1 as the
+// header counts live records, and every entry naming a record of the file.
+bool indexAgrees(const Block& b, bool counts) {
+    if (b.hdr.keys.empty() || b.tree.keys.empty()) return true;
+    if (counts && b.tree.keys[0].count != b.hdr.live) return false;
+    for (std::size_t p = 1; p < b.tree.pages.size(); ++p) {
+        const IxNode& n = b.tree.pages[p];
+        if (!n.leaf || n.keyNr != 0) continue;
+        for (const IxEntry& e : n.e)
+            if (e.rec < 1 || static_cast<uint32_t>(e.rec) >= b.hdr.slots) return false;
+    }
+    return true;
+}
+
 int readRecordBytes(Block& b, void* buf, std::size_t n, uint64_t off) {
     if (b.imaged && off + n <= b.image.size()) {
         std::memcpy(buf, b.image.data() + off, n);
@@ -358,6 +387,73 @@ struct Store::Impl {
     // Reads the header and the index back from the files (through the
     // journal's waiting records for a block opened read-only).
     IoError reload(Block& b) {
+        IoError e = reloadFiles(b);
+        if (!b.readOnly || b.expectedLength <= 0) return e;
+        if (e && (e.error == isam_err::IndexDamaged || e.error == isam_err::HeaderDamaged)) {
+            if (IoError v = readDamaged(b, e)) return v;
+            return {};
+        }
+        // Single-user only: in network mode another program may be writing
+        // its committed change in place while this one reads without a lock.
+        bool counted = false;
+        if (!e && mode != 2 && keyedKind(b.expectedLength, &counted) && !indexAgrees(b, counted)) {
+            // Every live record has its key once: an index that counts
+            // otherwise is not this data file's.
+            if (IoError v = readDamaged(b, {isam_err::IndexDamaged, 0})) return v;
+        }
+        return e;
+    }
+
+    // The damaged block as far as it can be read (read-only): the records
+    // that are whole, and an index built from them in memory. Nothing is
+    // written. The original error when nothing can be read.
+    IoError readDamaged(Block& b, IoError why) {
+        DirJournal* j = journalOf(b);
+        if (j && !j->overlay.empty()) return why;  // waiting changes over damage: not read
+        uint64_t size = 0;
+        if (int e = fileSize(b.dat, size)) return {isam_err::IoRead, e};
+        uint8_t buf[kDatHeaderMax];
+        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(size, kDatHeaderMax));
+        if (n == 0 || readAt(b.dat, buf, n, 0) != 0) return why;
+        DatHeader h;
+        if (decodeDatHeader(buf, n, h) != HeaderState::Ok || h.recLen != static_cast<uint32_t>(b.expectedLength))
+            return why;
+        const BlockKind* kind = BlockKindForLength(b.expectedLength);
+        if (!h.keys.empty() && (!kind || !kind->keyOf)) return why;
+        const uint64_t whole = size / h.recLen;
+        const uint32_t slots = static_cast<uint32_t>(std::max<uint64_t>(1, std::min<uint64_t>(h.slots, whole)));
+        const uint64_t bytes = uint64_t(slots) * h.recLen;
+        if (bytes > kMaxImage) return why;
+        std::string image(bytes, '\0');
+        if (int e = readAt(b.dat, image.data(), image.size(), 0)) return {isam_err::IoRead, e};
+        IndexTree t;
+        if (!h.keys.empty()) t.init(h.keys);
+        uint32_t live = 0;
+        for (uint32_t r = 1; r < slots; ++r) {
+            const uint8_t* rec = reinterpret_cast<const uint8_t*>(image.data()) + uint64_t(r) * h.recLen;
+            if (getU32(rec) != 0) continue;
+            ++live;
+            if (!h.keys.empty()) t.insert(0, t.cut(0, kind->keyOf(rec).substr(0, kMaxKeyLength)), static_cast<int32_t>(r));
+        }
+        b.damage.damaged = true;
+        b.damage.headerLive = static_cast<int32_t>(h.live);
+        b.damage.readable = static_cast<int32_t>(live);
+        b.damage.cut = slots < h.slots || size < uint64_t(h.slots) * h.recLen;
+        b.damage.indexRebuilt = !h.keys.empty();
+        b.damage.indexMissing = !h.keys.empty() && b.ix < 0;
+        h.slots = slots;
+        h.live = live;
+        h.freeHead = 0;
+        b.hdr = h;
+        b.tree = std::move(t);
+        b.ixImage.clear();
+        b.image = std::move(image);
+        b.imaged = true;
+        b.broken = false;
+        return {};
+    }
+
+    IoError reloadFiles(Block& b) {
         uint64_t size = 0;
         if (int e = fileSize(b.dat, size)) return {isam_err::IoRead, e};
         DirJournal* j = journalOf(b);
@@ -1042,6 +1138,7 @@ BlockHandle Store::OpenFileBlockOf(std::string_view name, int32_t expectedRecord
         const int fds[2] = {b->dat, b->ix};
         if (IoError e = Journal::playback(b->jnlPath, fds)) return failOpen(e);
     }
+    b->expectedLength = expectedRecordLength;
     if (IoError e = d->reload(*b)) return failOpen(e);
     if (expectedRecordLength > 0 && b->hdr.recLen != static_cast<uint32_t>(expectedRecordLength))
         return failOpen({isam_err::WrongRecordLength, 0});
@@ -1053,6 +1150,12 @@ BlockHandle Store::OpenFileBlockOf(std::string_view name, int32_t expectedRecord
     // Read-only, a flagged index is read as it is: every change reached it
     // whole through the journal, and reading repairs nothing.
     if (b->nKeys() > 0 && b->tree.openFlag && alone && !readOnly) return failOpen({isam_err::IndexOpen, 0});
+    // Every live record has its key once (where keys may repeat): an index
+    // that counts otherwise is rebuilt, never written on. Checked at the
+    // open, single-user, where no other program is half-way through a change.
+    bool counted = false;
+    if (!readOnly && d->mode != 2 && keyedKind(expectedRecordLength, &counted) && !indexAgrees(*b, counted))
+        return failOpen({isam_err::IndexDamaged, 0});
     if (b->network) {
         b->seen = b->dia.counter();
         b->dia.unlock();
@@ -1191,6 +1294,11 @@ int32_t Store::UsedRecs(BlockHandle h) {
     int32_t n = static_cast<int32_t>(b->hdr.live);
     d->leave(*b);
     return n;
+}
+
+BlockDamage Store::Damage(BlockHandle h) {
+    if (h <= 0 || static_cast<std::size_t>(h) > d->blocks.size() || !d->blocks[h - 1]) return {};
+    return d->blocks[h - 1]->damage;
 }
 
 int32_t Store::RecordLength(BlockHandle h) {

@@ -129,6 +129,19 @@ struct StoreStatus {
     int32_t errorClass = 0;  // IsamErrorClass
 };
 
+// What a block opened read-only in spite of damage could not give: its
+// index (missing, damaged, or counting other records than the data file
+// holds) was built from the records in memory; a data file cut short was
+// read up to its last whole record.
+struct BlockDamage {
+    bool damaged = false;
+    bool indexRebuilt = false;
+    bool indexMissing = false;
+    bool cut = false;
+    int32_t headerLive = 0;  // live records as the header counts them
+    int32_t readable = 0;    // live records that could be read
+};
+
 using BlockHandle = int32_t;  // 0 is never a valid handle
 inline constexpr BlockHandle kNoBlock = 0;
 inline constexpr std::size_t kMaxKeyLength = 30;
@@ -171,6 +184,10 @@ public:
     int32_t FileLen(BlockHandle h);
     int32_t UsedRecs(BlockHandle h);
     int32_t RecordLength(BlockHandle h);
+    // Read-only, a damaged block of an expected record length opens as far
+    // as it can be read; this says what it could not give (damaged false
+    // for a sound block).
+    BlockDamage Damage(BlockHandle h);
 
     int32_t AddRec(BlockHandle h, const void* record);  // returns the record number
     void GetRec(BlockHandle h, int32_t recNo, void* buffer);

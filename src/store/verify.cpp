@@ -231,7 +231,8 @@ VerifyReport verifyBlockOfLength(std::string_view name,
         std::string bytes;
         uint64_t isz = 0;
         if (ix.fd < 0 || fileSize(ix.fd, isz) != 0) {
-            problem("indexfilen saknas");
+            const std::string ixName = blockPath(name, "Ix");
+            problem("indexfilen " + ixName.substr(ixName.find_last_of('/') + 1) + " saknas (kör reparationen)");
         } else {
             bytes.resize(isz);
             IndexTree t;

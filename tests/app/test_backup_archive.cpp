@@ -41,7 +41,9 @@ std::string digest(const std::string& bytes) {
 std::map<std::string, std::string> contents(const fs::path& dir) {
     std::map<std::string, std::string> m;
     for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file() && e.path().filename() != "Tallux.Jnl")
+        // The journal and the lock a restore or copy takes are no data.
+        if (e.is_regular_file() && e.path().filename() != "Tallux.Jnl" &&
+            e.path().filename() != ".tallux-kopiering.lock")
             m[fs::relative(e.path(), dir).string()] = digest(readAll(e.path()));
     return m;
 }
@@ -129,6 +131,24 @@ TEST_F(FullClub, ARestoreOverDataKeepsTheReplacedFilesAside) {
     // Everything that was there before the restore is kept, byte for byte.
     for (const auto& [name, bytes] : later) EXPECT_EQ(now["ersatt-20261222-071500/" + name], bytes) << name;
     EXPECT_FALSE(fs::exists(fs::path(data) / kRestoreWorkDir));
+}
+
+// The desktop's settings file lies outside the data directory: it is
+// switched with the data files, and the one it replaces is kept with them.
+TEST_F(FullClub, ASettingsFileElsewhereIsReplacedWithTheFilesAndKept) {
+    BackupResult b = WriteBackup(data, data + "/RUZU.VOZ", folder, at(22, 5));
+    ASSERT_TRUE(b.ok) << b.message;
+    const std::string config = tmp / "config";
+    fs::create_directories(config);
+    const std::string mine(kSettingsFileSize, '\x07');
+    writeAll(fs::path(config) / "RUZU.VOZ", mine);
+    BackupResult r = RestoreBackup(b.path, data, config + "/RUZU.VOZ", at(22, 8));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(r.settingsRestored);
+    EXPECT_EQ(readAll(fs::path(config) / "RUZU.VOZ"), readAll(fs::path(data) / "RUZU.VOZ"));
+    EXPECT_EQ(readAll(fs::path(r.asideDirectory) / "RUZU.VOZ"), mine);
+    EXPECT_FALSE(fs::exists(fs::path(config) / "RUZU.VOZ.kopia"));
+    EXPECT_FALSE(fs::exists(fs::path(data) / ".tallux-kopiering"));
 }
 
 TEST_F(FullClub, ADamagedArchiveIsRefusedAndNothingIsReplaced) {
@@ -223,6 +243,39 @@ TEST(BackupArchive, EntriesThatAreNoPlainDataFilesAreRefused) {
         EXPECT_FALSE(r.ok) << c.what;
         EXPECT_TRUE(fs::is_empty(data)) << c.what;
         EXPECT_FALSE(fs::exists(tmp.path() / "evil.Dat")) << c.what;
+    }
+}
+
+// An archive whose manifest agrees with its entries, but an entry is not of
+// the kind its name says: refused before anything is replaced, with what it is.
+TEST_F(FullClub, ARestoredFileOfTheWrongKindIsRefusedBeforeAnythingIsReplaced) {
+    const auto before = contents(data);
+    auto file = [&](const char* n) { return readAll(fs::path(data) / n); };
+    const std::string head = "TALLUX-BACKUP 1\ncreated 2026-12-22 05:00:00\nkind manual\ndatadir /x\n";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> entries;
+        const char* said;
+    };
+    const std::string medlIx = file("Medl01.Ix"), medl = file("Medl01.Dat"), anm = file("Anm0202.Dat");
+    const Case cases[] = {
+        {"an entry file's bytes as Medl01.Dat", {{"MedlReda.Dat", file("MedlReda.Dat")}, {"Medl01.Dat", anm}, {"Medl01.Ix", medlIx}}, "medlemsfil"},
+        {"a settings file of 100 bytes", {{"MedlReda.Dat", file("MedlReda.Dat")}, {"RUZU.VOZ", std::string(100, 'x')}}, "42757"},
+        {"a member file cut in half", {{"Medl01.Dat", medl.substr(0, medl.size() / 2)}, {"Medl01.Ix", medlIx}}, "inte hel"},
+        {"a member file's bytes as its index", {{"Medl01.Dat", medl}, {"Medl01.Ix", medl}}, "inget index"},
+        {"a member file without its index", {{"Medl01.Dat", medl}}, "saknar sitt index"},
+        {"text as the club database", {{"MedlReda.Dat", "hej"}}, "huvud"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string manifest = head;
+        for (const auto& [n, b] : c.entries) manifest += fileLine(n, b);
+        const std::string path = handMade(tmp.path() / "kind.tar.gz", manifest, c.entries);
+        BackupResult r = RestoreBackup(path, data, data + "/RUZU.VOZ", at(22, 6));
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.message.find(c.said), std::string::npos) << r.message;
+        EXPECT_NE(r.message.find("Inga filer har ändrats"), std::string::npos) << r.message;
+        EXPECT_EQ(contents(data), before);
     }
 }
 

@@ -507,7 +507,12 @@ TEST(CopyPlan, OnlyAWholePlanOfPlainNamesIsRead) {
     CopyPlan p;
     p.asideDirectory = "Undanlagt-20261222-081500";
     p.aside = {"ANM0401.DAT", "Lag0401.Dat", "Tallux.Jnl"};
-    p.renames = {{"MedlReda.Dat.kopia", "MedlReda.Dat"}, {"Medl01.Ix.kopia", "MEDL01.IX"}};
+    p.renames = {{"MedlReda.Dat.kopia", "MedlReda.Dat"}, {"Medl01.Ix.kopia", "MEDL01.IX"}, {"giroP.Dat.kopia", "GIROP.DAT"}};
+    // A restore's plan also replaces the settings file, wherever it lies.
+    p.settingsFile = "/home/kassör/.config/tallux/RUZU.VOZ";
+    EXPECT_EQ(CopyPartName("GIROP.DAT"), "giroP.Dat.kopia");
+    EXPECT_EQ(CopyPartName("medl01.ix"), "Medl01.Ix.kopia");
+    EXPECT_EQ(CopyPartName("brev.txt"), "");
     const std::string text = CopyPlanText(p);
     CopyPlan back;
     ASSERT_TRUE(ParseCopyPlan(text, back));
@@ -528,6 +533,10 @@ TEST(CopyPlan, OnlyAWholePlanOfPlainNamesIsRead) {
              head + "flytta Anm0401.Dat\nslut\n",              // nowhere to
              head + "undan ../ut\nflytta Anm0401.Dat\nslut\n",
              head + "radera Medl01.Dat\nslut\n",
+             head + "inst RUZU.VOZ\nslut\n",                   // not a whole path
+             head + "inst /home/../etc/RUZU.VOZ\nslut\n",
+             head + "inst /home/a/.profile\nslut\n",           // no plain file name
+             head + "inst /a/RUZU.VOZ\ninst /b/RUZU.VOZ\nslut\n",
              std::string("TALLUX-KOPIERING 2\nslut\n"),
          }) {
         SCOPED_TRACE(bad);

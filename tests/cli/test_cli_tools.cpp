@@ -177,7 +177,7 @@ TEST_F(CliTools, CopyTakesTheClubAndTheYearAskedFor) {
     // A plan left by an interrupted copy: check names it, the next copy finishes it.
     std::ofstream(to.str() + "/reserv/.tallux-kopiering") << "TALLUX-KOPIERING 1\nslut\n";
     out = cli("check --data '" + to.str() + "/reserv'", &st);
-    EXPECT_TRUE(contains(out, "fel: en avbruten kopiering till biblioteket är inte färdig")) << out;
+    EXPECT_TRUE(contains(out, "fel: en avbruten kopiering eller återställning till biblioteket är inte färdig")) << out;
     EXPECT_EQ((cli(copy + " --club 1", &st), st), 0);
     out = cli("check --data '" + to.str() + "/reserv'", &st);
     EXPECT_FALSE(contains(out, "avbruten kopiering")) << out;
@@ -191,7 +191,7 @@ TEST_F(CliTools, CopyTakesTheClubAndTheYearAskedFor) {
              {"copy " + data() + " --club 1", 2, "Användning"},  // nowhere to
              {copy + " --club 9", 2, "Användning"},
              {copy + " --club 1 --year 11", 2, "Användning"},
-             {copy + " --club 5", 1, "klubben finns inte"},
+             {copy + " --club 5", 1, "klubb 5 finns inte"},
              {copy + " --club 1 --year 3", 1, "har inga tävlingsfiler för år 3"},  // a copy creates no files
          }) {
         SCOPED_TRACE(c.args);
