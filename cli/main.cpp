@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     // write-protected directory) and read a damaged file as far as they can;
     // repair repairs; every other command refuses to write on damage.
     const bool reads = args[0] == "export" || args[0] == "write" || args[0] == "print" ||
-                       (args[0] == "iof" && args.size() > 1 && args[1] == "export-entries");
+                       (args[0] == "iof" && args.size() > 1 && (args[1] == "export-entries" || args[1] == "export-members"));
     // In network mode a reading command opens the files as before, under the
     // locks that keep another program's change from being read half-written.
     damagePolicy() = reads && !networkOption() ? tallux::DamagePolicy::ReadOnly

@@ -23,6 +23,7 @@
 #include "store/blockfile.h"
 #include "store/opjournal.h"
 #include "store/btree.h"
+#include "store/feerec.h"
 #include "store/record_keys.h"
 #include "store/records.h"
 #include "workspace/copy_plan.h"
@@ -660,6 +661,7 @@ int32_t recordLengthOfName(const std::string& name) {
     if (startsWithNoCase(base, "Anm")) return 5318;
     if (startsWithNoCase(base, "Lag")) return 741;
     if (startsWithNoCase(base, "giro")) return 1708;
+    if (startsWithNoCase(base, "Avg")) return static_cast<int32_t>(fee::kSize);
     return 0;
 }
 

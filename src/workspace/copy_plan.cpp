@@ -66,8 +66,8 @@ bool sameNoCase(const std::string& a, const std::string& b) {
 // One of the files Kopiera copies, by the name it writes: "MedlReda.Dat",
 // "MedlCC.Dat"/".Ix", "AnmYYCC.Dat"/".Ix", "LagYYCC.Dat"/".Ix" (in any
 // letter case with anyCase, as an older copy may have them).
-// The giro registers "giroP", "giroB", "giroN" (.Dat/.Ix), which a restore
-// brings with the club files.
+// The giro registers "giroP", "giroB", "giroN" (.Dat/.Ix) and the fee
+// ledgers "AvgCC" (.Dat/.Ix), which a restore brings with the club files.
 bool giroFileName(const std::string& n, bool anyCase) {
     if (n.size() < 8 || n[5] != '.') return false;
     const std::string base = n.substr(0, 5), ext = n.substr(6);
@@ -87,6 +87,8 @@ bool copiedFileName(std::string n, bool anyCase = false) {
     const std::string base = n.substr(0, dot), ext = n.substr(dot + 1);
     if (ext != "Dat" && ext != "Ix") return false;
     if (base.size() == 6 && base.compare(0, 4, "Medl") == 0 && digits(base, 4, 2)) return true;
+    // A club's fee ledger, which a restore brings with the club files.
+    if (base.size() == 5 && base.compare(0, 3, "Avg") == 0 && digits(base, 3, 2)) return true;
     return base.size() == 7 && (base.compare(0, 3, "Anm") == 0 || base.compare(0, 3, "Lag") == 0) &&
            digits(base, 3, 4);
 }
