@@ -619,6 +619,17 @@ struct Store::Impl {
             b->before.clear();
         }
         opBlocks.clear();
+        // The blocks closed inside the operation are closed now, still under
+        // the writer lock they were read and written under.
+        auto closing = std::move(lingering);
+        lingering.clear();
+        std::vector<std::string> dirs;
+        for (auto& b : closing) {
+            b->opLocked = false;
+            dirs.push_back(b->dir);
+            closeBlock(*b);
+            b.reset();
+        }
         for (auto& b : blocks)
             if (b && b->opLocked) {
                 b->opLocked = false;
@@ -626,15 +637,7 @@ struct Store::Impl {
             }
         for (DirJournal* j : opWriters) unlockWriter(*j);
         opWriters.clear();
-        auto closing = std::move(lingering);
-        lingering.clear();
-        for (auto& b : closing) {
-            b->opLocked = false;
-            const std::string dir = b->dir;
-            closeBlock(*b);
-            b.reset();
-            (void)settle(dir);
-        }
+        for (const std::string& dir : dirs) (void)settle(dir);
     }
 
     void abortOp() {
@@ -804,6 +807,17 @@ struct Store::Impl {
     }
 
     IoError closeBlock(Block& b) {
+        // The writer lock before the block's own, in the order every
+        // operation takes them: the closing change (the index's open flag
+        // cleared) is written under it.
+        DirJournal* wj = b.network ? journalOf(b) : nullptr;
+        const bool wasWriter = wj && wj->writer;
+        if (wj) lockWriter(*wj);
+        IoError err = closeBlockLocked(b);
+        if (wj && !wasWriter) unlockWriter(*wj);
+        return err;
+    }
+    IoError closeBlockLocked(Block& b) {
         IoError err;
         bool last = true, crashed = false;
         if (b.network) {
@@ -1072,8 +1086,11 @@ void Store::CloseFileBlock(BlockHandle& h) {
     }
     std::unique_ptr<Block> b = std::move(d->blocks[h - 1]);
     h = kNoBlock;
-    if (b->inOp) {
-        // Its changes are written with the rest of the operation.
+    if (b->inOp || (d->opDepth > 0 && !b->readOnly)) {
+        // Its changes are written with the rest of the operation. A block
+        // only read in it stays too: in network mode what was read stays
+        // locked until the operation is written, and a closing change of its
+        // own (the index's open flag) would cut the operation in two.
         d->lingering.push_back(std::move(b));
         return;
     }
