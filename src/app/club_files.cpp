@@ -676,13 +676,21 @@ bool ClubFiles::RebuildClubFiles() {
             s_.club.setTävlingsår(year);
             ok = s_.WriteCurrentClubBack();
         }
+        bool pending = false;
         if (ok) {
             ok = st.EndOperation();
+            pending = !ok && st.IsamError() == isam_err::CommittedPending;
             if (!ok) failedBlock = blocks::MemberName(cc);
         } else {
             st.AbortOperation();
         }
-        if (!ok) {
+        if (pending) {
+            // Saved whole in the journal: the next open writes it into the files.
+            ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(isam_err::CommittedPending)));
+            s_.setCurrentClub(0);
+            s_.CloseYearFiles();
+            s_.CloseMemberFile();
+        } else if (!ok) {
             s_.club = original;
             s_.setCurrentClub(0);  // nothing of the rebuild is written back on close
             s_.CloseYearFiles();

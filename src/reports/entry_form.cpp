@@ -168,6 +168,11 @@ int32_t NumberMembers(Workspace& ws, PickPort& picks) {
     }
     if (batch) ws.store.EndBatch(h);
     p.close();
+    if (!ws.store.StoreOK()) {
+        // Not one number is given unless all are (one change).
+        ShowAnsiMessage(ui, style::kInfo, Text("Medlemmarna kunde inte numreras: "_ansi) + StoreErrorText(ws.store.status()));
+        return -1;
+    }
     return count;
 }
 

@@ -40,6 +40,7 @@ int32_t classFor(int32_t e) {
     case JournalForeign: case JournalDamaged: case JournalPending:
         return ClassDamaged;
     case NoDataFile: case IoRead: case IoWrite: case IoSync: case LockFailed: case Create: case Handles:
+    case CommittedPending:
     case PageStack:
         return ClassIo;
     default: return ClassUsage;
@@ -152,9 +153,6 @@ struct DirJournal {
     std::vector<OpRecord> overlay;
     bool scanned = false;
     OpTail tail;
-    // Writing a committed record in place failed: the journal is played
-    // before the files are read again.
-    bool replayDue = false;
     ~DirJournal() {
         if (fd >= 0) ::close(fd);
     }
@@ -247,6 +245,7 @@ struct Store::Impl {
     std::vector<Block*> opBlocks;                   // blocks with changes in the running operation
     std::vector<std::unique_ptr<Block>> lingering;  // closed inside it, with changes still to write
     std::vector<DirJournal*> opWriters;             // network mode: writer locks held for it
+    int32_t redone = 0;  // committed records written again from the journal after a failed write
 
     void ok() { st = StoreStatus{}; }
     void fail(int32_t e, int dos = 0) {
@@ -440,19 +439,6 @@ struct Store::Impl {
         return true;
     }
 
-    // A committed record that could not be written in place is written again
-    // before the files are read: what is read is then what was committed.
-    IoError replayIfDue(Block& b) {
-        DirJournal* j = journalOf(b);
-        if (!j || !j->replayDue || j->fd < 0) return {};
-        const bool held = j->writer;
-        lockWriter(*j);
-        IoError e = replayOpJournal(j->dir, j->fd, nullptr, &j->tail);
-        if (!held) unlockWriter(*j);
-        if (!e) j->replayDue = false;
-        return e;
-    }
-
     // ------------------------------------------------ network locks
 
     // Takes the locks and brings the cached state up to date. In network
@@ -462,10 +448,6 @@ struct Store::Impl {
     bool enter(Block& b, bool write) {
         if (!b.network) {
             if (b.broken && !b.inOp) {
-                if (IoError e = replayIfDue(b)) {
-                    fail(e);
-                    return false;
-                }
                 if (IoError e = reload(b)) {
                     fail(e);
                     return false;
@@ -647,7 +629,7 @@ struct Store::Impl {
 
     // Writes what one directory's blocks collected: room first, then the
     // record in the journal (the commit), then the bytes in place.
-    IoError writeDir(const std::string& dir, const std::vector<Block*>& group) {
+    IoError writeDir(const std::string& dir, const std::vector<Block*>& group, bool* committed = nullptr) {
         DirJournal* j = journalFor(dir, false);
         if (!j) return {st.error, st.dosError};
         if (j->refused) return j->refused;
@@ -735,7 +717,9 @@ struct Store::Impl {
             release();
             return appended;
         }
-        // Committed. A failure from here on is rolled forward at the next open.
+        // Committed: the operation is decided. A failure from here on never
+        // empties the journal.
+        if (committed) *committed = true;
         for (Page& pg : pages) {
             std::string& img = pg.b->ixImage;
             if (img.size() < pg.off + kPageSize) img.resize(pg.off + kPageSize);
@@ -743,32 +727,51 @@ struct Store::Impl {
         }
         for (Block* b : group)
             if (b->nKeys() > 0) b->ixImage.resize(uint64_t(b->tree.pages.size()) * kPageSize);
-        IoError applied = applyOpRecord(rec);
-        if (applied) {
-            for (Block* b : group) b->indexSuspect = false;
-            j->replayDue = true;
-            release();
-            return {applied.error, applied.dosError};
-        }
-        if (mode == 2) {
-            // The others read the files, not our journal: sync them and empty it
+        IoError failed = applyOpRecord(rec);
+        if (!failed && mode == 2) {
+            // The others read the files, not our journal: they are synced
             // before anyone else may look.
-            IoError e;
             for (const OpFile& f : rec.files)
-                if (int s = syncFile(f.fd); s && !e) e = {isam_err::IoSync, s};
+                if (int s = syncFile(f.fd); s && !failed) failed = {isam_err::IoSync, s};
+        }
+        auto bump = [&] {
             for (Block* b : group)
                 if (b->network && b->dia.isOpen()) {
                     (void)b->dia.bump();
                     b->seen = b->dia.counter();
                 }
-            if (!e) e = emptyOpJournal(j->fd, &j->tail);
-            release();
-            return e;
+        };
+        if (failed) {
+            // Written again from the journal at once (every record of it, the
+            // files synced, the journal emptied). When that fails too, the
+            // record stays in the journal as it is, for the next open to play;
+            // this program writes no more to the directory.
+            if (!replayOpJournal(dir, j->fd, nullptr, &j->tail)) {
+                ++redone;
+                bump();
+                release();
+                return {};
+            }
+            bump();
+            j->refused = {isam_err::CommittedPending, failed.dosError};
+            ::close(j->fd);  // the writer lock with it: another program plays the record
+            j->fd = -1;
+            j->writer = false;
+            return j->refused;
         }
-        IoError e;
-        if (j->tail.end > kOpCheckpointAt) e = checkpointOpJournal(dir, j->fd, &j->tail);
+        if (mode == 2) {
+            bump();
+            // The files are synced: a journal that cannot be emptied now is
+            // played again (to the same bytes) by the next writer.
+            (void)emptyOpJournal(j->fd, &j->tail);
+            release();
+            return {};
+        }
+        // The files are synced and the journal emptied past its length; when
+        // that fails the records stay and are synced at the next checkpoint.
+        if (j->tail.end > kOpCheckpointAt) (void)checkpointOpJournal(dir, j->fd, &j->tail);
         release();
-        return e;
+        return {};
     }
 
     bool endOp() {
@@ -781,15 +784,18 @@ struct Store::Impl {
         IoError err;
         bool committed = false;
         for (auto& [dir, group] : byDir) {
-            err = writeDir(dir, group);
+            bool here = false;
+            err = writeDir(dir, group, &here);
+            committed = committed || here;
             if (err) break;
-            committed = true;
         }
         if (err) {
             for (Block* b : opBlocks) b->indexSuspect = true;
             if (!committed) discard();
-            else
+            else if (err.error != isam_err::CommittedPending)
                 for (Block* b : opBlocks) b->broken = true;
+            // Committed but not written: what is held here is what the journal
+            // holds, which the next open writes.
             finishOp();
             fail(err);
             return false;
@@ -1168,6 +1174,8 @@ void Store::AbortOperation() {
 }
 
 bool Store::InOperation() const { return d->opDepth > 0; }
+
+int32_t Store::RedoneWrites() const { return d->redone; }
 
 void Store::ClearFileBlock(BlockHandle h) {
     d->ok();
