@@ -3,6 +3,9 @@
 // and whether the index matches the data (every live record's key present
 // once, no key for a deleted record, keys in order). Exit status 1 when
 // anything is inconsistent.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include "store/anmrec.h"
 #include "store/isam.h"
 #include "store/lagrec.h"
+#include "store/opjournal.h"
 #include "store/records.h"
 #include "store/text.h"
 #include "store/verify.h"
@@ -232,6 +236,22 @@ int run(const std::vector<std::string>& args) {
         if (!r.ok) allOk = false;
     }
     if (!checkAcross(dir)) allOk = false;
+    // The operation journal, as the next open takes it.
+    if (const int j = ::open(store::opJournalPath(dir).c_str(), O_RDONLY | O_CLOEXEC); j >= 0) {
+        store::OpScan scan;
+        const bool read = !store::scanOpJournal(j, scan);
+        ::close(j);
+        if (!read || (scan.headerDamaged && !store::opTornHeaderHarmless(dir, scan))) {
+            std::printf("  fel: journalen är skadad (kör reparationen)\n");
+            allOk = false;
+        } else if (scan.headerDamaged) {
+            std::printf("  not: journalens huvud skrevs inte klart; allt den höll finns i filerna och huvudet "
+                        "skrivs om när biblioteket öppnas\n");
+        } else if (!scan.records.empty() && scan.identity != 0 && scan.identity != store::readDirIdentity(dir)) {
+            std::printf("  not: journalen hör till ett annat databibliotek; den läggs undan utan att spelas upp "
+                        "när biblioteket öppnas\n");
+        }
+    }
     if (fs::exists(fs::path(dir) / kCopyPlanName, ec)) {
         // Opening the directory finishes the copy; check only reads.
         std::printf("  fel: en avbruten kopiering till biblioteket är inte färdig (den görs färdig när "

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 
 #include "blockfile.h"
@@ -246,6 +247,7 @@ struct Store::Impl {
     std::vector<std::unique_ptr<Block>> lingering;  // closed inside it, with changes still to write
     std::vector<DirJournal*> opWriters;             // network mode: writer locks held for it
     int32_t redone = 0;  // committed records written again from the journal after a failed write
+    std::vector<std::string> setAside;  // journals of other directories moved aside
 
     void ok() { st = StoreStatus{}; }
     void fail(int32_t e, int dos = 0) {
@@ -298,8 +300,13 @@ struct Store::Impl {
                     IoError e = scanOpJournal(fd, scan);
                     ::close(fd);
                     std::string why;
+                    const uint64_t id = readDirIdentity(dir);
                     if (e) j.refused = e;
-                    else if (scan.headerDamaged) j.refused = {isam_err::JournalDamaged, 0};
+                    else if (scan.headerDamaged && opTornHeaderHarmless(dir, scan)) {
+                        // Torn by a checkpoint: the files hold every record.
+                    } else if (scan.headerDamaged) j.refused = {isam_err::JournalDamaged, 0};
+                    else if (!scan.records.empty() && scan.identity != 0 && scan.identity != id)
+                        j.refused = {isam_err::JournalForeign, 0};  // another directory's: set aside at a writing open
                     else if (!opRecordsMatchFiles(dir, scan.records, why)) j.refused = {isam_err::JournalForeign, 0};
                     else j.overlay = std::move(scan.records);
                 }
@@ -315,7 +322,9 @@ struct Store::Impl {
         lockWriter(j);
         int played = 0;
         j.tail.keepLength = mode != 2;
-        IoError e = replayOpJournal(dir, j.fd, &played, &j.tail);
+        IoError e = setAsideForeign(j);
+        if (!e) e = replayOpJournal(dir, j.fd, &played, &j.tail);
+        if (!e) e = bindIdentity(j);
         // A journal that cannot grow goes on at the length it has.
         if (!e && j.tail.keepLength) (void)prefillOpJournal(j.fd, kOpKeptLength);
         unlockWriter(j);
@@ -328,6 +337,45 @@ struct Store::Impl {
                 if (b && b->dir == dir) b->broken = true;
         }
         return &j;
+    }
+
+    // A journal whose records name another directory's identity is moved
+    // aside (never played) and a new one made in its place.
+    IoError setAsideForeign(DirJournal& j) {
+        OpScan scan;
+        if (IoError e = scanOpJournal(j.fd, scan)) return e;
+        const uint64_t id = readDirIdentity(j.dir);
+        if (scan.identity == 0 || scan.identity == id || scan.records.empty()) return {};
+        char stamp[32];
+        const std::time_t now = std::time(nullptr);
+        std::tm tm {};
+        localtime_r(&now, &tm);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+        std::string aside = j.dir + "/Tallux-annat-bibliotek-" + stamp + ".Jnl";
+        for (int k = 2; existsIgnoringCase(aside) && k < 100; ++k)
+            aside = j.dir + "/Tallux-annat-bibliotek-" + stamp + "-" + std::to_string(k) + ".Jnl";
+        if (::rename(j.path.c_str(), aside.c_str()) != 0) return {isam_err::JournalForeign, errno};
+        ::close(j.fd);  // its writer lock with it
+        j.fd = -1;
+        j.writer = false;
+        if (int e = syncDirOf(j.path)) return {isam_err::IoSync, e};
+        if (IoError e = openOpJournal(j.path, j.fd)) return e;
+        lockWriter(j);
+        setAside.push_back(aside);
+        return {};
+    }
+    // The journal (empty after the replay) carries the directory's identity,
+    // which the club database is given first when it has none.
+    IoError bindIdentity(DirJournal& j) {
+        uint64_t id = 0;
+        if (IoError e = makeDirIdentity(j.dir, id)) return e;
+        if (id == 0) return {};
+        OpScan scan;
+        if (IoError e = scanOpJournal(j.fd, scan)) return e;
+        if (scan.identity == id || !scan.records.empty() || scan.headerDamaged) return {};
+        if (IoError e = resetOpJournal(j.fd, j.tail.keepLength, nullptr, &id)) return e;
+        j.tail.known = false;
+        return {};
     }
 
     DirJournal* journalOf(const Block& b) {
@@ -1176,6 +1224,12 @@ void Store::AbortOperation() {
 bool Store::InOperation() const { return d->opDepth > 0; }
 
 int32_t Store::RedoneWrites() const { return d->redone; }
+
+std::vector<std::string> Store::TakeSetAsideJournals() {
+    std::vector<std::string> out;
+    out.swap(d->setAside);
+    return out;
+}
 
 void Store::ClearFileBlock(BlockHandle h) {
     d->ok();

@@ -204,6 +204,10 @@ public:
     // with CommittedPending: it is kept in the journal and written at the
     // next open, and no more is written to the directory meanwhile.
     int32_t RedoneWrites() const;
+    // The journals found to belong to another data directory (their header
+    // names another directory's identity) and moved aside unplayed since the
+    // last call: their new paths.
+    std::vector<std::string> TakeSetAsideJournals();
     // Syncs the files the journal of every directory in use names and
     // empties it; before files are copied, renamed or removed from outside.
     void Checkpoint();

@@ -115,6 +115,12 @@ void Session::OpenClubDb() {
                                                           "\" har gjorts färdig."));
     }
     BlockHandle h = whole ? store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen) : kNoBlock;
+    const StoreStatus opened = store_.status();
+    for (const std::string& aside : store_.TakeSetAsideJournals())
+        ShowAnsiMessage(ui_, style::kInfo,
+                        utf8ToAnsi("Journalen hörde till ett annat databibliotek och spelades inte upp; den ligger "
+                                   "undan som \"" + aside + "\"."));
+    store_.SetStatus(opened);
     if (whole && store_.StoreOK()) {
         clubFileLen_ = store_.FileLen(h);
         clubCount_ = store_.UsedRecs(h);
