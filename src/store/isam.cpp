@@ -154,6 +154,7 @@ struct DirJournal {
     std::vector<OpRecord> overlay;
     bool scanned = false;
     OpTail tail;
+    bool bound = false;  // the header carries the directory's identity
     ~DirJournal() {
         if (fd >= 0) ::close(fd);
     }
@@ -324,7 +325,6 @@ struct Store::Impl {
         j.tail.keepLength = mode != 2;
         IoError e = setAsideForeign(j);
         if (!e) e = replayOpJournal(dir, j.fd, &played, &j.tail);
-        if (!e) e = bindIdentity(j);
         // A journal that cannot grow goes on at the length it has.
         if (!e && j.tail.keepLength) (void)prefillOpJournal(j.fd, kOpKeptLength);
         unlockWriter(j);
@@ -364,18 +364,25 @@ struct Store::Impl {
         setAside.push_back(aside);
         return {};
     }
-    // The journal (empty after the replay) carries the directory's identity,
-    // which the club database is given first when it has none.
-    IoError bindIdentity(DirJournal& j) {
+    // Before the first record is written: the journal carries the
+    // directory's identity, which the club database is given first when it
+    // has none. Only an empty journal takes it (its header is written anew);
+    // one that cannot be bound now is bound at a later write.
+    void bindIdentity(DirJournal& j) {
+        if (j.bound) return;
         uint64_t id = 0;
-        if (IoError e = makeDirIdentity(j.dir, id)) return e;
-        if (id == 0) return {};
+        if (makeDirIdentity(j.dir, id) || id == 0) return;
         OpScan scan;
-        if (IoError e = scanOpJournal(j.fd, scan)) return e;
-        if (scan.identity == id || !scan.records.empty() || scan.headerDamaged) return {};
-        if (IoError e = resetOpJournal(j.fd, j.tail.keepLength, nullptr, &id)) return e;
+        if (scanOpJournal(j.fd, scan) || scan.headerDamaged) return;
+        if (scan.identity == id) {
+            j.bound = true;
+            return;
+        }
+        if (!scan.records.empty()) return;
+        uint32_t salt = 0;
         j.tail.known = false;
-        return {};
+        if (resetOpJournal(j.fd, j.tail.keepLength, &salt, &id)) return;
+        j.bound = true;
     }
 
     DirJournal* journalOf(const Block& b) {
@@ -734,6 +741,7 @@ struct Store::Impl {
         if (rec.regions.empty() && !resized) return {};
         const bool held = j->writer;
         lockWriter(*j);
+        bindIdentity(*j);
         auto release = [&] {
             if (!held) unlockWriter(*j);
         };

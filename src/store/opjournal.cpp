@@ -154,8 +154,21 @@ std::string opJournalPath(const std::string& dir) { return pathIn(dir, kOpJourna
 
 IoError resetOpJournal(int fd, bool keepLength, uint32_t* saltOut, const uint64_t* identity) {
     uint64_t id = 0;
-    const uint32_t salt = newSalt(readSalt(fd, &id));
+    const uint32_t old = readSalt(fd, &id);
+    const uint32_t salt = newSalt(old);
     if (identity) id = *identity;
+    // A header torn while it is written is known harmless by the records
+    // behind it, all synced into the files: those of the salt it retires. A
+    // left-over of an older salt in the first place (nothing was written
+    // since the last emptying) is taken out of play first, so that it is
+    // never what a torn header is judged by.
+    uint8_t first[8];
+    if (::pread(fd, first, sizeof first, static_cast<off_t>(kOpHeader)) == static_cast<ssize_t>(sizeof first) &&
+        getU32(first) == kRecMagic && getU32(first + 4) != old) {
+        const uint8_t zero[4] = {};
+        if (int e = writeAt(fd, zero, sizeof zero, kOpHeader)) return {isam_err::IoWrite, e};
+        if (int e = syncFile(fd)) return {isam_err::IoSync, e};
+    }
     const std::string h = encodeHeader(salt, id);
     if (int e = writeAt(fd, h.data(), h.size(), 0)) return {isam_err::IoWrite, e};
     uint64_t cut = kOpHeader;
@@ -346,6 +359,8 @@ IoError scanOpJournal(int fd, OpScan& scan) {
 
 bool opTornHeaderHarmless(const std::string& dir, const OpScan& scan) {
     if (!scan.headerDamaged) return false;
+    // No whole record follows: nothing committed is lost.
+    if (scan.tornRecords.empty()) return true;
     // Every file as the last record leaves it, and every region's bytes in it.
     std::map<std::string, uint64_t> sizes;
     for (const OpRecord& r : scan.tornRecords)
