@@ -434,6 +434,15 @@ bool ClubFiles::copyInto(const std::string& fromDir, const std::string& toDir, i
         if (!ok) break;
         bool copied = false;
         ok = copyFile(fromDir, toDir, f, ioError, copied);
+        if (ok && copied && f == std::string(blocks::kClubDb) + ".Dat") {
+            // The copy directory is a directory of its own: it gets an
+            // identity of its own, and a journal of the data directory is
+            // never played there.
+            if (store::IoError e = store::clearDirIdentity(toDir + "/" + f + kCopyPartSuffix)) {
+                ok = false;
+                ioError = e.dosError != 0 ? e.dosError : EIO;
+            }
+        }
         if (copied) plan.renames.push_back({f + kCopyPartSuffix, nameIn(toDir, f)});
     }
     if (ok && cc > 0) {

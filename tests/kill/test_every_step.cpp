@@ -364,9 +364,12 @@ TEST_F(EveryStep, AJournalOfAnotherDirectoryIsSetAsideNeverPlayed) {
         }
     }
     ASSERT_GT(commit, 0);
+    const fs::path was = fs::path(work / "was");  // the other directory before the import
+    copyTo(other, was);
     ASSERT_EQ(cli(args, shim(TALLUX_KILLSHIM) + " KILL_AT=" + std::to_string(commit)+ " KILL_MODE=after").status,
               128 + SIGKILL);
     fs::copy_file(other / "Tallux.Jnl", mine / "Tallux.Jnl", fs::copy_options::overwrite_existing);
+    const std::string committed = slurp(other / "Tallux.Jnl");
 
     const CliRun check = cli("check --data " + mine.string());
     EXPECT_EQ(check.status, 0) << check.out;
@@ -384,6 +387,18 @@ TEST_F(EveryStep, AJournalOfAnotherDirectoryIsSetAsideNeverPlayed) {
     EXPECT_EQ(cli("check --data " + mine.string()).status, 0);
     // The other directory plays its own record.
     EXPECT_EQ(cli("check --data " + other.string()).status, 0);
+
+    // A copy (Kopiera) of the other directory as it was is a directory of
+    // its own: the other's journal is not played there either.
+    const fs::path kopia = fs::path(work / "kopia");
+    ASSERT_EQ(cli("copy --data " + was.string() + " --club 1 --year 2 --to " + kopia.string()).status, 0);
+    ASSERT_EQ(cli("number-members --data " + kopia.string() + " --club 1").status, 0);  // a write: its identity
+    const std::string copied = state(kopia);
+    std::ofstream(kopia / "Tallux.Jnl", std::ios::binary | std::ios::trunc) << committed;
+    const CliRun again = cli("export members --data " + kopia.string() + " --club 1 --out " + out.string());
+    EXPECT_EQ(again.status, 0);
+    EXPECT_NE(again.err.find("Journalen hörde till ett annat databibliotek"), std::string::npos) << again.err;
+    EXPECT_EQ(state(kopia), copied);
 }
 
 }  // namespace
