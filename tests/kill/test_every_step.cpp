@@ -399,6 +399,19 @@ TEST_F(EveryStep, AJournalOfAnotherDirectoryIsSetAsideNeverPlayed) {
     EXPECT_EQ(again.status, 0);
     EXPECT_NE(again.err.find("Journalen hörde till ett annat databibliotek"), std::string::npos) << again.err;
     EXPECT_EQ(state(kopia), copied);
+
+    // The other's committed record behind a damaged header is no harmless
+    // tear (the files lack it): check and the next command both say so.
+    copyTo(was, kopia);
+    std::string damaged = committed;
+    damaged[13] ^= 0x5A;  // inside the salt: the header's checksum fails
+    std::ofstream(kopia / "Tallux.Jnl", std::ios::binary | std::ios::trunc) << damaged;
+    const CliRun broken = cli("check --data " + kopia.string());
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.out.find("fel: journalen är skadad"), std::string::npos) << broken.out;
+    const CliRun refused = cli("export members --data " + kopia.string() + " --club 1 --out " + out.string());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("Journalen är skadad; kör reparationen"), std::string::npos) << refused.err;
 }
 
 }  // namespace
