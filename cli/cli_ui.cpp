@@ -80,9 +80,6 @@ CliSession::CliSession(const std::string& dataDir, bool answerYes, std::string d
 
 CliSession::~CliSession() {
     workspace.close();
-    if (store.RedoneWrites() > 0)
-        std::fprintf(stderr, "tallux-cli: en skrivning i datafilerna misslyckades och gjordes om från journalen; "
-                             "ändringen är skriven.\n");
 }
 
 bool dataOption(const std::vector<std::string>& args, const char* usage, std::string& dir) {

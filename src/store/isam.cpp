@@ -248,6 +248,7 @@ struct Store::Impl {
     std::vector<std::unique_ptr<Block>> lingering;  // closed inside it, with changes still to write
     std::vector<DirJournal*> opWriters;             // network mode: writer locks held for it
     int32_t redone = 0;  // committed records written again from the journal after a failed write
+    std::function<void()> redoneNotice;
     std::vector<std::string> setAside;  // journals of other directories moved aside
 
     void ok() { st = StoreStatus{}; }
@@ -804,6 +805,7 @@ struct Store::Impl {
             // this program writes no more to the directory.
             if (!replayOpJournal(dir, j->fd, nullptr, &j->tail)) {
                 ++redone;
+                if (redoneNotice) redoneNotice();
                 bump();
                 release();
                 return {};
@@ -1232,6 +1234,8 @@ void Store::AbortOperation() {
 bool Store::InOperation() const { return d->opDepth > 0; }
 
 int32_t Store::RedoneWrites() const { return d->redone; }
+
+void Store::SetRedoneNotice(std::function<void()> notice) { d->redoneNotice = std::move(notice); }
 
 std::vector<std::string> Store::TakeSetAsideJournals() {
     std::vector<std::string> out;

@@ -204,6 +204,8 @@ public:
     // with CommittedPending: it is kept in the journal and written at the
     // next open, and no more is written to the directory meanwhile.
     int32_t RedoneWrites() const;
+    // Called each time that happened (the front end tells the user).
+    void SetRedoneNotice(std::function<void()> notice);
     // The journals found to belong to another data directory (their header
     // names another directory's identity) and moved aside unplayed since the
     // last call: their new paths.
