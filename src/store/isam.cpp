@@ -244,6 +244,10 @@ struct Store::Impl {
     std::vector<std::unique_ptr<Block>> blocks;
     std::map<std::string, std::unique_ptr<DirJournal>> journals;
     int opDepth = 0;
+    uint64_t staged = 0;             // changes staged so far (of every operation)
+    std::vector<uint64_t> opMarks;   // staged when each open operation began
+    bool poisoned = false;           // a nested operation was given up after staging
+    StoreStatus poison;              // why
     std::vector<Block*> opBlocks;                   // blocks with changes in the running operation
     std::vector<std::unique_ptr<Block>> lingering;  // closed inside it, with changes still to write
     std::vector<DirJournal*> opWriters;             // network mode: writer locks held for it
@@ -562,7 +566,20 @@ struct Store::Impl {
 
     // ------------------------------------------------ operations
 
-    void beginOp() { ++opDepth; }
+    void beginOp() {
+        ++opDepth;
+        opMarks.push_back(staged);
+    }
+    // A nested operation given up after it staged changes: they cannot be
+    // taken out of the running one alone, so none of it is written.
+    void abortNested() {
+        if (!opMarks.empty() && opMarks.back() != staged && !poisoned) {
+            poisoned = true;
+            poison = st.ok ? StoreStatus{false, isam_err::IoWrite, 0, isam_err::ClassIo} : st;
+        }
+        if (!opMarks.empty()) opMarks.pop_back();
+        --opDepth;
+    }
 
     // A change made outside an operation is an operation of its own; begun
     // before any lock is taken, so that locks are always taken in one order.
@@ -590,6 +607,7 @@ struct Store::Impl {
     // given and the index pages the tree marked.
     bool stage(Block& b, const std::vector<Region>& regions, const DatHeader* nh) {
         if (!ensureImage(b)) return false;
+        ++staged;
         if (!b.inOp) {
             b.inOp = true;
             opBlocks.push_back(&b);
@@ -651,6 +669,8 @@ struct Store::Impl {
 
     void finishOp() {
         opDepth = 0;
+        opMarks.clear();
+        poisoned = false;
         for (Block* b : opBlocks) {
             b->inOp = false;
             b->pending.clear();
@@ -835,7 +855,14 @@ struct Store::Impl {
     bool endOp() {
         if (opDepth > 1) {
             --opDepth;
+            if (!opMarks.empty()) opMarks.pop_back();
             return true;
+        }
+        if (poisoned) {
+            const StoreStatus why = poison;
+            abortOp();
+            st = why;
+            return false;
         }
         std::map<std::string, std::vector<Block*>> byDir;
         for (Block* b : opBlocks) byDir[b->dir].push_back(b);
@@ -908,6 +935,7 @@ struct Store::Impl {
                     b.before.clear();
                     opBlocks.clear();
                     opDepth = 0;
+                    opMarks.clear();
                 }
             }
         }
@@ -1223,7 +1251,7 @@ bool Store::EndOperation() {
 void Store::AbortOperation() {
     if (d->opDepth == 0) return;
     if (d->opDepth > 1) {
-        --d->opDepth;
+        d->abortNested();
         return;
     }
     const StoreStatus before = d->st;

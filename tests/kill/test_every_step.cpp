@@ -220,6 +220,18 @@ TEST_F(EveryStep, ReImportIntoAClub) {
     allModes(base, "import --data DATA --club 1 " + file("more.txt", more.substr(more.find("*Personer"))));
 }
 
+TEST_F(EveryStep, ReImportInNetworkMode) {
+    const fs::path base = newBase("base");
+    ASSERT_EQ(cli("import --data " + base.string() + " " + file("club.txt", clubFile(6, 1))).status, 0);
+    std::string more = clubFile(9, 2);
+    for (const char* mode : {"before", "eio"}) {
+        const Counts c =
+            everyStep(base, "--net import --data DATA --club 1 " + file("more.txt", more.substr(more.find("*Personer"))),
+                      mode);
+        EXPECT_EQ(c.wrong, 0) << mode;
+    }
+}
+
 TEST_F(EveryStep, Rebuild) {
     const fs::path base = newBase("base");
     ASSERT_EQ(cli("import --data " + base.string() + " " + file("club.txt", clubFile(16, 2))).status, 0);
