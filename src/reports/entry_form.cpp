@@ -170,7 +170,11 @@ int32_t NumberMembers(Workspace& ws, PickPort& picks) {
     p.close();
     if (!ws.store.StoreOK()) {
         // Not one number is given unless all are (one change).
-        ShowAnsiMessage(ui, style::kInfo, Text("Medlemmarna kunde inte numreras: "_ansi) + StoreErrorText(ws.store.status()));
+        // Committed but not written says itself that the numbers are saved.
+        const bool saved = ws.store.IsamError() == isam_err::CommittedPending;
+        ShowAnsiMessage(ui, style::kInfo,
+                        saved ? StoreErrorText(ws.store.status())
+                              : Text("Medlemmarna kunde inte numreras: "_ansi) + StoreErrorText(ws.store.status()));
         return -1;
     }
     return count;

@@ -783,13 +783,14 @@ struct Store::Impl {
                 return {isam_err::IoWrite, e};
             }
         }
-        IoError appended = appendOpRecord(j->fd, j->tail, rec);
-        if (appended && (appended.dosError == ENOSPC || appended.dosError == EFBIG)) {
+        bool standing = false;
+        IoError appended = appendOpRecord(j->fd, j->tail, rec, &standing);
+        if (appended && !standing && (appended.dosError == ENOSPC || appended.dosError == EFBIG)) {
             // The journal itself may hold the room: empty it and try once more.
             if (j->tail.known && j->tail.end > kOpHeader && !checkpointOpJournal(dir, j->fd, &j->tail))
-                appended = appendOpRecord(j->fd, j->tail, rec);
+                appended = appendOpRecord(j->fd, j->tail, rec, &standing);
         }
-        if (appended) {
+        if (appended && !standing) {
             giveBack();
             release();
             return appended;
@@ -804,7 +805,9 @@ struct Store::Impl {
         }
         for (Block* b : group)
             if (b->nKeys() > 0) b->ixImage.resize(uint64_t(b->tree.pages.size()) * kPageSize);
-        IoError failed = applyOpRecord(rec);
+        // A record that stands unconfirmed is written through the journal
+        // below, which syncs it with the files.
+        IoError failed = standing ? appended : applyOpRecord(rec);
         if (!failed && mode == 2) {
             // The others read the files, not our journal: they are synced
             // before anyone else may look.

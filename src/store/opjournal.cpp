@@ -262,7 +262,8 @@ IoError refreshOpTail(int fd, OpTail& tail) {
     return readTail(fd, tail);
 }
 
-IoError appendOpRecord(int fd, OpTail& tail, const OpRecord& rec) {
+IoError appendOpRecord(int fd, OpTail& tail, const OpRecord& rec, bool* standing) {
+    if (standing) *standing = false;
     if (IoError e = refreshOpTail(fd, tail)) return e;
     const uint64_t end = tail.end;
     // The sequence number only orders records for someone reading the
@@ -273,18 +274,23 @@ IoError appendOpRecord(int fd, OpTail& tail, const OpRecord& rec) {
     auto takeBack = [&] {
         uint64_t length = 0;
         if (fileSize(fd, length) != 0 || end + bytes.size() >= length) {
-            (void)::ftruncate(fd, static_cast<off_t>(end));
-        } else {
-            const uint8_t zero[4] = {};
-            (void)writeAt(fd, zero, sizeof zero, end);
+            if (::ftruncate(fd, static_cast<off_t>(end)) == 0) return true;
         }
+        const uint8_t zero[4] = {};
+        return writeAt(fd, zero, sizeof zero, end) == 0;
     };
     if (int e = writeAt(fd, bytes.data(), bytes.size(), end)) {
         takeBack();
         return {isam_err::IoWrite, e};
     }
     if (int e = syncFile(fd)) {
-        takeBack();
+        // Written whole but not confirmed: when it cannot be taken back, the
+        // record stands in the journal, which is what the next open reads.
+        if (!takeBack()) {
+            if (standing) *standing = true;
+            tail.end = end + bytes.size();
+            for (const OpFile& f : rec.files) tail.names.insert(f.name);
+        }
         return {isam_err::IoSync, e};
     }
     tail.end = end + bytes.size();

@@ -141,8 +141,10 @@ IoError prefillOpJournal(int fd, uint64_t length);
 // Brings tail up to date with the journal (see OpTail).
 IoError refreshOpTail(int fd, OpTail& tail);
 // Writes the record behind the current ones and syncs the journal: the
-// operation is committed.
-IoError appendOpRecord(int fd, OpTail& tail, const OpRecord& rec);
+// operation is committed. When the sync fails and the record, written whole,
+// cannot be taken back either, standing is set: it is there for whoever reads
+// the journal next, and the operation counts as committed.
+IoError appendOpRecord(int fd, OpTail& tail, const OpRecord& rec, bool* standing = nullptr);
 // Writes a committed record's regions in place and gives each file its size
 // after (no sync).
 IoError applyOpRecord(const OpRecord& rec);

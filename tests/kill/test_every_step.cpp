@@ -89,14 +89,16 @@ protected:
         int before = 0, after = 0, wrong = 0;
     };
     // Stops `args` (DATA the data directory) at every step, in the mode
-    // given: "before" and "torn" (killed), "eio" (the step fails).
+    // given: "before" and "torn" (killed), "eio" (the step fails), "eio-on"
+    // (the step and every one after it fail: the device went bad).
     Counts everyStep(const fs::path& base, const std::string& args, const std::string& mode) {
         Counts c;
         const fs::path probe = fs::path(work / "probe"), d = fs::path(work / "run");
         copyTo(base, probe);
         const std::string count = work / "count.txt";
         fs::remove(count);
-        if (mode == "eio") {
+        const bool eio = mode.rfind("eio", 0) == 0;
+        if (eio) {
             EXPECT_EQ(cli(withData(args, probe), shim(TALLUX_EIOSHIM) + " EIO_WRITE=1 EIO_COUNT=" + count).status, 0);
             c.steps = std::stol(slurp(count));
         } else {
@@ -110,9 +112,9 @@ protected:
         for (long k = 1; k <= c.steps; ++k) {
             SCOPED_TRACE(args + ", " + mode + " at step " + std::to_string(k) + " of " + std::to_string(c.steps));
             copyTo(base, d);
-            const std::string env = mode == "eio" ? shim(TALLUX_EIOSHIM) + " EIO_WRITE=1 EIO_AT=" + std::to_string(k)
-                                                  : shim(TALLUX_KILLSHIM) + " KILL_MODE=" + mode +
-                                                        " KILL_AT=" + std::to_string(k);
+            const std::string env = eio ? shim(TALLUX_EIOSHIM) + " EIO_WRITE=1 EIO_AT=" + std::to_string(k) +
+                                              (mode == "eio-on" ? " EIO_RUN=1000000" : "")
+                                        : shim(TALLUX_KILLSHIM) + " KILL_MODE=" + mode + " KILL_AT=" + std::to_string(k);
             const CliRun r = cli(withData(args, d), env);
             const CliRun check = cli("check --data " + d.string());
             const std::string now = state(d);
@@ -120,7 +122,7 @@ protected:
             bool right = (isBefore || isAfter) && check.status == 0;
             EXPECT_TRUE(isBefore || isAfter) << "neither before nor after\n" << r.out << r.err;
             EXPECT_EQ(check.status, 0) << check.out;
-            if (mode == "eio") {
+            if (eio) {
                 EXPECT_LT(r.status, 128) << "ended by a signal";
                 // Exit 0 only for all of it; what a failure says is what happened.
                 if (r.status == 0) right = right && isAfter;
@@ -142,7 +144,7 @@ protected:
         return c;
     }
     void allModes(const fs::path& base, const std::string& args) {
-        for (const char* mode : {"before", "torn", "eio"}) {
+        for (const char* mode : {"before", "torn", "eio", "eio-on"}) {
             const Counts c = everyStep(base, args, mode);
             EXPECT_EQ(c.wrong, 0) << mode;
         }
@@ -224,7 +226,7 @@ TEST_F(EveryStep, ReImportInNetworkMode) {
     const fs::path base = newBase("base");
     ASSERT_EQ(cli("import --data " + base.string() + " " + file("club.txt", clubFile(6, 1))).status, 0);
     std::string more = clubFile(9, 2);
-    for (const char* mode : {"before", "eio"}) {
+    for (const char* mode : {"before", "eio", "eio-on"}) {
         const Counts c =
             everyStep(base, "--net import --data DATA --club 1 " + file("more.txt", more.substr(more.find("*Personer"))),
                       mode);
