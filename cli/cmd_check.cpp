@@ -3,6 +3,9 @@
 // and whether the index matches the data (every live record's key present
 // once, no key for a deleted record, keys in order). Exit status 1 when
 // anything is inconsistent.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -22,6 +25,7 @@
 #include "store/anmrec.h"
 #include "store/isam.h"
 #include "store/lagrec.h"
+#include "store/opjournal.h"
 #include "store/records.h"
 #include "store/text.h"
 #include "store/verify.h"
@@ -247,6 +251,22 @@ int run(const std::vector<std::string>& args) {
     }
     if (!checkAcross(dir)) allOk = false;
     if (planWaiting) allOk = false;
+    // The operation journal, as the next open takes it.
+    if (const int j = ::open(store::opJournalPath(dir).c_str(), O_RDONLY | O_CLOEXEC); j >= 0) {
+        store::OpScan scan;
+        const bool read = !store::scanOpJournal(j, scan);
+        ::close(j);
+        if (!read || (scan.headerDamaged && !store::opTornHeaderHarmless(dir, scan))) {
+            std::printf("  fel: journalen är skadad (kör reparationen)\n");
+            allOk = false;
+        } else if (scan.headerDamaged) {
+            std::printf("  not: journalens huvud skrevs inte klart; allt den höll finns i filerna och huvudet "
+                        "skrivs om när biblioteket öppnas\n");
+        } else if (!scan.records.empty() && scan.identity != 0 && scan.identity != store::readDirIdentity(dir)) {
+            std::printf("  not: journalen hör till ett annat databibliotek; den läggs undan utan att spelas upp "
+                        "när biblioteket öppnas\n");
+        }
+    }
     std::printf("%s\n", allOk ? "Alla filer är hela." : "Fel hittades: reparera klubbens filer (tallux-cli repair).");
     return allOk ? 0 : 1;
 }

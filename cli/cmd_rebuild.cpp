@@ -39,6 +39,12 @@ int run(const std::vector<std::string>& args) {
     }
     ClubFiles files(cs.workspace);
     if (!files.RebuildClubFiles()) return 1;
+    if (!cs.session.membersOpen()) {
+        // Rebuilt, but the files could not be opened again to count them.
+        std::fprintf(stderr, "tallux-cli rebuild: klubb %ld kan inte öppnas efter indexbygget: %s\n", club,
+                     ansiToUtf8(StoreErrorText(cs.store.status())).c_str());
+        return 1;
+    }
     std::printf("Klubb %ld: %d medlemmar\n", club, cs.session.memberCount());
     return 0;
 }

@@ -98,6 +98,10 @@ struct Importer::FileState {
     bool finished = false;  // an unknown or refused section ends the file
     int32_t lineNo = 0;     // lines read so far
     int32_t eofMarkLine = 0;  // the line where the closing end-of-file marks begin, 0 = none
+    // A file of the club could not be made or opened: nothing of the file
+    // is written (it would leave a club without its files).
+    bool writeFailed = false;
+    StoreStatus failure;
 };
 
 Importer::Importer(Session& session, MemberStore& members, CompetitionStore& competitions, Ui& ui, LogListSink& log)
@@ -332,10 +336,25 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
     bool written = false;
     if (aborted_) {
         st.AbortOperation();
+    } else if (f.writeFailed) {
+        st.AbortOperation();
+        st.SetStatus(f.failure.ok ? StoreStatus{false, isam_err::IoWrite, 0, isam_err::ClassIo} : f.failure);
     } else {
         written = !s_.membersOpen() || s_.WriteCurrentClubBack();
         if (written) written = st.EndOperation();
         else st.AbortOperation();
+    }
+    if (!written && !aborted_ && st.IsamError() == isam_err::CommittedPending) {
+        // Saved whole in the journal; the next open writes it into the files.
+        ++problems_;
+        log_.LogLine(Text("Filen är sparad i journalen men kunde inte skrivas klart i datafilerna; "
+                          "den skrivs in nästa gång filerna öppnas."_ansi));
+        log_.LogLine(Text("Adderade: ") + IntRight(added, 3) + " Modifierade: " + IntRight(modified, 3) +
+                     " Rader: " + IntRight(lines, 3));
+        log_.LogLine("");
+        aborted_ = true;  // nothing more can be written to the directory now
+        lastFile();
+        return;
     }
     if (!written) {
         ++problems_;
@@ -552,7 +571,11 @@ void Importer::recordBas(FileState& f, const std::vector<Text>& L) {
     file_.LogImported(c.Klubbnamn(), 1, 0);
     log_.LogLine(Text("  klubb ") + IntRight(recNo, 2) + " " + c.Klubbnamn());
     s_.CreateMemberFile();
-    if (!s_.membersOpen()) stopWith(f, "Klubbens medlemsfil kunde inte skapas."_ansi, true);
+    if (!s_.membersOpen()) {
+        f.writeFailed = true;
+        f.failure = s_.store().status();
+        stopWith(f, "Klubbens medlemsfil kunde inte skapas."_ansi, true);
+    }
 }
 
 void Importer::recordPersoner(FileState& f, const std::vector<Text>& L) {
@@ -834,6 +857,7 @@ void Importer::recordAnmVal(FileState& f, const std::vector<Text>& L) {
     s_.CloseYearFiles();
     s_.club.setTävlingsår(static_cast<int16_t>(n.value));
     s_.OpenYearFiles(true);
+    if (!s_.yearOpen()) f.writeFailed = true, f.failure = s_.store().status();
     if (!s_.yearOpen()) stopWith(f, Text("Tävlingsår "_ansi) + IntRight(static_cast<int32_t>(n.value), 2) +
                                         Text(": filerna kunde inte öppnas."_ansi),
                                  true);

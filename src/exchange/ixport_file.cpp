@@ -294,6 +294,7 @@ bool IxportFile::openPath(char mode, const Text& ansiPath) {
         }
     }
     file_ = std::fopen(fsPath.c_str(), mode == 'O' ? "rb" : "wb");
+    writing_ = mode != 'O';
     writeFailed_ = false;
     out_.clear();
     pending_ = 0;
@@ -481,10 +482,15 @@ void IxportFile::LogExported(std::string_view text, int w, int total) {
 void IxportFile::CloseIxportFile(int32_t& added, int32_t& modified, int32_t& lines) {
     if (file_) {
         int e = 0;
-        if (!writeOut()) e = ioResult_ ? ioResult_ : EIO;
-        if (e == 0 && std::fflush(file_) != 0) e = errno ? errno : EIO;
-        if (e == 0 && ::fsync(fileno(file_)) != 0 && errno != EINVAL && errno != EROFS) e = errno;
-        if (std::fclose(file_) != 0 && e == 0) e = errno ? errno : EIO;
+        // A file that was read has nothing to write or sync.
+        if (!writing_) {
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+        if (file_ && !writeOut()) e = ioResult_ ? ioResult_ : EIO;
+        if (file_ && e == 0 && std::fflush(file_) != 0) e = errno ? errno : EIO;
+        if (file_ && e == 0 && ::fsync(fileno(file_)) != 0 && errno != EINVAL && errno != EROFS) e = errno;
+        if (file_ && std::fclose(file_) != 0 && e == 0) e = errno ? errno : EIO;
         if (e != 0) {
             ioResult_ = e;
             writeFailed_ = true;

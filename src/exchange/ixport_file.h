@@ -200,6 +200,7 @@ private:
     int32_t pending_ = 0;
     int ioResult_ = 0;
     bool writeFailed_ = false;
+    bool writing_ = false;  // opened to be written ('C'), not read
     Text chosen_;
     std::string savedDirectory_;
 };

@@ -83,6 +83,8 @@ int openThroughJournal(const std::string& path) {
     const bool ok = !scanOpJournal(j, scan) && !scan.records.empty();
     ::close(j);
     if (!ok) return fd;
+    // Another directory's journal is set aside when the directory is opened.
+    if (scan.identity != 0 && scan.identity != readDirIdentity(dir)) return fd;
     uint64_t size = 0;
     std::string bytes;
     if (fileSize(fd, size) == 0) {

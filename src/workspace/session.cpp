@@ -138,6 +138,12 @@ void Session::OpenClubDb() {
     if (whole && readOnly() && !dataDir_.empty() && journalHoldsRecords(dataDir_)) store_.CheckpointDirectory(dataDir_);
     BlockHandle h =
         whole ? store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen, readOnly()) : kNoBlock;
+    const StoreStatus opened = store_.status();
+    for (const std::string& aside : store_.TakeSetAsideJournals())
+        ShowAnsiMessage(ui_, style::kInfo,
+                        utf8ToAnsi("Journalen hörde till ett annat databibliotek och spelades inte upp; den ligger "
+                                   "undan som \"" + aside + "\"."));
+    store_.SetStatus(opened);
     if (whole && !store_.StoreOK()) openFailure_ = store_.status();
     if (whole && store_.StoreOK()) {
         noteDamage(blocks::kClubDb, h);

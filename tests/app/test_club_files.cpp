@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 
+#include "store/opjournal.h"
 #include "app/club_files.h"
 #include "ui/messages.h"
 #include "workspace/copy_plan.h"
@@ -29,6 +30,14 @@ namespace {
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A file's bytes but for the directory's identity in the club database (a
+// copy directory has one of its own).
+std::string withoutIdentity(const fs::path& p) {
+    std::string b = readAll(p);
+    if (p.filename() == "MedlReda.Dat" && b.size() >= 7892) b.replace(7892 - 20, 20, 20, '\0');
+    return b;
 }
 
 struct ClubFilesTest : ::testing::Test {
@@ -239,7 +248,10 @@ TEST_F(ClubFilesTest, CopyWithYearClosedCopiesOnlyTheClubDatabaseAndMemberFiles)
     EXPECT_EQ(copied, (std::vector<std::string>{"Medl01.Dat", "Medl01.Ix", "MedlReda.Dat"}));
     EXPECT_TRUE(s->membersOpen());
     s->CloseMemberFile();  // the files as they were copied, the index no longer marked open
-    for (const auto& f : copied) EXPECT_TRUE(readAll(fs::path(target) / f) == readAll(dir.path() / f)) << f;
+    for (const auto& f : copied)
+        EXPECT_TRUE(withoutIdentity(fs::path(target) / f) == withoutIdentity(dir.path() / f)) << f;
+    EXPECT_NE(store::readDirIdentity(dir.str()), 0u);
+    EXPECT_EQ(store::readDirIdentity(target), 0u);  // made at the copy's first change
     ASSERT_FALSE(ui.boxes.empty());
     EXPECT_EQ(ui.boxes.back().text, "KvistraData nr.01 kopierad till " + target + " ..lyckad kopiering!!");
     EXPECT_NE(std::find(ui.progressLines.begin(), ui.progressLines.end(),
@@ -498,7 +510,7 @@ TEST_F(ClubFilesTest, AnUnfinishedChangeInTheCopyDirectoryIsNeverPlayedOverTheNe
         opened.CloseClubDb();
         other.ExitIsam();
         for (const char* f : {"MedlReda.Dat", "Medl01.Dat", "Medl01.Ix"})
-            EXPECT_EQ(readAll(copyDir.path() / f), readAll(dir.path() / f)) << f;
+            EXPECT_TRUE(withoutIdentity(copyDir.path() / f) == withoutIdentity(dir.path() / f)) << f;
         s->SelectClub(1);
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "store/opjournal.h"
+
 #include "exchange_fixture.h"
 
 using namespace tallux;
@@ -382,6 +384,9 @@ TEST_F(ImportTest, ACompetitionWrittenOnceStoresTheBytesOfOneWrittenAfterEveryLi
         i->session->CloseClubDb();
     }
     int compared = 0;
+    // Each directory has an identity of its own in its club database.
+    for (auto* i : {&once, &every})
+        ASSERT_FALSE(store::clearDirIdentity((i->dir.path() / "data" / "MedlReda.Dat").string()));
     for (const auto& e : std::filesystem::directory_iterator(once.dir.path() / "data")) {
         if (e.path().extension() != ".Dat") continue;
         const std::string a = test::readBytes(e.path().string());

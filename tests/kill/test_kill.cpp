@@ -402,6 +402,8 @@ std::map<std::string, std::string> copyState(const fs::path& dir) {
             continue;
         }
         out[n] = readAll(e.path());
+        // A directory's identity is its own (random): not state of the copy.
+        if (n == "MedlReda.Dat" && out[n].size() >= 7892) out[n].replace(7892 - 20, 20, 20, '\0');
     }
     return out;
 }
