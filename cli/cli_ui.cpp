@@ -3,6 +3,8 @@
 #include "ui/messages.h"
 #include "command.h"
 #include "store/ansi.h"
+#include "store/message_numbers.h"
+#include "store/text.h"
 
 namespace tallux::cli {
 
@@ -13,7 +15,20 @@ void CliUi::line(std::string_view ansi) {
 }
 
 void CliUi::statusLine(std::string_view ansi) {
-    if (!ansi.empty()) line(ansi);
+    if (ansi.empty()) return;
+    // The desktop's status line tells when the files open and close; here
+    // that is no news, and standard error is for what went wrong.
+    if (!verbose()) {
+        static const Text opened = OemToAnsiText(msgtext(msg::kFilesOpen));
+        static const Text closed = OemToAnsiText(msgtext(msg::kFilesClosed));
+        if (ansi == opened || ansi == closed) return;
+    }
+    line(ansi);
+}
+
+bool& verbose() {
+    static bool v = false;
+    return v;
 }
 
 BoxAnswer CliUi::messageBox(BoxKind kind, std::string_view caption, std::string_view ansi) {

@@ -19,6 +19,9 @@ namespace tallux::cli {
 
 // --quiet, given to any command: no progress lines (messages still go out).
 bool& quiet();
+// --verbose, given to any command: also the status lines that only tell the
+// state of the files ("Filerna öppna....", "Filerna stängda..").
+bool& verbose();
 
 // A log list (import, export) on standard output.
 class StdoutLog final : public LogListSink {

@@ -30,7 +30,7 @@ namespace {
 using namespace tallux;
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage = "check --data DIR";
+constexpr const char* kUsage = "check --data KATALOG";
 
 bool endsWithDat(const std::string& f) {
     return f.size() > 4 && ::strcasecmp(f.c_str() + f.size() - 4, ".dat") == 0;

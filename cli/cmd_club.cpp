@@ -13,7 +13,7 @@ namespace {
 
 using namespace tallux;
 
-constexpr const char* kUsage = "add-club --data DIR --name NAMN";
+constexpr const char* kUsage = "add-club --data KATALOG --name NAMN";
 
 int run(const std::vector<std::string>& args) {
     std::string dir;

@@ -15,7 +15,7 @@ namespace {
 
 using namespace tallux;
 
-constexpr const char* kUsage = "copy --data DIR --club N [--year Y] --to DIR2";
+constexpr const char* kUsage = "copy --data KATALOG --club N [--year Å] --to KATALOG2";
 
 int run(const std::vector<std::string>& args) {
     std::string dir;

@@ -9,6 +9,7 @@
 
 #include "ui/messages.h"
 #include "command.h"
+#include "auto_backup.h"
 #include "cli_ui.h"
 #include "exchange/import.h"
 #include "store/ansi.h"
@@ -61,6 +62,10 @@ int run(const std::vector<std::string>& args) {
         }
         status = ok ? 0 : 1;
     }
+    // As the desktop after Importera: an automatic backup of what the files
+    // hold now, once they are closed.
+    cs.workspace.close();
+    cli::AutomaticBackup(cli::AbsoluteDirectory(data), "import");
     return status;
 }
 

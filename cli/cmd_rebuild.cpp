@@ -14,7 +14,7 @@ namespace {
 
 using namespace tallux;
 
-constexpr const char* kUsage = "rebuild --data DIR --club N";
+constexpr const char* kUsage = "rebuild --data KATALOG --club N";
 
 int run(const std::vector<std::string>& args) {
     std::string dir;

@@ -12,7 +12,7 @@ namespace {
 
 using namespace tallux;
 
-constexpr const char* kUsage = "repair --data DIR --club N";
+constexpr const char* kUsage = "repair --data KATALOG --club N";
 
 int run(const std::vector<std::string>& args) {
     std::string dir;

@@ -79,6 +79,7 @@ static void printHelp() {
     std::printf("  %-44s %s\n", "--version", "visar programmets version");
     std::printf("  %-44s %s\n", "help", "visar denna hjälptext");
     std::printf("  %-44s %s\n", "KOMMANDO ... --quiet", "utan förloppsrader på standard fel");
+    std::printf("  %-44s %s\n", "KOMMANDO ... --verbose", "också \"Filerna öppna....\" och \"Filerna stängda..\"");
     std::printf("  %-44s %s\n", "--net KOMMANDO ...", "nätverksläge (som /NET): flera program delar datakatalogen");
     auto list = commands();
     std::sort(list.begin(), list.end(), [](const Command& a, const Command& b) { return std::string(a.name) < b.name; });
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
         quiet() = true;
         args.erase(q, args.end());
     }
+    // --verbose holds for every command too; rebuild and repair also read it.
+    verbose() = std::find(args.begin(), args.end(), std::string("--verbose")) != args.end();
     const auto net = std::find(args.begin(), args.end(), "--net");
     if (net != args.end()) {
         networkOption() = true;

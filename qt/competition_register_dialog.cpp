@@ -16,6 +16,7 @@ namespace tallux::qt {
 CompetitionRegisterDialog::CompetitionRegisterDialog(CompetitionRegister& reg, QWidget* parent)
     : QDialog(parent), reg_(reg) {
     setWindowTitle(QStringLiteral("Tävlingar"));
+    setProperty("helpKeyword", QByteArray("TAVLINGAR"));  // the page F1 opens
     setModal(true);
     auto* lay = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;

@@ -486,11 +486,14 @@ BackupResult WriteBackup(const std::string& dataDir, const std::string& settings
     std::string folder = targetDir;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    // The archives hold every member's personnummer, address and phone: a
+    // folder made for them is the user's alone, whatever the umask.
+    const bool made = !fs::exists(folder, ec) && fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder, ec)) {
         res.message = "Biblioteket \"" + folder + "\" kan inte skapas: " + ec.message();
         return res;
     }
+    if (made) ::chmod(folder.c_str(), 0700);
 
     ArchiveInfo info;
     info.created = readable(now);
@@ -535,7 +538,11 @@ BackupResult WriteBackup(const std::string& dataDir, const std::string& settings
     archive* a = archive_write_new();
     archive_write_add_filter_gzip(a);
     archive_write_set_format_pax_restricted(a);
-    bool ok = archive_write_open_filename(a, partPath.c_str()) == ARCHIVE_OK;
+    // The archive is readable by its owner only (0600 whatever the umask),
+    // from its first byte on.
+    const int partFd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = partFd >= 0 && ::fchmod(partFd, 0600) == 0 && archive_write_open_fd(a, partFd) == ARCHIVE_OK;
+    if (partFd < 0) error = std::strerror(errno);
     const time_t mtime = ::time(nullptr);
     auto add = [&](const std::string& entryName, const uint8_t* data, std::size_t size) {
         archive_entry* e = archive_entry_new();
@@ -557,12 +564,16 @@ BackupResult WriteBackup(const std::string& dataDir, const std::string& settings
     if (ok) ok = add(kManifestName, reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size());
     for (std::size_t i = 0; ok && i < files.size(); ++i)
         ok = add(files[i].first.name, files[i].second.data(), files[i].second.size());
-    if (!ok) error = archiveError(a);
+    if (!ok && error.empty()) error = archiveError(a);
     if (archive_write_close(a) != ARCHIVE_OK && ok) {
         ok = false;
         error = archiveError(a);
     }
     archive_write_free(a);
+    if (partFd >= 0 && ::close(partFd) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
     if (ok && !syncFileAt(partPath)) {
         ok = false;
         error = std::strerror(errno);

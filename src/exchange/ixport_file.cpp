@@ -383,6 +383,7 @@ bool IxportFile::ReadIxportLine(Text& line) {
         else
             cut = true;
     }
+    ended_ = c != EOF;
     if (c == EOF) {
         eof_ = true;
         ioResult_ = std::ferror(file_) ? EIO : 0;

@@ -155,6 +155,9 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     // Whether the last line read was longer than 255 characters.
     bool lastLineCut() const { return cut_; }
+    // Whether the last line read ended with its line end (false for a last
+    // line the file stops in).
+    bool lastLineEnded() const { return ended_; }
     // The last line read as it stood in the file (code page 850).
     const Text& lastRawLine() const { return raw_; }
     bool hasProgress() const { return progress_; }
@@ -188,6 +191,7 @@ private:
     bool timing_ = false;
     bool eof_ = false;
     bool cut_ = false;
+    bool ended_ = true;
     Text raw_;
     int32_t lines_ = 0, added_ = 0, modified_ = 0;
     // The lines written and not yet handed to the file (code page 850, CR LF),

@@ -447,3 +447,111 @@ TEST(Utf8FileLine, AFileIsUtf8OnlyWhenItAllDecodesAndNoLineReadsAsCodePage850) {
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8FileLine(c.bytes), c.line) << c.name;
 }
+
+namespace {
+
+// A file broken off inside its last line: the half line is no member, and
+// the log names it. The same lines with their line end are taken whole.
+TEST_F(ImportTest, AFileCutInsideItsLastLineLeavesThatLineOut) {
+    inst.addClub("Klubb", 1);
+    const std::string whole = AnsiToOemText(utf8ToAnsi("*Personer\r\n1,Berg,Anna\r\n2,Lind,Björn,Storgatan 1\r\n"));
+    const std::string cut = whole.substr(0, whole.size() - 17);  // "...,Lind,B" + "jörn" cut off
+    auto r = inst.import({inst.writeRaw("cut.txt", cut)});
+    EXPECT_FALSE(r.complete);
+    EXPECT_TRUE(r.has("Rad     3 är ofullständig: filen slutar mitt i raden, raden togs inte med."));
+    auto ms = inst.allMembers();
+    ASSERT_EQ(ms.size(), 1u);
+    EXPECT_EQ(U(ms[0].Efternamn()), "Berg");
+
+    // A last line without its line end but whole to the eye is left out too;
+    // a DOS end-of-file mark after the last line end is no line at all.
+    test::Installation other;
+    other.addClub("Klubb", 1);
+    auto marked = other.import({other.writeRaw("eof.txt", whole + "\x1A")});
+    EXPECT_TRUE(marked.complete);
+    EXPECT_FALSE(marked.has("ofullständig"));
+    EXPECT_EQ(other.allMembers().size(), 2u);
+}
+
+// A fee that cannot be read or does not fit an amount field is 0.00, and the
+// log names its line; the record is taken.
+TEST_F(ImportTest, AnOversizedOrUnreadableFeeIsNamedWithItsLine) {
+    inst.addClub("Klubb", 1);
+    auto f = tavling("24-06-01", "Avgifter");
+    f[3] = "99999999999999999999,50.00,1000000000.00,*1.5,1,0";  // line 4
+    f[4] = "1234-5,,BG,10.00,2x.00,0.00,999999999.99";           // line 5
+    f.insert(f.end(), {"*Laganm", "2,H21,123456789012.00,0,0,0,0"});  // line 8
+    auto r = inst.import({inst.writeFile("fee.txt", f)});
+    EXPECT_FALSE(r.complete);
+    const std::string tail = "\" kan inte läsas eller är för stort (högst 999999999.99), 0.00 används.";
+    EXPECT_TRUE(r.has("Varning: rad     4: beloppet \"99999999999999999999" + tail));
+    EXPECT_TRUE(r.has("Varning: rad     4: beloppet \"1000000000.00" + tail));
+    EXPECT_TRUE(r.has("Varning: rad     5: beloppet \"2x.00" + tail));
+    EXPECT_TRUE(r.has("Varning: rad     8: beloppet \"123456789012.00" + tail));
+    auto cs = inst.allCompetitions();
+    ASSERT_EQ(cs.size(), 1u);
+    EXPECT_EQ(cs[0].FeeElite(), Money{});
+    EXPECT_EQ(cs[0].FeeYouth(), 50_kr);
+    EXPECT_EQ(cs[0].FeeOther(), Money{});
+    EXPECT_EQ(cs[0].ExtraFee1(), Money{});
+    EXPECT_EQ(cs[0].ExtraFee3(), 999999999.99_kr);
+    EXPECT_EQ(inst.comps->team.Slot(1).Fee(), Money{});
+}
+
+// An entry line carries names only: with two members of those names it is
+// tied to the first in the register, and the log says so.
+TEST_F(ImportTest, AnEntryOfTwoMembersOfTheSameNamesIsNamedInTheLog) {
+    inst.addClub("Klubb", 1);
+    std::vector<std::string> f = {"*Personer", "0007,Lind,Björn,Aaa", "0012,Lind,Björn,Bbb", "0020,Lind,Bo,Ccc"};
+    auto t = tavling("24-08-01", "T");
+    f.insert(f.end(), t.begin(), t.end());
+    f.insert(f.end(), {"*MedlAnm", "Björn,Lind,H21,3", "*MedlAnm", "Bo,Lind,H21,3"});
+    auto r = inst.import({inst.writeFile("same.txt", f)});
+    EXPECT_TRUE(r.has("Varning: rad    12: 2 medlemmar heter \"Björn Lind\", anmälan knöts till den första i "
+                      "registret (nr 0007), kontrollera den."));
+    int warnings = 0;
+    for (const auto& l : r.log) warnings += l.find("medlemmar heter") != std::string::npos;
+    EXPECT_EQ(warnings, 1);  // Bo Lind is one member
+    auto cs = inst.allCompetitions();
+    ASSERT_EQ(cs.size(), 1u);
+    EXPECT_EQ(cs[0].Entry(1).MemberRecNo(), 1);
+    EXPECT_EQ(cs[0].Entry(2).MemberRecNo(), 3);
+    EXPECT_EQ(inst.allMembers().size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// The pick dialog starts in the data directory the first time, not where
+// the program was started; then in the folder the last import came from.
+TEST_F(ImportTest, ThePickStartsInTheDataDirectoryThenInTheLastFolder) {
+    struct Recording : FilePickView {
+        std::vector<std::string> shown;
+        std::string pick;
+        bool run(FilePickPresenter& p) override {
+            shown.push_back(ansiToUtf8(p.directory()));
+            if (pick.empty()) return false;
+            p.typeName(utf8ToAnsi(pick));
+            return p.ok();
+        }
+    } view;
+    inst.addClub("Klubb", 1);
+    const std::string file = inst.writeFile("elsewhere.txt", {"; en kommentar"});
+    CollectingLogList log;
+    Text path;
+    ImportTarget t{*inst.session, *inst.members, *inst.comps, inst.ui, path};
+    ImportFiles(t, view, log);  // cancelled: the path stays as it was
+    EXPECT_TRUE(path.empty());
+    view.pick = file;
+    ImportFiles(t, view, log);
+    ImportFiles(t, view, log);
+    ASSERT_EQ(view.shown.size(), 3u);
+    const std::string data = std::filesystem::canonical(inst.session->dataDirectory()).string();
+    EXPECT_EQ(view.shown[0], data);
+    EXPECT_EQ(view.shown[1], data);
+    EXPECT_EQ(view.shown[2], std::filesystem::path(file).parent_path().string());
+    EXPECT_EQ(ansiToUtf8(path), std::filesystem::path(file).parent_path().string());
+}
+
+}  // namespace
