@@ -60,15 +60,21 @@ std::vector<std::string> positional(const std::vector<std::string>& args, const 
 
 #ifdef TALLUX_CLI_HANDS_OVER
 // This program lacks the print command, which needs Qt: print, help and any
-// command it does not know go to the whole tool beside it, which is started
-// in its place with the same arguments. Returns only when that failed, with
+// command it does not know go to the whole tool, which is started in its
+// place with the same arguments. It lies beside this program in a build
+// tree, and in ../libexec/tallux/ when installed (/usr/bin/tallux-cli,
+// /usr/libexec/tallux/tallux-cli-qt). Returns only when that failed, with
 // the reason.
 static std::string handOver(char** argv) {
     char self[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return std::strerror(errno);
-    std::string path(self, static_cast<std::size_t>(n));
-    path = path.substr(0, path.rfind('/') + 1) + TALLUX_CLI_HANDS_OVER;
+    std::string dir(self, static_cast<std::size_t>(n));
+    dir = dir.substr(0, dir.rfind('/') + 1);
+    const std::string beside = dir + TALLUX_CLI_HANDS_OVER;
+    const std::string installed = dir + "../libexec/tallux/" TALLUX_CLI_HANDS_OVER;
+    const std::string& path = ::access(beside.c_str(), X_OK) != 0 && ::access(installed.c_str(), X_OK) == 0
+                                  ? installed : beside;
     ::execv(path.c_str(), argv);
     return path + ": " + std::strerror(errno);
 }
@@ -83,7 +89,15 @@ static void printHelp() {
     std::printf("  %-44s %s\n", "--net KOMMANDO ...", "nätverksläge (som /NET): flera program delar datakatalogen");
     auto list = commands();
     std::sort(list.begin(), list.end(), [](const Command& a, const Command& b) { return std::string(a.name) < b.name; });
-    for (const auto& c : list) std::printf("  %-44s %s\n", c.usage, c.summary);
+    for (const auto& c : list) {
+        // A usage wider than its column gets a line of its own, the summary
+        // below it, so that usage and summary stay apart (the manual page
+        // and the completion are made from this text).
+        if (std::strlen(c.usage) > 44)
+            std::printf("  %s\n  %-44s %s\n", c.usage, "", c.summary);
+        else
+            std::printf("  %-44s %s\n", c.usage, c.summary);
+    }
 }
 
 }  // namespace tallux::cli

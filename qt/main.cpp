@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "app/backup_archive.h"
 #include "app/club_files.h"
 #include "app/outside_programs.h"
+#include "app/program_usage.h"
 #include "archive_pick_dialog.h"
 #include "program_runner_qt.h"
 #include "app/context.h"
@@ -82,8 +84,16 @@ void watchSignals(MainWindow& w) {
 int main(int argc, char** argv) {
     // A file-size limit is an ordinary write error that the store reports.
     std::signal(SIGXFSZ, SIG_IGN);
+    // --help and --version answer without a display.
+    if (std::string text; UsageRequested(std::vector<std::string>(argv + 1, argv + argc), text)) {
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
     QApplication qapp(argc, argv);
     QApplication::setApplicationName("TALLUX");
+    // The desktop entry tallux.desktop: the desktop shows its name and icon
+    // for the window.
+    QGuiApplication::setDesktopFileName("tallux");
     qt::InstallProgramStyle();
     // Qt's own dialogs (file, font, print and page-setup dialogs, standard
     // buttons) in Swedish too.

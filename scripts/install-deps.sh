@@ -13,6 +13,7 @@ PACKAGES=(
   locales
   # lrelease: Swedish texts for Qt's print dialogs
   qt6-l10n-tools
+  dpkg-dev lintian desktop-file-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -296,23 +296,53 @@ std::string ProgramDirectory() {
     return withoutTrailingSlash(exe.parent_path().string());
 }
 
-std::string SettingsDirectory(const std::string& programDir) {
-    std::error_code ec;
-    if (!programDir.empty() && std::filesystem::is_directory(programDir, ec) &&
-        ::access(programDir.c_str(), W_OK) == 0)
-        return programDir;
+bool InstalledProgramDirectory(const std::string& programDir) {
+    for (const char* system : {"/usr", "/bin", "/sbin"}) {
+        const std::size_t n = std::strlen(system);
+        if (programDir.compare(0, n, system) == 0 && (programDir.size() == n || programDir[n] == '/')) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The user's directory of one XDG kind + "/tallux", created when missing:
+// $VARIABLE when it is an absolute path, else $HOME + fallback. Empty when
+// neither names a directory.
+std::string UserDirectory(const char* variable, const char* fallback) {
     std::string base;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* xdg = std::getenv(variable);
     if (xdg && xdg[0] == '/') {
         base = xdg;
     } else {
         const char* home = std::getenv("HOME");
         if (!home || home[0] != '/') return {};
-        base = std::string(home) + "/.config";
+        base = std::string(home) + fallback;
     }
     std::string dir = withoutTrailingSlash(base) + "/tallux";
+    std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir;
+}
+
+}  // namespace
+
+std::string SettingsDirectory(const std::string& programDir) {
+    std::error_code ec;
+    if (!programDir.empty() && !InstalledProgramDirectory(programDir) &&
+        std::filesystem::is_directory(programDir, ec) && ::access(programDir.c_str(), W_OK) == 0)
+        return programDir;
+    return UserDirectory("XDG_CONFIG_HOME", "/.config");
+}
+
+std::string DefaultDataDirectory(const std::string& settingsDir, const std::string& programDir) {
+    if (settingsDir.empty() || settingsDir == withoutTrailingSlash(programDir)) return settingsDir;
+    // Earlier versions kept the data beside the settings file: a club
+    // database found there stays where it is.
+    std::error_code ec;
+    if (std::filesystem::exists(settingsDir + "/MedlReda.Dat", ec)) return settingsDir;
+    std::string dir = UserDirectory("XDG_DATA_HOME", "/.local/share");
+    return !dir.empty() && std::filesystem::is_directory(dir, ec) ? dir : settingsDir;
 }
 
 // ---- the settings ----
@@ -333,9 +363,9 @@ void Settings::createDefaults() {
          "c:\\windows\\command");
     putZ(block_.bytes().data(), SettingsBlock::kFilMask, SettingsBlock::kFilMaskWidth, "*.*");
     block_.setDatorID("DatorIDejdef");
-    block_.setDatabibliotek(dir_);
+    block_.setDatabibliotek(defaultDataDir_);
     block_.setImportFlag(1);
-    for (int s = 0; s < kProgramSlots; ++s) block_.setProgramBibliotek(s, dir_);
+    for (int s = 0; s < kProgramSlots; ++s) block_.setProgramBibliotek(s, defaultDataDir_);
     for (int k = 1; k <= kSettingCount; ++k) {
         block_.setEtikettNamn(k, Text("Etikettinställning"_ansi) + (k < 10 ? "0" : "") + std::to_string(k) +
                                      " default");
@@ -395,7 +425,14 @@ void Settings::LoadSettings(int programSlot, bool useFile, std::string_view shor
 
     SetPrinter("", defaultPrinter_.printer(), printers_, ui_);
 
-    dir_ = withoutTrailingSlash(directory.empty() ? SettingsDirectory(ProgramDirectory()) : directory);
+    if (directory.empty()) {
+        const std::string programDir = ProgramDirectory();
+        dir_ = withoutTrailingSlash(SettingsDirectory(programDir));
+        defaultDataDir_ = DefaultDataDirectory(dir_, programDir);
+    } else {
+        dir_ = withoutTrailingSlash(directory);
+        defaultDataDir_ = dir_;
+    }
     std::string name(shortName);
     if (name.empty()) {
         std::error_code ec;

@@ -9,8 +9,10 @@
 // directories are stored as the file system spells them (bytes, "/").
 //
 // The settings file lives in the program's directory when that directory is
-// writable, otherwise in $XDG_CONFIG_HOME/tallux (or ~/.config/tallux); the
-// default data directory is the same directory.
+// writable and not an installed program's (/usr), otherwise in
+// $XDG_CONFIG_HOME/tallux (or ~/.config/tallux); the default data directory
+// is the program's directory in the first case, $XDG_DATA_HOME/tallux (or
+// ~/.local/share/tallux) in the second.
 #pragma once
 
 #include <array>
@@ -157,11 +159,20 @@ std::string_view PresetFottext();
 // The directory of the running program (from /proc/self/exe), without a
 // trailing "/"; empty when it cannot be read.
 std::string ProgramDirectory();
-// Where the settings file and the default data directory live: programDir
-// when it is a writable directory, otherwise the user's configuration
+// True for a program installed under /usr (or /bin, /sbin): its directory
+// belongs to the system's packages and is never written, even by root.
+bool InstalledProgramDirectory(const std::string& programDir);
+// Where the settings file lives: programDir when it is a writable directory
+// of a program that is not installed, otherwise the user's configuration
 // directory + "/tallux" (created when missing). The environment is read
 // for XDG_CONFIG_HOME and HOME.
 std::string SettingsDirectory(const std::string& programDir);
+// The data directory a new settings file proposes: the settings directory
+// when that is the program's own or already holds a club database (where
+// earlier versions kept the data), otherwise the user's data directory +
+// "/tallux" ($XDG_DATA_HOME/tallux or ~/.local/share/tallux, created when
+// missing; the settings directory when it cannot be made).
+std::string DefaultDataDirectory(const std::string& settingsDir, const std::string& programDir);
 
 class Settings {
 public:
@@ -243,6 +254,7 @@ private:
     PrinterCatalogue& printers_;
     int slot_ = 7;
     std::string dir_;
+    std::string defaultDataDir_;
     std::string path_;
     std::string dataDir_;
     bool memoryOnly_ = false;

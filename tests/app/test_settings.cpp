@@ -448,3 +448,50 @@ TEST(SettingsDirectory, ProgramDirectoryWhenWritableElseTheUsersConfiguration) {
     EXPECT_FALSE(exeDir.empty());
     EXPECT_TRUE(fs::exists(fs::path(exeDir) / "tallux_tests"));
 }
+
+TEST(SettingsDirectory, AnInstalledProgramsDirectoryIsNeverTheSettingsDirectory) {
+    struct Case {
+        const char* dir;
+        bool installed;
+    };
+    for (const Case& c : {Case{"/usr/bin", true}, Case{"/usr", true}, Case{"/usr/libexec/tallux", true},
+                          Case{"/bin", true}, Case{"/sbin", true}, Case{"/usrx/bin", false},
+                          Case{"/home/anna/tallux", false}, Case{"/opt/usr/bin", false}, Case{"", false}})
+        EXPECT_EQ(InstalledProgramDirectory(c.dir), c.installed) << c.dir;
+
+    // Root may write into /usr/bin; the settings still go to the user's directory.
+    tallux::test::TempDir tmp;
+    const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+    std::string savedXdg = oldXdg ? oldXdg : "";
+    setenv("XDG_CONFIG_HOME", (tmp / "xdg").c_str(), 1);
+    EXPECT_EQ(SettingsDirectory("/usr/bin"), tmp / "xdg/tallux");
+    if (oldXdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(SettingsDirectory, TheProposedDataDirectoryLiesInTheUsersDataDirectory) {
+    tallux::test::TempDir tmp;
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const char* oldHome = std::getenv("HOME");
+    std::string savedData = oldData ? oldData : "", savedHome = oldHome ? oldHome : "";
+    const std::string config = tmp / "config/tallux";
+    fs::create_directories(config);
+
+    // Beside the program, the data stay beside it.
+    EXPECT_EQ(DefaultDataDirectory(tmp / "prog", tmp / "prog/"), tmp / "prog");
+    setenv("XDG_DATA_HOME", (tmp / "data").c_str(), 1);
+    EXPECT_EQ(DefaultDataDirectory(config, "/usr/bin"), tmp / "data/tallux");
+    EXPECT_TRUE(fs::is_directory(tmp / "data/tallux"));
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", tmp.str().c_str(), 1);
+    EXPECT_EQ(DefaultDataDirectory(config, "/usr/bin"), tmp / ".local/share/tallux");
+    // A club database of an earlier version beside the settings file stays in use.
+    { std::ofstream(config + "/MedlReda.Dat") << "x"; }
+    EXPECT_EQ(DefaultDataDirectory(config, "/usr/bin"), config);
+    // No home to make it in: the settings directory.
+    unsetenv("HOME");
+    fs::remove(config + "/MedlReda.Dat");
+    EXPECT_EQ(DefaultDataDirectory(config, "/usr/bin"), config);
+
+    if (oldData) setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
+}
