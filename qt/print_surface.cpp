@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "driver_settings_qt.h"
 #include "font_qt.h"
@@ -76,11 +78,40 @@ QSize devicePage(const QPageLayout& layout) {
 
 }  // namespace
 
+struct QtSurfaceBase::SharedFont {
+    explicit SharedFont(const FontRequest& r) : request(r), font(QFontFor(r)), metrics(font) {}
+    FontRequest request;
+    QFont font;
+    QFontMetricsF metrics;
+    std::mutex mutex;
+    std::unordered_map<std::string, int> widths;  // ANSI text -> width in device units
+};
+
+namespace {
+
+// The fonts set up in this process: a report's fonts (and every entry
+// letter's, label's and form's) are resolved, measured and loaded once.
+std::shared_ptr<QtSurfaceBase::SharedFont> sharedFont(const FontRequest& r) {
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<QtSurfaceBase::SharedFont>> fonts;
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& f : fonts)
+        if (f->request == r) return f;
+    fonts.push_back(std::make_shared<QtSurfaceBase::SharedFont>(r));
+    return fonts.back();
+}
+
+// The texts whose widths a font keeps; beyond it the widths start over.
+constexpr std::size_t kKeptWidths = 50000;
+
+}  // namespace
+
 QtSurfaceBase::QtSurfaceBase(const QPageLayout& layout) : layout_(layout), size_(devicePage(layout)) {}
 
 int QtSurfaceBase::createFont(const FontRequest& request) {
-    fonts_.push_back(QFontFor(request));
-    metrics_.emplace_back(fonts_.back());
+    shared_.push_back(sharedFont(request));
+    fonts_.push_back(shared_.back()->font);
+    metrics_.push_back(shared_.back()->metrics);
     return static_cast<int>(fonts_.size());
 }
 
@@ -104,7 +135,14 @@ bool QtSurfaceBase::metrics(FontMetrics& out) {
 
 int QtSurfaceBase::textWidth(std::string_view ansi) {
     if (!font()) return 0;
-    return static_cast<int>(std::lround(metrics_[static_cast<std::size_t>(current_ - 1)].horizontalAdvance(qtext(ansi))));
+    SharedFont& f = *shared_[static_cast<std::size_t>(current_ - 1)];
+    const std::lock_guard<std::mutex> lock(f.mutex);
+    const std::string key(ansi);
+    if (const auto it = f.widths.find(key); it != f.widths.end()) return it->second;
+    const int w = static_cast<int>(std::lround(f.metrics.horizontalAdvance(qtext(ansi))));
+    if (f.widths.size() >= kKeptWidths) f.widths.clear();
+    f.widths.emplace(key, w);
+    return w;
 }
 
 // ------------------------------------------------------------ paged devices

@@ -50,6 +50,11 @@ public:
     const std::vector<QFont>& fonts() const { return fonts_; }
     const QPageLayout& layout() const { return layout_; }
 
+    // A font as set up for the surfaces of the process: the same request
+    // gives the same font, its metrics and the widths of the texts measured
+    // in it so far, whichever report asks.
+    struct SharedFont;
+
 protected:
     const QFont* font() const;
     QPageLayout layout_;
@@ -57,6 +62,7 @@ protected:
     QPoint origin_;
     std::vector<QFont> fonts_;
     std::vector<QFontMetricsF> metrics_;
+    std::vector<std::shared_ptr<SharedFont>> shared_;
     int current_ = 0;
 };
 
