@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -164,13 +167,73 @@ void PagedSurface::text(int x, int y, std::string_view ansi) {
     const QFont* f = font();
     QPainter* p = page();
     if (!f || !p || ansi.empty()) return;
-    p->setFont(*f);
-    p->setPen(thinPen());
     const QFontMetricsF& fm = metrics_[static_cast<std::size_t>(current_ - 1)];
-    p->drawText(QPointF(origin_.x() + x, origin_.y() + y + fm.ascent()), qtext(ansi));
+    const QPointF at(origin_.x() + x, origin_.y() + y + fm.ascent());
+    if (!run_.pieces.empty() && (run_.font != current_ || run_.baseline != at.y())) flushRun();
+    run_.font = current_;
+    run_.baseline = at.y();
+    run_.pieces.emplace_back(at, qtext(ansi));
+}
+
+void PagedSurface::flushRun() {
+    if (run_.pieces.empty()) return;
+    Run run;
+    std::swap(run, run_);
+    if (!painter_.isActive() || !device_ || run.font < 1 || run.font > static_cast<int>(fonts_.size())) return;
+    const QFont& f = fonts_[static_cast<std::size_t>(run.font - 1)];
+    QPainter& p = painter_;
+    p.setFont(f);
+    p.setPen(thinPen());
+    // One text alone, and underlined or struck-out texts (whose lines must
+    // not run through the gaps), are drawn as they are. So are the texts of
+    // a font narrowed or widened to a width: the file gives each glyph's
+    // place as a step from the one before, which the stretch makes inexact,
+    // so that a run would move a later text by a millionth of a point.
+    auto oneByOne = [&] {
+        for (const auto& [at, text] : run.pieces) p.drawText(at, text);
+    };
+    const int stretch = f.stretch();
+    if (run.pieces.size() == 1 || f.underline() || f.strikeOut() ||
+        (stretch != QFont::AnyStretch && stretch != QFont::Unstretched))
+        return oneByOne();
+    // Each text laid out on its own, as drawText lays it out, and its glyphs
+    // put where its start is; a text that needs a second face (a letter the
+    // font lacks) leaves the whole line to drawText.
+    const QFont deviceFont(f, device_);
+    QRawFont raw;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    for (const auto& [at, text] : run.pieces) {
+        QTextLayout layout(text, deviceFont, device_);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) return oneByOne();
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (runs.size() != 1) return oneByOne();
+        const QGlyphRun& g = runs.front();
+        if (glyphs.isEmpty()) raw = g.rawFont();
+        else if (g.rawFont() != raw) return oneByOne();
+        const QPointF shift = at - QPointF(0, line.y() + line.ascent());
+        const QList<quint32> ids = g.glyphIndexes();
+        const QList<QPointF> where = g.positions();
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            glyphs.push_back(ids[i]);
+            positions.push_back(where[i] + shift);
+        }
+    }
+    if (glyphs.isEmpty()) return;
+    QGlyphRun all;
+    all.setRawFont(raw);
+    all.setGlyphIndexes(glyphs);
+    all.setPositions(positions);
+    p.drawGlyphRun(QPointF(0, 0), all);
 }
 
 void PagedSurface::line(int x1, int y1, int x2, int y2) {
+    flushRun();
     if (QPainter* p = page()) {
         p->setPen(thinPen());
         p->drawLine(origin_ + QPoint(x1, y1), origin_ + QPoint(x2, y2));
@@ -178,6 +241,7 @@ void PagedSurface::line(int x1, int y1, int x2, int y2) {
 }
 
 void PagedSurface::rectangle(int left, int top, int right, int bottom) {
+    flushRun();
     if (QPainter* p = page()) {
         p->setPen(thinPen());
         p->setBrush(Qt::white);
@@ -187,6 +251,7 @@ void PagedSurface::rectangle(int left, int top, int right, int bottom) {
 }
 
 void PagedSurface::picture(int x, int y, int w, int h, const Bitmap& bitmap) {
+    flushRun();
     if (QPainter* p = page()) p->drawImage(QRect(origin_ + QPoint(x, y), QSize(w, h)), ImageFromBitmap(bitmap));
 }
 
@@ -205,6 +270,7 @@ PrintError PagedSurface::startDoc(std::string_view name) {
 }
 
 PrintError PagedSurface::newFrame() {
+    flushRun();
     if (!page()) return PrintError::General;  // a page nothing was drawn on is ejected too
     pageOpen_ = false;
     ++frames_;
@@ -213,6 +279,7 @@ PrintError PagedSurface::newFrame() {
 
 PrintError PagedSurface::endDoc() {
     if (!painter_.isActive()) return PrintError::General;
+    flushRun();
     const bool ended = painter_.end();
     device_ = nullptr;
     const PrintError e = finishJob();
@@ -220,6 +287,7 @@ PrintError PagedSurface::endDoc() {
 }
 
 void PagedSurface::abortDoc() {
+    run_ = Run();
     dropJob();
     if (painter_.isActive()) painter_.end();
     device_ = nullptr;

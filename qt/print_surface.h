@@ -96,8 +96,18 @@ protected:
     virtual PrintError failure() const { return PrintError::General; }
 
 private:
+    // The texts drawn one after the other in one font on one baseline (the
+    // fields of a line): painted together as one run, each glyph where its
+    // own text puts it, when anything else is drawn or the page ends.
+    struct Run {
+        int font = 0;
+        qreal baseline = 0;
+        std::vector<std::pair<QPointF, QString>> pieces;
+    };
+    void flushRun();
     QPainter painter_;
     QPagedPaintDevice* device_ = nullptr;
+    Run run_;
     int job_ = 0;
     int frames_ = 0;
     bool pageOpen_ = false;
