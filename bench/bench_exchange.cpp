@@ -24,9 +24,12 @@ namespace tallux::bench {
 
 namespace {
 
+// The import and its peer as interleaved pairs, so that the load of a
+// shared machine falls on both alike.
 void BM_CliImport(benchmark::State& state) {
     const std::string& file = FullClubFile();
     const std::string dir = (WorkDir() / "cli-import").string();
+    const std::string db = (WorkDir() / "load.db").string();
     for (auto _ : state) {
         FreshDataDirectory(dir);
         Stopwatch w;
@@ -34,22 +37,12 @@ void BM_CliImport(benchmark::State& state) {
         const double s = w.seconds();
         state.SetIterationTime(s);
         Record("cli import", s);
-    }
-}
-BENCHMARK(BM_CliImport)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-
-void BM_SqliteLoad(benchmark::State& state) {
-    const std::string& file = FullClubFile();
-    const std::string db = (WorkDir() / "load.db").string();
-    for (auto _ : state) {
-        Stopwatch w;
+        Stopwatch v;
         if (!SqliteLoad(db, file)) state.SkipWithError("sqlite failed");
-        const double s = w.seconds();
-        state.SetIterationTime(s);
-        Record("sqlite load", s);
+        Record("sqlite load", v.seconds());
     }
 }
-BENCHMARK(BM_SqliteLoad)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_CliImport)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
 // The data directory and the database the exports read: the full club, loaded once.
 const std::string& ExportData() {
@@ -66,28 +59,19 @@ const std::string& ExportData() {
 void BM_CliExportMembers(benchmark::State& state) {
     const std::string& dir = ExportData();
     const std::string out = (WorkDir() / "members.txt").string();
+    const std::string db = (WorkDir() / "export.db").string(), peer = (WorkDir() / "members-sqlite.txt").string();
     for (auto _ : state) {
         Stopwatch w;
         if (CliExportMembers(dir, out) < 1400) state.SkipWithError("the export wrote too few lines");
         const double s = w.seconds();
         state.SetIterationTime(s);
         Record("cli export members", s);
+        Stopwatch v;
+        if (SqliteExportMembers(db, peer) < 1399) state.SkipWithError("the query wrote too few lines");
+        Record("sqlite export members", v.seconds());
     }
 }
-BENCHMARK(BM_CliExportMembers)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
-
-void BM_SqliteExportMembers(benchmark::State& state) {
-    ExportData();
-    const std::string db = (WorkDir() / "export.db").string(), out = (WorkDir() / "members-sqlite.txt").string();
-    for (auto _ : state) {
-        Stopwatch w;
-        if (SqliteExportMembers(db, out) < 1399) state.SkipWithError("the query wrote too few lines");
-        const double s = w.seconds();
-        state.SetIterationTime(s);
-        Record("sqlite export members", s);
-    }
-}
-BENCHMARK(BM_SqliteExportMembers)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+BENCHMARK(BM_CliExportMembers)->Unit(benchmark::kMillisecond)->Iterations(31)->UseManualTime();
 
 // The peak memory of the shipped command-line import (the whole process, as
 // /usr/bin/time shows it) of the full club with its competitions in 1, 2

@@ -300,11 +300,22 @@ double Median(const std::string& name) {
 }
 
 void PrintRatios(const std::vector<std::pair<std::string, std::pair<std::string, std::string>>>& rows) {
-    std::printf("\n%-44s %10s %10s %7s\n", "ratio (median of rounds)", "ours ms", "peer ms", "ratio");
+    std::printf("\n%-44s %10s %10s %7s %15s\n", "ratio (median of rounds)", "ours ms", "peer ms", "ratio",
+                "pairs min..max");
     for (const auto& [label, pair] : rows) {
         const double a = Median(pair.first), b = Median(pair.second);
         if (a <= 0 || b <= 0) continue;
-        std::printf("%-44s %10.2f %10.2f %6.2fx\n", label.c_str(), a * 1e3, b * 1e3, a / b);
+        // The spread over the rounds taken as pairs (ours and its peer one
+        // after the other), where both were measured alike.
+        const auto& x = Samples()[pair.first];
+        const auto& y = Samples()[pair.second];
+        double lo = 0, hi = 0;
+        for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+            const double r = x[i] / y[i];
+            lo = i == 0 ? r : std::min(lo, r);
+            hi = i == 0 ? r : std::max(hi, r);
+        }
+        std::printf("%-44s %10.2f %10.2f %6.2fx %7.2f..%.2fx\n", label.c_str(), a * 1e3, b * 1e3, a / b, lo, hi);
     }
 }
 
