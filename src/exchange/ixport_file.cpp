@@ -408,7 +408,7 @@ bool IxportFile::OpenImportFile(std::string_view path, int progressLines) {
 
 bool IxportFile::IxportEof() {
     if (!file_ || eof_) return true;
-    const int c = std::fgetc(file_);
+    const int c = getc_unlocked(file_);
     if (c == EOF) {
         if (std::ferror(file_)) ioResult_ = EIO;
         eof_ = true;
@@ -423,10 +423,11 @@ bool IxportFile::ReadIxportLine(Text& line) {
     if (IxportEof()) return false;
     // Keep one character more than a line holds, so a CR that ends a line of
     // exactly 255 characters is recognised as the line end.
-    Text raw;
+    Text& raw = raw_;  // its room is kept from line to line
+    raw.clear();
     bool cut = false;
     int c;
-    while ((c = std::fgetc(file_)) != EOF && c != '\n') {
+    while ((c = getc_unlocked(file_)) != EOF && c != '\n') {
         if (raw.size() <= kIxportLineMax)
             raw.push_back(static_cast<char>(c));
         else
@@ -445,7 +446,6 @@ bool IxportFile::ReadIxportLine(Text& line) {
         cut = true;
     }
     cut_ = cut;
-    raw_ = raw;
     ++lines_;
     line = OemToAnsiText(raw);
     return true;
