@@ -14,6 +14,8 @@ PACKAGES=(
   # lrelease: Swedish texts for Qt's print dialogs
   qt6-l10n-tools
   dpkg-dev lintian desktop-file-utils
+  # the start benchmark: the shipped program's first paint, seen through XDamage
+  libxcb-damage0-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
