@@ -525,7 +525,9 @@ void BM_ShippedStartToFirstPaint(benchmark::State& state) {
     }
     for (auto _ : state) {
         const double h = screen.firstPaint({TALLUX_HELLO_WORLD}, {}, dir);
-        const double s = screen.firstPaint({(fs::path(dir) / "tallux").string()}, {}, dir);
+        // Its automatic backups at exit go to the benchmark's scratch folder.
+        const double s = screen.firstPaint({(fs::path(dir) / "tallux").string()},
+                                           {"XDG_DATA_HOME=" + (WorkDir() / "xdg-data").string()}, dir);
         if (h < 0 || s < 0) {
             state.SkipWithError("a started program drew nothing");
             break;
