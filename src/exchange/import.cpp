@@ -41,12 +41,6 @@ bool CutShort(const Text& line, int section, int lineOfRecord) {
 }
 constexpr int32_t kLineBufferBytes = 14 * 256;
 
-// The bytes of a file as on disk (ANSI path); empty when it cannot be read.
-std::string wholeFile(std::string_view ansiPath) {
-    std::ifstream in(ansiToUtf8(ansiPath), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Upper-cased, then capitalised word by word, then cut.
 Text Caps(std::string_view t, std::size_t width) { return CapitalizeWords(UpperText(t)).substr(0, width); }
 
@@ -226,9 +220,10 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
     // A file saved in UTF-8 by another program would garble every letter
     // beyond ASCII: it is refused whole, before any of it is taken. A code
     // page 850 file whose bytes happen to form UTF-8 on some line is not.
-    const std::string bytes = wholeFile(path);
-    f.eofMarkLine = DosEofMarkLine(bytes);
-    if (const int u = Utf8FileLine(bytes)) {
+    // The file is read in pieces, never held whole.
+    int utf8Line = 0;
+    ScanIxportFile(path, f.eofMarkLine, utf8Line);
+    if (const int u = utf8Line) {
         ++problems_;
         Text msg = utf8ToAnsi("Filen är sparad i UTF-8, inte i teckentabell 850. Rad:");
         msg += IntRight(u, 5);

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 
 #include "store/opjournal.h"
 
@@ -451,6 +453,38 @@ TEST(Utf8FileLine, AFileIsUtf8OnlyWhenItAllDecodesAndNoLineReadsAsCodePage850) {
         {"utf-8 then mark", "1,\xC3\xA5\r\n\x1A", 1},
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8FileLine(c.bytes), c.line) << c.name;
+}
+
+// The import scans its file in pieces: the answers must not depend on where
+// a piece ends (inside a UTF-8 sequence, between CR and LF, among the marks).
+TEST(IxportFileScan, PiecesOfAnySizeGiveTheAnswersOfTheWholeFile) {
+    std::vector<std::string> files = {
+        "*Personer\r\n1,Str\xC3\xB6m,\xC3\x85sa,\r\n2,\xC3\x96berg,\xE2\x82\xAC\xF0\x9F\x98\x80\r\n",
+        "1,Test\xC3\x84,\r\n2,M\x94rk,\r\n\x1A\x1A\r\n",
+        "1,\xC3\xA5\r\n\x1A",
+        "1,\xE2\x82\r\n2,\x1A,\r\n\x1A\r\n\x1A",
+        "1,Str\xC3",
+        "\x1A\r\n",
+        "",
+    };
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(TALLUX_TEST_DATA) / "import-corpus")) {
+        std::ifstream in(e.path(), std::ios::binary);
+        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const std::string& bytes = files[k];
+        const int mark = DosEofMarkLine(bytes), utf8 = Utf8FileLine(bytes);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4096}}) {
+            IxportFileScan scan;
+            for (std::size_t at = 0; at < bytes.size(); at += piece) scan.feed(std::string_view(bytes).substr(at, piece));
+            scan.finish();
+            EXPECT_EQ(scan.eofMarkLine(), mark) << "file " << k << ", pieces of " << piece;
+            EXPECT_EQ(scan.utf8Line(), utf8) << "file " << k << ", pieces of " << piece;
+        }
+    }
+    EXPECT_EQ(DosEofMarkLine(files[1]), 3);
+    EXPECT_EQ(DosEofMarkLine(files[3]), 3);
+    EXPECT_EQ(Utf8FileLine(files[0]), 2);
 }
 
 namespace {
