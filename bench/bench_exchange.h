@@ -4,4 +4,6 @@
 namespace tallux::bench {
 // The ratios of the medians, after the run.
 void PrintExchangeRatios();
+// The reports against their QPdfWriter floors (bench_print.cpp).
+void PrintPrintRatios();
 }  // namespace tallux::bench

@@ -13,6 +13,7 @@
 #include "workspace/session.h"
 #include "workspace/competition_store.h"
 #include "exchange/import.h"
+#include "exchange/iof_lists.h"
 #include "exchange/iof_xml.h"
 #include "workspace/member_store.h"
 #include "store/text.h"
@@ -42,6 +43,11 @@ public:
     void end() override {}
     int lines = 0;
 };
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::string family(int i) { return "Efternamn" + std::to_string(i); }
 std::string given(int i) { return "Namn" + std::to_string(i % 97); }
@@ -145,5 +151,62 @@ void BM_ImportResultList2000(benchmark::State& state) {
     state.counters["matched"] = matched;
 }
 BENCHMARK(BM_ImportResultList2000)->Unit(benchmark::kMillisecond);
+
+// The same 2000 runners as a start list of the competition's day.
+void BM_ImportStartList2000(benchmark::State& state) {
+    FullCompetition full;
+    std::string x = std::string(fileBytes(full.results));
+    auto swap = [&](const std::string& from, const std::string& to) {
+        for (std::size_t at = x.find(from); at != std::string::npos; at = x.find(from, at + to.size())) x.replace(at, from.size(), to);
+    };
+    swap("ResultList", "StartList");
+    swap("ClassResult", "ClassStart");
+    swap("PersonResult", "PersonStart");
+    swap("<Result>", "<Start><StartTime>2024-05-12T10:00:00+02:00</StartTime>");
+    swap("</Result>", "</Start>");
+    swap("<Status>OK</Status>", "");
+    // Time and Position have no place in a start.
+    for (std::size_t at; (at = x.find("<Time>")) != std::string::npos;) x.erase(at, x.find("</Position>", at) + 11 - at);
+    const std::string starts = full.results + ".start.xml";
+    std::ofstream(starts, std::ios::binary) << x;
+    int matched = 0;
+    for (auto _ : state) {
+        NoLog sink;
+        LogList log(sink);
+        StartApplyReport rep;
+        if (!ImportStartListFile(*full.session, *full.comps, full.recNo, starts, log, &rep)) {
+            state.SkipWithError("the import failed");
+            break;
+        }
+        matched = rep.matched;
+    }
+    state.counters["matched"] = matched;
+}
+BENCHMARK(BM_ImportStartList2000)->Unit(benchmark::kMillisecond);
+
+// A full club written as a competitor list, and read back (a dry run: every
+// member is matched, nothing written).
+void BM_CompetitorList1400(benchmark::State& state) {
+    FullCompetition full;
+    const std::string path = full.results + ".members.xml";
+    int matched = 0;
+    for (auto _ : state) {
+        Text msg;
+        if (!WriteCompetitorListFile(*full.session, path, "TALLUX bench", msg)) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+        NoLog sink;
+        LogList log(sink);
+        CompetitorImportReport rep;
+        if (!ImportCompetitorListFile(*full.session, *full.members, path, log, true, &rep)) {
+            state.SkipWithError("the import failed");
+            break;
+        }
+        matched = rep.matched;
+    }
+    state.counters["matched"] = matched;
+}
+BENCHMARK(BM_CompetitorList1400)->Unit(benchmark::kMillisecond);
 
 }  // namespace

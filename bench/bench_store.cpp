@@ -452,6 +452,7 @@ int main(int argc, char** argv) {
         std::printf("%-16s %12.3f %12.3f %10.2f\n", step, o->second * 1e3, q->second * 1e3, o->second / q->second);
     }
     tallux::bench::PrintExchangeRatios();
+    tallux::bench::PrintPrintRatios();
     {
         auto o = s.find("member save"), w = s.find("sqlite member save wal"), q = s.find("sqlite member save persist");
         if (o != s.end() && w != s.end() && q != s.end())

@@ -83,8 +83,13 @@ fs::path WorkDir() {
 }
 
 const std::string& FullClubFile() {
-    static const std::string path = [] {
-        const std::string p = (WorkDir() / "full.txt").string();
+    static const std::string path = ClubFile(1);
+    return path;
+}
+
+std::string ClubFile(int years) {
+    {
+        const std::string p = (WorkDir() / ("full-" + std::to_string(years) + ".txt")).string();
         std::ofstream o(p, std::ios::binary);
         auto line = [&](const std::string& l) { o << AnsiToOemText(utf8ToAnsi(l)) << "\r\n"; };
         line("; Full klubb");
@@ -96,33 +101,34 @@ const std::string& FullClubFile() {
         for (int i = 1; i <= 1399; ++i)
             line(IntZeroPad(i, 4) + "," + surname(i) + "," + first(i) + ",Gatan " + std::to_string(i) +
                  ",123 45,Orten,700101-1234,A,A,08-123456,,12345,,H21,," + std::to_string(i % 50) + ",,");
-        line("*AnmVal");
-        line("1");
-        for (int c = 1; c <= 199; ++c) {
-            line("*Tävling");
-            char date[16];
-            std::snprintf(date, sizeof date, "%02d-%02d-%02d", 24 + c / 300, 1 + c / 28 % 12, 1 + c % 28);
-            line("Tavling " + std::to_string(c) + ",OK Arr");
-            line(std::string("Lördag,") + date + "-" + std::to_string(c) + ",Måndag  20240101,,");
-            line("100.00,50.00,80.00,*1.5,1,0");
-            line("1234-5,,BG,10.00,20.00,0.00,0.00");
-            line("Väg 1,Ort,,,");
-            if (c % 10 == 0) {
-                for (int t = 1; t <= 10; ++t) {
-                    line("*Laganm");
-                    line(std::to_string(t) + ",Lag " + std::to_string(t) + ",300.00,1,12,5000,5100");
-                }
-            } else {
-                for (int e = 0; e < 125; ++e) {
-                    const int m = 1 + (c * 7 + e * 11) % 1399;
-                    line("*MedlAnm");
-                    line(first(m) + "," + surname(m) + ",H21,1,0,1,0,0,3,40,3600,3700,36000, S");
+        for (int y = 1; y <= years; ++y) {
+            line("*AnmVal");
+            line(std::to_string(y));
+            for (int c = 1; c <= 199; ++c) {
+                line("*Tävling");
+                char date[16];
+                std::snprintf(date, sizeof date, "%02d-%02d-%02d", 24 + c / 300, 1 + c / 28 % 12, 1 + c % 28);
+                line("Tavling " + std::to_string(c) + ",OK Arr");
+                line(std::string("Lördag,") + date + "-" + std::to_string(c) + ",Måndag  20240101,,");
+                line("100.00,50.00,80.00,*1.5,1,0");
+                line("1234-5,,BG,10.00,20.00,0.00,0.00");
+                line("Väg 1,Ort,,,");
+                if (c % 10 == 0) {
+                    for (int t = 1; t <= 10; ++t) {
+                        line("*Laganm");
+                        line(std::to_string(t) + ",Lag " + std::to_string(t) + ",300.00,1,12,5000,5100");
+                    }
+                } else {
+                    for (int e = 0; e < 125; ++e) {
+                        const int m = 1 + (c * 7 + e * 11) % 1399;
+                        line("*MedlAnm");
+                        line(first(m) + "," + surname(m) + ",H21,1,0,1,0,0,3,40,3600,3700,36000, S");
+                    }
                 }
             }
         }
         return p;
-    }();
-    return path;
+    }
 }
 
 void FreshDataDirectory(const std::string& dir) {
@@ -294,11 +300,22 @@ double Median(const std::string& name) {
 }
 
 void PrintRatios(const std::vector<std::pair<std::string, std::pair<std::string, std::string>>>& rows) {
-    std::printf("\n%-44s %10s %10s %7s\n", "ratio (median of rounds)", "ours ms", "peer ms", "ratio");
+    std::printf("\n%-44s %10s %10s %7s %15s\n", "ratio (median of rounds)", "ours ms", "peer ms", "ratio",
+                "pairs min..max");
     for (const auto& [label, pair] : rows) {
         const double a = Median(pair.first), b = Median(pair.second);
         if (a <= 0 || b <= 0) continue;
-        std::printf("%-44s %10.2f %10.2f %6.2fx\n", label.c_str(), a * 1e3, b * 1e3, a / b);
+        // The spread over the rounds taken as pairs (ours and its peer one
+        // after the other), where both were measured alike.
+        const auto& x = Samples()[pair.first];
+        const auto& y = Samples()[pair.second];
+        double lo = 0, hi = 0;
+        for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+            const double r = x[i] / y[i];
+            lo = i == 0 ? r : std::min(lo, r);
+            hi = i == 0 ? r : std::max(hi, r);
+        }
+        std::printf("%-44s %10.2f %10.2f %6.2fx %7.2f..%.2fx\n", label.c_str(), a * 1e3, b * 1e3, a / b, lo, hi);
     }
 }
 

@@ -37,6 +37,8 @@ public:
 fs::path WorkDir();
 // The full club's exchange file (written once per run).
 const std::string& FullClubFile();
+// The same club with the same 199 competitions in each of year slots 1..years.
+std::string ClubFile(int years);
 // An empty data directory with a club database, as "tallux-cli init" leaves it.
 void FreshDataDirectory(const std::string& dir);
 // tallux-cli import --quiet --data DIR FILE: the whole command but the

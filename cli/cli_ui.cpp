@@ -1,8 +1,15 @@
 #include "cli_ui.h"
 
+#include <cerrno>
+
+#include "store/blockfile.h"
+#include "store/text.h"
+
 #include "ui/messages.h"
 #include "command.h"
 #include "store/ansi.h"
+#include "store/message_numbers.h"
+#include "store/text.h"
 
 namespace tallux::cli {
 
@@ -13,7 +20,20 @@ void CliUi::line(std::string_view ansi) {
 }
 
 void CliUi::statusLine(std::string_view ansi) {
-    if (!ansi.empty()) line(ansi);
+    if (ansi.empty()) return;
+    // The desktop's status line tells when the files open and close; here
+    // that is no news, and standard error is for what went wrong.
+    if (!verbose()) {
+        static const Text opened = OemToAnsiText(msgtext(msg::kFilesOpen));
+        static const Text closed = OemToAnsiText(msgtext(msg::kFilesClosed));
+        if (ansi == opened || ansi == closed) return;
+    }
+    line(ansi);
+}
+
+bool& verbose() {
+    static bool v = false;
+    return v;
 }
 
 BoxAnswer CliUi::messageBox(BoxKind kind, std::string_view caption, std::string_view ansi) {
@@ -73,13 +93,54 @@ std::string CliUi::askDirectory(std::string_view title, std::string_view preset)
 
 void CliUi::textOutput(std::string_view ansi) { line(ansi); }
 
+DamagePolicy& damagePolicy() {
+    static DamagePolicy p = DamagePolicy::Refuse;
+    return p;
+}
+
+int32_t& unreadRecords() {
+    static int32_t n = 0;
+    return n;
+}
+
 CliSession::CliSession(const std::string& dataDir, bool answerYes, std::string directoryAnswer)
     : ui(answerYes, std::move(directoryAnswer)), workspace(ui) {
+    session.setDamagePolicy(damagePolicy());
+    session.setRepairHint("tallux-cli repair --data " + dataDir);
     workspace.open(dataDir, kDefaultFileHandles, networkOption() ? 2 : 0);
 }
 
 CliSession::~CliSession() {
     workspace.close();
+    unreadRecords() += session.unreadRecords();
+}
+
+std::string CliSession::openProblem(int club) {
+    const StoreStatus f = session.openFailure();
+    const std::string& dir = session.dataDirectory();
+    if (f.dosError == EROFS || f.dosError == EACCES || f.dosError == EPERM)
+        return "biblioteket \"" + dir + "\" är skrivskyddat" +
+               (damagePolicy() == DamagePolicy::ReadOnly ? std::string()
+                                                         : ": kommandot ändrar filerna och kan inte köras där");
+    if (!session.clubDbReady()) {
+        if (!store.BlockExists(session.blockPath(blocks::kClubDb))) {
+            // Club files without their club database are not a new directory.
+            if (store::existsIgnoringCase(store::blockPath(session.blockPath(blocks::MemberName(1)), "Dat")) ||
+                store::existsIgnoringCase(store::blockPath(session.blockPath(blocks::MemberName(2)), "Dat")))
+                return "klubbdatabasen MedlReda.Dat saknas i \"" + dir +
+                       "\", men klubbarnas filer finns där: återställ en säkerhetskopia (tallux-cli backups, "
+                       "tallux-cli restore)";
+            return "ingen klubbdatabas i \"" + dir + "\" (skapa den med tallux-cli init)";
+        }
+        return "klubbdatabasen i \"" + dir + "\" kan inte öppnas: " + ansiToUtf8(StoreErrorText(f));
+    }
+    if (!f.ok) {
+        std::string why = "klubb " + std::to_string(club) + " kan inte öppnas: " + ansiToUtf8(StoreErrorText(f));
+        if (f.error == isam_err::IndexDamaged || f.error == isam_err::HeaderDamaged || f.error == isam_err::DataDamaged)
+            why += " (reparera filerna med tallux-cli repair --data " + dir + " --club " + std::to_string(club) + ")";
+        return why;
+    }
+    return "klubb " + std::to_string(club) + " finns inte i \"" + dir + "\"";
 }
 
 void CliHost::error(std::string_view utf8) {

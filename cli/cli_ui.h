@@ -21,6 +21,14 @@ namespace tallux::cli {
 
 // --quiet, given to any command: no progress lines (messages still go out).
 bool& quiet();
+// --verbose, given to any command: also the status lines that only tell the
+// state of the files ("Filerna öppna....", "Filerna stängda..").
+bool& verbose();
+// How the command meets damaged files (main sets it from the command: those
+// that only read read what they can, repair repairs, the others refuse).
+DamagePolicy& damagePolicy();
+// Live records that a command reading damaged files could not read.
+int32_t& unreadRecords();
 
 // A log list (import, export) on standard output.
 class StdoutLog final : public LogListSink {
@@ -74,6 +82,10 @@ struct CliSession {
     CliSession(const std::string& dataDir, bool answerYes, std::string directoryAnswer = {});
     ~CliSession();
     bool started() const { return workspace.started(); }
+    // Why the club database (club 0) or club N is not open, for the
+    // command's message (UTF-8): a write-protected directory, no club
+    // database, damaged files (with the repair to run), or no such club.
+    std::string openProblem(int club = 0);
 
     CliUi ui;
     Workspace workspace;
@@ -90,6 +102,7 @@ public:
     void error(std::string_view utf8) override;
     void output(std::string_view utf8) override;
     Workspace* openWorkspace(const CommandEntry& entry, CommandRun& run) override;
+    std::string openProblem(int club) override { return session_ ? session_->openProblem(club) : std::string(); }
     CliSession* session() { return session_ ? &*session_ : nullptr; }
 
 private:

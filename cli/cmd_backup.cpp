@@ -1,9 +1,11 @@
 // tallux-cli backup --data DIR [--out FILE]: one archive of the data
-// directory's files (and its settings file RUZU.VOZ when there is one),
+// directory's files (and the settings file RUZU.VOZ in use, in the program's
+// or the user's configuration directory, else the data directory's),
 // checked after writing; by default into the user's backup folder.
 // tallux-cli restore --data DIR FILE [--yes]: puts an archive's files in
 // place; a directory that holds data files is replaced only with --yes,
-// and its files are kept in a dated "ersatt-..." directory.
+// and its files are kept in a dated "ersatt-..." directory; then an
+// automatic backup, as the desktop makes one.
 // tallux-cli backups --data DIR [--folder F]: the archives of the backup
 // folder, newest first.
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include "app/backup_archive.h"
 #include "app/outside_programs.h"
+#include "auto_backup.h"
 #include "cli_ui.h"
 #include "command.h"
 #include "store/blockfile.h"
@@ -23,22 +26,11 @@ namespace {
 using namespace tallux;
 namespace fs = std::filesystem;
 
-constexpr const char* kBackupUsage = "backup --data DIR [--out FILE]";
-constexpr const char* kRestoreUsage = "restore --data DIR FILE [--yes]";
-constexpr const char* kListUsage = "backups --data DIR [--folder F]";
+constexpr const char* kBackupUsage = "backup --data KATALOG [--out FIL]";
+constexpr const char* kRestoreUsage = "restore --data KATALOG FIL [--yes]";
+constexpr const char* kListUsage = "backups --data KATALOG [--folder MAPP]";
 
-std::string settingsOf(const std::string& dir) {
-    std::string found;
-    return store::existsIgnoringCase(dir + "/" + kSettingsEntryName, &found) ? found : std::string();
-}
-
-std::string absoluteDir(std::string dir) {
-    std::error_code ec;
-    fs::path p = fs::absolute(dir, ec);
-    dir = (ec ? fs::path(dir) : p).lexically_normal().string();
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    return dir;
-}
+std::string absoluteDir(const std::string& dir) { return cli::AbsoluteDirectory(dir); }
 
 int runBackup(const std::vector<std::string>& args) {
     std::string dir;
@@ -51,7 +43,8 @@ int runBackup(const std::vector<std::string>& args) {
         return 1;
     }
     const std::string folder = out.empty() ? DefaultBackupFolder() : absoluteDir(fs::path(out).parent_path().string().empty() ? "." : fs::path(out).parent_path().string());
-    BackupResult r = WriteBackup(dir, settingsOf(dir), folder, SystemClockSource().now());
+    // The settings file in use, wherever it lies, as the desktop's backup takes it.
+    BackupResult r = WriteBackup(dir, cli::SettingsFileFor(dir), folder, SystemClockSource().now());
     if (!r.ok) {
         std::fprintf(stderr, "tallux-cli backup: %s\n", r.message.c_str());
         return 1;
@@ -102,6 +95,8 @@ int runRestore(const std::vector<std::string>& args) {
         return 1;
     }
     std::printf("%s\n", r.message.c_str());
+    // As the desktop after a restore: an automatic backup of the restored files.
+    cli::AutomaticBackup(dir, "återställning");
     return 0;
 }
 

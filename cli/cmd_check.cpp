@@ -20,7 +20,7 @@ int run(CommandRun& r) {
     return result == CheckResult::Whole ? 0 : 1;
 }
 
-CommandRegistrar reg({cmd::kCheckFiles, "check", "check --data DIR",
+CommandRegistrar reg({cmd::kCheckFiles, "check", "check --data KATALOG",
                       "kontrollerar alla datafiler och deras index (endast läsning)",
                       {.data = CommandNeeds::Data::Name}, &run});
 

@@ -50,7 +50,7 @@ int run(CommandRun& r) {
     return 0;
 }
 
-CommandRegistrar reg({cmd::kNewClub, "add-club", "add-club --data DIR --name NAMN",
+CommandRegistrar reg({cmd::kNewClub, "add-club", "add-club --data KATALOG --name NAMN",
                       "lägger till en klubb med tom medlemsfil", {.data = CommandNeeds::Data::Open},
                       &run, &check});
 

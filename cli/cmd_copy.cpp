@@ -27,7 +27,7 @@ int run(CommandRun& r) {
 }
 
 // The directory chooser of Kopiera answers with --to.
-CommandRegistrar reg({cmd::kCopyFiles, "copy", "copy --data DIR --club N [--year Y] --to DIR2",
+CommandRegistrar reg({cmd::kCopyFiles, "copy", "copy --data KATALOG --club N [--year Å] --to KATALOG2",
                       "kopierar klubbdatabasen och en klubbs filer till ett kopiebibliotek (Kopiera)",
                       {.data = CommandNeeds::Data::Open, .club = Take::Required, .year = Take::Optional}, &run,
                       &check});

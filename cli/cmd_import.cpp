@@ -9,6 +9,7 @@
 
 #include "ui/messages.h"
 #include "command.h"
+#include "auto_backup.h"
 #include "app/command_ids.h"
 #include "cli_ui.h"
 #include "exchange/import.h"
@@ -25,8 +26,16 @@ int run(CommandRun& r) {
     cli::StdoutLog log;
     std::vector<Text> paths;
     for (const auto& f : r.positional()) paths.push_back(utf8ToAnsi(f));
-    Importer importer(r.workspace->session, r.workspace->members, r.workspace->competitions, r.workspace->ui, log);
-    return importer.ImportPaths(paths) ? 0 : 1;
+    bool ok;
+    {
+        Importer importer(r.workspace->session, r.workspace->members, r.workspace->competitions, r.workspace->ui, log);
+        ok = importer.ImportPaths(paths);
+    }
+    // As the desktop after Importera: an automatic backup of what the files
+    // hold now, once they are closed.
+    r.workspace->close();
+    cli::AutomaticBackup(cli::AbsoluteDirectory(r.options.data), "import");
+    return ok ? 0 : 1;
 }
 
 CommandRegistrar reg({cmd::kImport, "import", "import --data KATALOG [--club N] FIL...",

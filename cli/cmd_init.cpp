@@ -12,7 +12,7 @@ namespace {
 
 using namespace tallux;
 
-constexpr const char* kUsage = "init --data DIR [--yes]";
+constexpr const char* kUsage = "init --data KATALOG [--yes]";
 
 int run(const std::vector<std::string>& args) {
     std::string dir;

@@ -350,7 +350,7 @@ int run(const std::vector<std::string>& args) {
     s.session.OpenClubDb();
     if (s.session.clubDbReady()) s.session.SelectClub(clubNo);
     if (!s.session.membersOpen()) {
-        std::fprintf(stderr, "tallux-cli print: klubb %d finns inte i \"%s\"\n", clubNo, data.c_str());
+        std::fprintf(stderr, "tallux-cli print: %s\n", s.openProblem(clubNo).c_str());
         return 1;
     }
 

@@ -26,7 +26,7 @@ int run(CommandRun& r) {
     return 0;
 }
 
-CommandRegistrar reg({0, "repair", "repair --data DIR --club N",
+CommandRegistrar reg({0, "repair", "repair --data KATALOG --club N",
                       "reparerar det check hittar: index och klubbens räknare byggs om, en kopia läggs undan",
                       {.data = CommandNeeds::Data::Name, .club = Take::Required}, &run});
 

@@ -87,6 +87,7 @@ static void printHelp() {
     std::printf("  %-44s %s\n", "--version", "visar programmets version");
     std::printf("  %-44s %s\n", "help", "visar denna hjälptext");
     std::printf("  %-44s %s\n", "KOMMANDO ... --quiet", "utan förloppsrader på standard fel");
+    std::printf("  %-44s %s\n", "KOMMANDO ... --verbose", "också \"Filerna öppna....\" och \"Filerna stängda..\"");
     std::printf("  %-44s %s\n", "--net KOMMANDO ...", "nätverksläge (som /NET): flera program delar datakatalogen");
     std::vector<const tallux::CommandEntry*> list;
     for (const auto& e : tallux::Catalogue())
@@ -117,6 +118,8 @@ int main(int argc, char** argv) {
         quiet() = true;
         args.erase(q, args.end());
     }
+    // --verbose holds for every command too; rebuild and repair also read it.
+    verbose() = std::find(args.begin(), args.end(), std::string("--verbose")) != args.end();
     const auto net = std::find(args.begin(), args.end(), "--net");
     if (net != args.end()) {
         networkOption() = true;
@@ -133,9 +136,29 @@ int main(int argc, char** argv) {
         std::printf("%s\n", tallux::ProgramTitle().c_str());
         return 0;
     }
+    // Commands that only read open every file read-only (so they work in a
+    // write-protected directory) and read a damaged file as far as they can;
+    // repair repairs; every other command refuses to write on damage.
+    const bool reads = args[0] == "export" || args[0] == "write" || args[0] == "print" ||
+                       (args[0] == "iof" && args.size() > 1 && (args[1] == "export-entries" || args[1] == "export-members"));
+    // In network mode a reading command opens the files as before, under the
+    // locks that keep another program's change from being read half-written.
+    damagePolicy() = reads && !networkOption() ? tallux::DamagePolicy::ReadOnly
+                     : args[0] == "repair"     ? tallux::DamagePolicy::Repair
+                                               : tallux::DamagePolicy::Refuse;
     if (const tallux::CommandEntry* e = tallux::FindCommandEntry(std::string_view(args[0]))) {
-        CliHost host;
-        return tallux::RunCommandEntry(*e, std::vector<std::string>(args.begin() + 1, args.end()), host);
+        int status;
+        {
+            CliHost host;
+            status = tallux::RunCommandEntry(*e, std::vector<std::string>(args.begin() + 1, args.end()), host);
+        }
+        if (status == 0 && unreadRecords() > 0) {
+            // What it wrote lacks what could not be read: no success.
+            std::fprintf(stderr, "tallux-cli %s: %d poster i skadade filer kunde inte läsas\n", args[0].c_str(),
+                         static_cast<int>(unreadRecords()));
+            status = 1;
+        }
+        return status;
     }
 #ifdef TALLUX_CLI_HANDS_OVER
     const std::string why = handOver(argv);

@@ -28,6 +28,7 @@ ArchivePickDialog::ArchivePickDialog(const std::string& folder, const std::vecto
     : QDialog(parent) {
     setObjectName("DLG_RESTORE");
     setWindowTitle(QStringLiteral("Återställ säkerhetskopia"));
+    setProperty("helpKeyword", QByteArray("FILVARD"));  // the page F1 opens
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(QStringLiteral("Säkerhetskopior i %1:").arg(QFile::decodeName(QByteArray::fromStdString(folder))), this);
     label->setTextFormat(Qt::PlainText);

@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "app/context.h"
 #include "competition_register_dialog.h"
+#include "iof_commands.h"
 
 namespace tallux {
 
@@ -34,6 +35,7 @@ void InstallCompetitionCommands(AppContext& ctx, EntryDialogs* entries, PickPort
         CompetitionRegister reg(ctx.session, ctx.competitions, ctx.members, dialogs, entries, picks, &addresses);
         reg.open();
         qt::CompetitionRegisterDialog d(reg, parent);
+        AddIofRegisterButton(ctx, picks, reg, d);
         d.exec();
     });
 }

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,6 +17,7 @@ namespace tallux::qt {
 CompetitionRegisterDialog::CompetitionRegisterDialog(CompetitionRegister& reg, QWidget* parent)
     : QDialog(parent), reg_(reg) {
     setWindowTitle(QStringLiteral("Tävlingar"));
+    setProperty("helpKeyword", QByteArray("TAVLINGAR"));  // the page F1 opens
     setModal(true);
     auto* lay = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -26,6 +28,7 @@ CompetitionRegisterDialog::CompetitionRegisterDialog(CompetitionRegister& reg, Q
     list_->setMinimumHeight(list_->fontMetrics().height() * 14);
     row->addWidget(list_, 1);
     auto* col = new QVBoxLayout;
+    buttons_ = col;
     struct Spec {
         int ctl;
         const char* text;
@@ -62,6 +65,21 @@ CompetitionRegisterDialog::~CompetitionRegisterDialog() { reg_.attach(nullptr); 
 
 QPushButton* CompetitionRegisterDialog::button(int ctl) const {
     return findChild<QPushButton*>(QStringLiteral("c%1").arg(ctl));
+}
+
+QPushButton* CompetitionRegisterDialog::addMenuButton(int ctl, const QString& text, const std::vector<MenuItem>& items) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(QStringLiteral("c%1").arg(ctl));
+    b->setAutoDefault(false);
+    auto* menu = new QMenu(b);
+    for (const auto& [label, run] : items) {
+        QAction* a = menu->addAction(label);
+        connect(a, &QAction::triggered, this, run);
+    }
+    b->setMenu(menu);
+    // Below the register's own buttons, above the stretch.
+    buttons_->insertWidget(buttons_->count() - 1, b);
+    return b;
 }
 
 void CompetitionRegisterDialog::listChanged() {

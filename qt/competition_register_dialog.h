@@ -5,11 +5,16 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "competitions/competition_register.h"
 
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QVBoxLayout;
 
 namespace tallux::qt {
 
@@ -21,6 +26,10 @@ public:
     QListWidget* list() const { return list_; }
     QLabel* helpLine() const { return help_; }
     QPushButton* button(int ctl) const;
+    // A button below the others that opens a menu of commands on the
+    // selected competition.
+    using MenuItem = std::pair<QString, std::function<void()>>;
+    QPushButton* addMenuButton(int ctl, const QString& text, const std::vector<MenuItem>& items);
 
     void listChanged() override;
     void helpLineChanged() override;
@@ -32,6 +41,7 @@ private:
     CompetitionRegister& reg_;
     QListWidget* list_;
     QLabel* help_;
+    QVBoxLayout* buttons_;
 };
 
 // The desktop's competition dialog for the register.

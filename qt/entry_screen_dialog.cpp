@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace tallux::qt {
@@ -96,8 +97,13 @@ void EntryScreenDialog::bind() {
                 storeField(c);
                 presenter_.changed(c);
             });
-            connect(n, &FieldNotifier::refused, this,
-                    [this](int c, int e, const QString& why) { presenter_.refused(c, e, toAnsi(why)); });
+            connect(n, &FieldNotifier::refused, this, [this, w](int c, int e, const QString& why) {
+                presenter_.refused(c, e, toAnsi(why));
+                // A character refused as it is typed is said where the user
+                // looks, at the field, as well as on the help line.
+                if (!why.isEmpty())
+                    QToolTip::showText(w->mapToGlobal(QPoint(0, w->height())), why, w, QRect(), 5000);
+            });
             connect(n, &FieldNotifier::pickRequested, this, [this](int c) {
                 storeField(c);
                 if (presenter_.valuePick(c)) redrawField(c);

@@ -16,6 +16,7 @@ namespace tallux::qt {
 
 EntryTableDialog::EntryTableDialog(EntryTable& table, QWidget* parent) : QDialog(parent), presenter_(table) {
     setWindowTitle(fromAnsi(table.caption()));
+    setProperty("helpKeyword", QByteArray("ANMALAN"));  // the page F1 opens
     setModal(true);
     auto* lay = new QVBoxLayout(this);
     table_ = new TableControl(table, this);

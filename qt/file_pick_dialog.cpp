@@ -23,6 +23,7 @@ bool QtFilePickView::run(FilePickPresenter& p) {
     QDialog d(owner_);
     d.setObjectName("DLG_FILEPICK");
     d.setWindowTitle(q(p.title()));
+    d.setProperty("helpKeyword", QByteArray("IMPORT"));  // the page F1 opens
     auto* grid = new QGridLayout(&d);
     auto* name = new QLineEdit(&d);
     name->setObjectName("c100");
@@ -47,6 +48,12 @@ bool QtFilePickView::run(FilePickPresenter& p) {
     auto* chosen = new QListWidget(chosenBox);
     chosen->setObjectName("c111");
     (new QVBoxLayout(chosenBox))->addWidget(chosen);
+    // Why Addera or OK took nothing: a file that is not there, a pattern
+    // that matches none.
+    auto* status = new QLabel(&d);
+    status->setObjectName("c1001");
+    status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    status->setMinimumHeight(status->fontMetrics().height() + 6);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Avbryt"));
 
@@ -69,7 +76,8 @@ bool QtFilePickView::run(FilePickPresenter& p) {
     side->addStretch();
     grid->addLayout(side, 3, 2);
     grid->addWidget(chosenBox, 4, 0, 1, 3);
-    grid->addWidget(buttons, 5, 0, 1, 3);
+    grid->addWidget(status, 5, 0, 1, 3);
+    grid->addWidget(buttons, 6, 0, 1, 3);
 
     auto enableButtons = [&] {
         const bool on = p.buttonsEnabled();
@@ -89,6 +97,7 @@ bool QtFilePickView::run(FilePickPresenter& p) {
         chosen->clear();
         for (const auto& c : p.chosen()) chosen->addItem(q(c));
         chosen->setCurrentRow(p.chosenSelection());
+        status->setText(q(p.status()));
         enableButtons();
         syncing = false;
     };

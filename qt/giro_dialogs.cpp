@@ -143,7 +143,7 @@ GiroFormDialog::GiroFormDialog(GiroForm& presenter, bool isNew, QWidget* parent)
     auto* right = new QVBoxLayout;
     if (presenter.kind() == 'P') {
         left->addLayout(refRow);
-        left->addWidget(label("&medelande till mottagaren", message_, b));
+        left->addWidget(label("&meddelande till mottagaren", message_, b));
         left->addWidget(message_);
         left->addLayout(ownRow);
         left->addStretch(1);
@@ -158,7 +158,7 @@ GiroFormDialog::GiroFormDialog(GiroForm& presenter, bool isNew, QWidget* parent)
         grid->addLayout(right, 0, 1);
     } else {
         grid->addLayout(refRow, 0, 0, 1, 2);
-        grid->addWidget(label("&medelande till mottagaren", message_, b), 1, 0, 1, 2);
+        grid->addWidget(label("&meddelande till mottagaren", message_, b), 1, 0, 1, 2);
         grid->addWidget(message_, 2, 0, 1, 2);
         left->addWidget(label("&avsändare (namn och postadress)", sender_, b));
         left->addWidget(sender_);
@@ -188,6 +188,7 @@ GiroRegisterDialog::GiroRegisterDialog(GiroRegister& presenter, QWidget* parent)
     : QDialog(parent), presenter_(presenter) {
     setObjectName(QStringLiteral("DLG_REGLIST"));
     setWindowTitle(fromAnsi(GiroRegister::caption()));
+    setProperty("helpKeyword", QByteArray("GIRO"));  // the page F1 opens
     setModal(true);
     auto* lay = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;

@@ -3,6 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QToolBar>
 #include <QTextBrowser>
@@ -10,6 +14,8 @@
 
 #include "store/ansi.h"
 #include "store/text.h"
+
+#include <algorithm>
 
 // The help pages are compiled into the static Qt layer; register them before use.
 static void initHelpResources() { Q_INIT_RESOURCE(tallux); }
@@ -55,7 +61,25 @@ const KeywordPage kKeywords[] = {
     {"DATORID", "installningar.html#datorid"},
     {"VÄLJ", "installningar.html#valj"},
     {"AVSLUTNINGSBILDER", "installningar.html#avslutningsbilder"},
+    {"IMPORT", "import.html"},
+    {"EXPORT", "export.html"},
+    {"UTSKRIFTER", "utskrifter.html"},
+    {"FILVARD", "filvard.html"},
 };
+
+HelpWindow* gInstalled = nullptr;
+
+// The frame a window manager puts around a top-level window: that of a
+// window already on screen when this one has none yet.
+QMargins frameOf(const QWidget* w, const QWidget* anchor) {
+    for (const QWidget* x : {w, anchor ? static_cast<const QWidget*>(anchor->window()) : nullptr}) {
+        if (!x || !x->isVisible()) continue;
+        const QRect f = x->frameGeometry(), g = x->geometry();
+        const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+        if (m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0) return m;
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -115,6 +139,81 @@ QString HelpWindow::PageForKeyword(std::string_view helpFile, std::string_view k
     return QString(kBase) + "index.html";
 }
 
+void HelpWindow::FitOnScreen(QWidget* w, const QWidget* anchor) {
+    QScreen* screen = anchor ? anchor->screen() : w->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect avail = screen->availableGeometry();
+    const QMargins m = frameOf(w, anchor);
+    const int frameW = m.left() + m.right(), frameH = m.top() + m.bottom();
+    const QSize most(avail.width() - frameW, avail.height() - frameH);
+    QSize size = w->size().boundedTo(most).expandedTo(w->minimumSize().boundedTo(most));
+    if (size != w->size()) w->resize(size);
+    // In frame coordinates (pos() and move() count the frame in). A window
+    // shown before keeps its place when it fits; a new one stands over the
+    // window it belongs to.
+    QPoint at = w->pos();
+    const QSize outer(size.width() + frameW, size.height() + frameH);
+    if (!w->testAttribute(Qt::WA_Moved) && anchor && anchor->window()->isVisible()) {
+        const QRect a = anchor->window()->frameGeometry();
+        at = QPoint(a.center().x() - outer.width() / 2, a.center().y() - outer.height() / 2);
+    }
+    const int right = avail.left() + avail.width() - outer.width();
+    const int bottom = avail.top() + avail.height() - outer.height();
+    at.setX(std::clamp(at.x(), avail.left(), std::max(avail.left(), right)));
+    at.setY(std::clamp(at.y(), avail.top(), std::max(avail.top(), bottom)));
+    if (at != w->pos() || !w->testAttribute(Qt::WA_Moved)) w->move(at);
+}
+
+HelpWindow::~HelpWindow() {
+    if (gInstalled == this) gInstalled = nullptr;
+}
+
+HelpWindow* HelpWindow::installed() { return gInstalled; }
+
+void HelpWindow::installF1() {
+    gInstalled = this;
+    qApp->installEventFilter(this);
+}
+
+bool HelpWindow::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && o->isWidgetType()) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_F1 && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            QWidget* w = static_cast<QWidget*>(o)->window();
+            // The main window has F1 of its own; the settings dialog gives the
+            // help of the field with the focus.
+            if (w && w->objectName() != QLatin1String("DLG_MAINW") && !w->property("helpOwnF1").toBool()) {
+                showWindowHelp(w);
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(o, e);
+}
+
+void HelpWindow::showWindowHelp(QWidget* window) {
+    for (QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (w == this || w->objectName() == QLatin1String("formHelp")) {
+            open(PageForContext("winhelp.hlp", 0));
+            return;
+        }
+        if (w->objectName() == QLatin1String("DLG_MAINW")) break;
+        // A form: its own Hjälp button knows its page.
+        if (auto* b = w->findChild<QPushButton*>(QStringLiteral("c998"), Qt::FindDirectChildrenOnly);
+            b && b->isEnabled() && b->isVisible()) {
+            b->click();
+            return;
+        }
+        const QByteArray keyword = w->property("helpKeyword").toByteArray();
+        if (!keyword.isEmpty()) {
+            showKeyword("TALLUX.hlp", keyword.toStdString());
+            return;
+        }
+    }
+    open(PageForContext("TALLUX.hlp", 0));
+}
+
 void HelpWindow::open(const QString& page) {
     if (page.isEmpty()) return;
     // A modal form blocks every window but its own: the help it asks for is
@@ -134,6 +233,7 @@ void HelpWindow::open(const QString& page) {
             lay->addWidget(bar);
             lay->addWidget(formBrowser_, 1);
             d->resize(size());
+            FitOnScreen(d, modal);
             // It closes with the form it belongs to.
             if (auto* form = qobject_cast<QDialog*>(modal)) connect(form, &QDialog::finished, d, &QWidget::close);
             formHelp_ = d;
@@ -147,9 +247,13 @@ void HelpWindow::open(const QString& page) {
     }
     browser()->setSource(QUrl(page));
     lastPage_ = page;
+    // Wholly on the screen, frame and all, however small the screen.
+    FitOnScreen(this, isVisible() ? nullptr : QApplication::activeWindow());
     show();
     raise();
     activateWindow();
+    // The window manager's frame is known once the window is up.
+    QTimer::singleShot(0, this, [this] { FitOnScreen(this, nullptr); });
 }
 
 void HelpWindow::showContext(std::string_view helpFile, int context) { open(PageForContext(helpFile, context)); }

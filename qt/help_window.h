@@ -18,6 +18,7 @@ class HelpWindow : public QMainWindow, public Help {
     Q_OBJECT
 public:
     explicit HelpWindow(QWidget* parent = nullptr);
+    ~HelpWindow() override;
 
     void showContext(std::string_view helpFile, int context) override;
     void showKeyword(std::string_view helpFile, std::string_view keyword) override;
@@ -34,6 +35,24 @@ public:
     // The help shown over the modal form that asked for it (it lives as long
     // as that form); nullptr when there is none.
     QWidget* formHelp() const { return formHelp_; }
+
+    // F1 in every window of the program opens the help of the window in
+    // front (the main window keeps its own F1, the help's contents).
+    void installF1();
+    // The help of a window: its form's Hjälp, else its own page (the
+    // property "helpKeyword", a key word of the help file), else that of the
+    // window it was opened over, else the contents.
+    void showWindowHelp(QWidget* window);
+    // The installed help window (nullptr before installF1).
+    static HelpWindow* installed();
+
+    // Puts a window that is about to show wholly on the screen of anchor (or
+    // the primary screen), frame included: smaller when it must be, moved in
+    // when it reaches past an edge.
+    static void FitOnScreen(QWidget* w, const QWidget* anchor);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void open(const QString& page);

@@ -134,6 +134,7 @@ void QtLogList::ShowWindow(QWidget* owner, const QString& name, const std::vecto
     QDialog d(owner);
     d.setObjectName("ImportLogWindow");
     d.setWindowTitle(name);
+    d.setProperty("helpKeyword", QByteArray("IMPORT"));  // the page F1 opens
     auto* v = new QVBoxLayout(&d);
     // A list over the lines themselves: a line is converted when it comes
     // into view, so a log of tens of thousands of lines opens at once and

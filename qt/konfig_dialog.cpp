@@ -38,6 +38,7 @@ KonfigDialogWindow::KonfigDialogWindow(KonfigDialog& presenter, Help* help, QWid
     : QDialog(parent), presenter_(presenter), help_(help), edited_(std::move(edited)) {
     setObjectName("DLG_KONFIG");
     setWindowTitle(q(KonfigDialog::caption()));
+    setProperty("helpOwnF1", true);  // F1 gives the help of the field with the focus
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("DatorID:"), this), 0, 0);

@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
     ui.setMainWindow(&window);
     HelpWindow help;
     qt::EntryScreenDialog::SetFormHelp(&help);
+    help.installF1();  // F1 in every window: the help of the window in front
     QtPrinterCatalogue printers;
     Settings settings(ui, printers);
     SettingsFilePort settingsPort(settings);

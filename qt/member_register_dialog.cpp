@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "entry_fields.h"
+#include "help_window.h"
 
 namespace tallux::qt {
 
@@ -22,6 +23,7 @@ constexpr int kButtons[] = {MemberRegister::kInsert, MemberRegister::kChange, Me
 MemberRegisterDialog::MemberRegisterDialog(MemberRegister& presenter, QWidget* parent)
     : QDialog(parent), presenter_(presenter) {
     setWindowTitle(fromAnsi(MemberRegister::caption()));
+    setProperty("helpKeyword", QByteArray("MEDLEMMAR"));  // the page F1 and Hjälp open
     setModal(true);
     auto* lay = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -57,6 +59,14 @@ MemberRegisterDialog::MemberRegisterDialog(MemberRegister& presenter, QWidget* p
         side->addWidget(b);
         if (ctl == MemberRegister::kDelete) side->addStretch(1);
     }
+    // Hjälp: the members' page of the help.
+    help_ = new QPushButton(QStringLiteral("&Hjälp"), this);
+    help_->setObjectName(QStringLiteral("c998"));
+    help_->setAutoDefault(false);
+    connect(help_, &QPushButton::clicked, this, [this] {
+        if (HelpWindow* h = HelpWindow::installed()) h->showKeyword("TALLUX.hlp", "MEDLEMMAR");
+    });
+    side->addWidget(help_);
     top->addLayout(side);
     lay->addLayout(top, 1);
 

@@ -22,6 +22,7 @@ public:
     QTreeWidget* list() { return list_; }
     QLabel* statusText() { return status_; }
     QPushButton* button(int ctl);
+    QPushButton* helpButton() { return help_; }
 
     // MemberRegisterView
     void listChanged() override;
@@ -38,6 +39,7 @@ private:
     QTreeWidget* list_;
     QLabel* status_;
     QPushButton* buttons_[4] = {};
+    QPushButton* help_ = nullptr;
     bool filling_ = false;
 };
 

@@ -65,6 +65,7 @@ PreviewWindow::PreviewWindow(std::shared_ptr<PreviewDocument> doc, QWidget* pare
     : QDialog(parent), doc_(std::move(doc)) {
     setObjectName("PreviewWindow");
     setWindowTitle(QString::fromUtf8("Förhandstitt - ") + doc_->name);
+    setProperty("helpKeyword", QByteArray("UTSKRIFTER"));  // the page F1 opens
     prev_ = new QPushButton(QString::fromUtf8("<< &Föregående"), this);
     next_ = new QPushButton(QString::fromUtf8("&Nästa >>"), this);
     pageLabel_ = new QLabel(this);

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -15,6 +18,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "driver_settings_qt.h"
 #include "font_qt.h"
@@ -77,11 +82,40 @@ QSize devicePage(const QPageLayout& layout) {
 
 }  // namespace
 
+struct QtSurfaceBase::SharedFont {
+    explicit SharedFont(const FontRequest& r) : request(r), font(QFontFor(r)), metrics(font) {}
+    FontRequest request;
+    QFont font;
+    QFontMetricsF metrics;
+    std::mutex mutex;
+    std::unordered_map<std::string, int> widths;  // ANSI text -> width in device units
+};
+
+namespace {
+
+// The fonts set up in this process: a report's fonts (and every entry
+// letter's, label's and form's) are resolved, measured and loaded once.
+std::shared_ptr<QtSurfaceBase::SharedFont> sharedFont(const FontRequest& r) {
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<QtSurfaceBase::SharedFont>> fonts;
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& f : fonts)
+        if (f->request == r) return f;
+    fonts.push_back(std::make_shared<QtSurfaceBase::SharedFont>(r));
+    return fonts.back();
+}
+
+// The texts whose widths a font keeps; beyond it the widths start over.
+constexpr std::size_t kKeptWidths = 50000;
+
+}  // namespace
+
 QtSurfaceBase::QtSurfaceBase(const QPageLayout& layout) : layout_(layout), size_(devicePage(layout)) {}
 
 int QtSurfaceBase::createFont(const FontRequest& request) {
-    fonts_.push_back(QFontFor(request));
-    metrics_.emplace_back(fonts_.back());
+    shared_.push_back(sharedFont(request));
+    fonts_.push_back(shared_.back()->font);
+    metrics_.push_back(shared_.back()->metrics);
     return static_cast<int>(fonts_.size());
 }
 
@@ -105,7 +139,14 @@ bool QtSurfaceBase::metrics(FontMetrics& out) {
 
 int QtSurfaceBase::textWidth(std::string_view ansi) {
     if (!font()) return 0;
-    return static_cast<int>(std::lround(metrics_[static_cast<std::size_t>(current_ - 1)].horizontalAdvance(qtext(ansi))));
+    SharedFont& f = *shared_[static_cast<std::size_t>(current_ - 1)];
+    const std::lock_guard<std::mutex> lock(f.mutex);
+    const std::string key(ansi);
+    if (const auto it = f.widths.find(key); it != f.widths.end()) return it->second;
+    const int w = static_cast<int>(std::lround(f.metrics.horizontalAdvance(qtext(ansi))));
+    if (f.widths.size() >= kKeptWidths) f.widths.clear();
+    f.widths.emplace(key, w);
+    return w;
 }
 
 // ------------------------------------------------------------ paged devices
@@ -127,13 +168,73 @@ void PagedSurface::text(int x, int y, std::string_view ansi) {
     const QFont* f = font();
     QPainter* p = page();
     if (!f || !p || ansi.empty()) return;
-    p->setFont(*f);
-    p->setPen(thinPen());
     const QFontMetricsF& fm = metrics_[static_cast<std::size_t>(current_ - 1)];
-    p->drawText(QPointF(origin_.x() + x, origin_.y() + y + fm.ascent()), qtext(ansi));
+    const QPointF at(origin_.x() + x, origin_.y() + y + fm.ascent());
+    if (!run_.pieces.empty() && (run_.font != current_ || run_.baseline != at.y())) flushRun();
+    run_.font = current_;
+    run_.baseline = at.y();
+    run_.pieces.emplace_back(at, qtext(ansi));
+}
+
+void PagedSurface::flushRun() {
+    if (run_.pieces.empty()) return;
+    Run run;
+    std::swap(run, run_);
+    if (!painter_.isActive() || !device_ || run.font < 1 || run.font > static_cast<int>(fonts_.size())) return;
+    const QFont& f = fonts_[static_cast<std::size_t>(run.font - 1)];
+    QPainter& p = painter_;
+    p.setFont(f);
+    p.setPen(thinPen());
+    // One text alone, and underlined or struck-out texts (whose lines must
+    // not run through the gaps), are drawn as they are. So are the texts of
+    // a font narrowed or widened to a width: the file gives each glyph's
+    // place as a step from the one before, which the stretch makes inexact,
+    // so that a run would move a later text by a millionth of a point.
+    auto oneByOne = [&] {
+        for (const auto& [at, text] : run.pieces) p.drawText(at, text);
+    };
+    const int stretch = f.stretch();
+    if (run.pieces.size() == 1 || f.underline() || f.strikeOut() ||
+        (stretch != QFont::AnyStretch && stretch != QFont::Unstretched))
+        return oneByOne();
+    // Each text laid out on its own, as drawText lays it out, and its glyphs
+    // put where its start is; a text that needs a second face (a letter the
+    // font lacks) leaves the whole line to drawText.
+    const QFont deviceFont(f, device_);
+    QRawFont raw;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    for (const auto& [at, text] : run.pieces) {
+        QTextLayout layout(text, deviceFont, device_);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) return oneByOne();
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (runs.size() != 1) return oneByOne();
+        const QGlyphRun& g = runs.front();
+        if (glyphs.isEmpty()) raw = g.rawFont();
+        else if (g.rawFont() != raw) return oneByOne();
+        const QPointF shift = at - QPointF(0, line.y() + line.ascent());
+        const QList<quint32> ids = g.glyphIndexes();
+        const QList<QPointF> where = g.positions();
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            glyphs.push_back(ids[i]);
+            positions.push_back(where[i] + shift);
+        }
+    }
+    if (glyphs.isEmpty()) return;
+    QGlyphRun all;
+    all.setRawFont(raw);
+    all.setGlyphIndexes(glyphs);
+    all.setPositions(positions);
+    p.drawGlyphRun(QPointF(0, 0), all);
 }
 
 void PagedSurface::line(int x1, int y1, int x2, int y2) {
+    flushRun();
     if (QPainter* p = page()) {
         p->setPen(thinPen());
         p->drawLine(origin_ + QPoint(x1, y1), origin_ + QPoint(x2, y2));
@@ -141,6 +242,7 @@ void PagedSurface::line(int x1, int y1, int x2, int y2) {
 }
 
 void PagedSurface::rectangle(int left, int top, int right, int bottom) {
+    flushRun();
     if (QPainter* p = page()) {
         p->setPen(thinPen());
         p->setBrush(Qt::white);
@@ -150,6 +252,7 @@ void PagedSurface::rectangle(int left, int top, int right, int bottom) {
 }
 
 void PagedSurface::picture(int x, int y, int w, int h, const Bitmap& bitmap) {
+    flushRun();
     if (QPainter* p = page()) p->drawImage(QRect(origin_ + QPoint(x, y), QSize(w, h)), ImageFromBitmap(bitmap));
 }
 
@@ -168,6 +271,7 @@ PrintError PagedSurface::startDoc(std::string_view name) {
 }
 
 PrintError PagedSurface::newFrame() {
+    flushRun();
     if (!page()) return PrintError::General;  // a page nothing was drawn on is ejected too
     pageOpen_ = false;
     ++frames_;
@@ -176,6 +280,7 @@ PrintError PagedSurface::newFrame() {
 
 PrintError PagedSurface::endDoc() {
     if (!painter_.isActive()) return PrintError::General;
+    flushRun();
     const bool ended = painter_.end();
     device_ = nullptr;
     const PrintError e = finishJob();
@@ -183,6 +288,7 @@ PrintError PagedSurface::endDoc() {
 }
 
 void PagedSurface::abortDoc() {
+    run_ = Run();
     dropJob();
     if (painter_.isActive()) painter_.end();
     device_ = nullptr;

@@ -51,6 +51,11 @@ public:
     const std::vector<QFont>& fonts() const { return fonts_; }
     const QPageLayout& layout() const { return layout_; }
 
+    // A font as set up for the surfaces of the process: the same request
+    // gives the same font, its metrics and the widths of the texts measured
+    // in it so far, whichever report asks.
+    struct SharedFont;
+
 protected:
     const QFont* font() const;
     QPageLayout layout_;
@@ -58,6 +63,7 @@ protected:
     QPoint origin_;
     std::vector<QFont> fonts_;
     std::vector<QFontMetricsF> metrics_;
+    std::vector<std::shared_ptr<SharedFont>> shared_;
     int current_ = 0;
 };
 
@@ -91,8 +97,18 @@ protected:
     virtual PrintError failure() const { return PrintError::General; }
 
 private:
+    // The texts drawn one after the other in one font on one baseline (the
+    // fields of a line): painted together as one run, each glyph where its
+    // own text puts it, when anything else is drawn or the page ends.
+    struct Run {
+        int font = 0;
+        qreal baseline = 0;
+        std::vector<std::pair<QPointF, QString>> pieces;
+    };
+    void flushRun();
     QPainter painter_;
     QPagedPaintDevice* device_ = nullptr;
+    Run run_;
     int job_ = 0;
     int frames_ = 0;
     bool pageOpen_ = false;

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolTip>
 
 #include "entry_fields.h"
 
@@ -236,6 +237,13 @@ void TableControl::moveBy(int rows, int cols) {
 void TableControl::refuse(int row, int col, int error) {
     QApplication::beep();
     model_.cellRefused(row, col, error);
+    // A character the exchange files cannot carry is said at the cell, where
+    // the user looks while typing.
+    if (error == kErrChar) {
+        const QRect cell = visualRect(items_->index(row - 1, col - 1));
+        QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft()), fromAnsi(ValidationText(error)), viewport(),
+                           QRect(), 5000);
+    }
 }
 
 void TableControl::keyPressEvent(QKeyEvent* e) {

@@ -14,6 +14,7 @@ namespace tallux::qt {
 
 TeamTableDialog::TeamTableDialog(TeamTable& table, QWidget* parent) : QDialog(parent), presenter_(table) {
     setWindowTitle(fromAnsi(table.caption()));
+    setProperty("helpKeyword", QByteArray("LAGANMALAN"));  // the page F1 opens
     setModal(true);
     auto* lay = new QVBoxLayout(this);
     table_ = new TableControl(table, this);

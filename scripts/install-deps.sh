@@ -16,6 +16,9 @@ PACKAGES=(
   libqrencode-dev zbar-tools
   # lrelease: Swedish texts for Qt's print dialogs
   qt6-l10n-tools
+  clang-16 libclang-rt-16-dev
+  # the start benchmark: the shipped program's first paint, seen through XDamage
+  libxcb-damage0-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

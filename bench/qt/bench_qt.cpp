@@ -10,6 +10,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef TALLUX_BENCH_XDAMAGE
+#include <fcntl.h>
+#include <poll.h>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+
+#include <csignal>
+#endif
 
 #include <QApplication>
 #include <QDialog>
@@ -355,6 +363,183 @@ BENCHMARK(BM_StartNoClub)->Unit(benchmark::kMillisecond)->Iterations(15)->UseMan
 void BM_StartHelloWorld(benchmark::State& state) { startBenchmark(state, "hello world", {"--child", "hello"}); }
 BENCHMARK(BM_StartHelloWorld)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
 
+#ifdef TALLUX_BENCH_XDAMAGE
+// ------------------------------------------------------------ the shipped program
+
+// An X server of its own (Xvfb on a free display) for the run, and a
+// connection that watches its screen through XDamage: the first drawing a
+// started program does on the screen is its first paint.
+class DamageWatch {
+public:
+    DamageWatch() {
+        for (int n = 90; n < 140 && !c_; ++n) {
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                continue;
+            display_ = ":" + std::to_string(n);
+            std::vector<std::string> args{"/usr/bin/Xvfb", display_, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            posix_spawn_file_actions_t fa;
+            posix_spawn_file_actions_init(&fa);
+            posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+            const int err = posix_spawn(&server_, argv[0], &fa, nullptr, argv.data(), environ);
+            posix_spawn_file_actions_destroy(&fa);
+            if (err != 0) return;
+            for (int i = 0; i < 200 && !c_; ++i) {
+                ::usleep(20000);
+                xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
+                if (xcb_connection_has_error(c)) xcb_disconnect(c);
+                else c_ = c;
+            }
+            if (!c_) stopServer();
+        }
+        if (!c_) return;
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_damage_id);
+        if (!ext || !ext->present) {
+            fail();
+            return;
+        }
+        damageEvent_ = ext->first_event + XCB_DAMAGE_NOTIFY;
+        auto* v = xcb_damage_query_version_reply(c_, xcb_damage_query_version(c_, 1, 1), nullptr);
+        std::free(v);
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    }
+    ~DamageWatch() { fail(); }
+    bool ok() const { return c_ != nullptr; }
+    const std::string& display() const { return display_; }
+
+    // Starts the program with the environment given added, and returns the
+    // seconds from its start to its first drawing on the screen; -1 when it
+    // drew nothing within 20 s or could not be started. The program is
+    // ended afterwards.
+    double firstPaint(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& cwd) {
+        const xcb_damage_damage_t damage = xcb_generate_id(c_);
+        xcb_damage_create(c_, damage, root_, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        xcb_aux_sync();
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) std::free(e);
+        xcb_damage_subtract(c_, damage, XCB_NONE, XCB_NONE);
+        xcb_aux_sync();
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) std::free(e);
+
+        std::vector<std::string> all = args;
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envs;
+        for (char** e = environ; *e; ++e) {
+            const std::string_view v(*e);
+            if (v.rfind("DISPLAY=", 0) == 0 || v.rfind("QT_QPA_PLATFORM=", 0) == 0 || v.rfind("WAYLAND_DISPLAY=", 0) == 0)
+                continue;
+            envs.emplace_back(v);
+        }
+        envs.push_back("DISPLAY=" + display_);
+        envs.push_back("QT_QPA_PLATFORM=xcb");
+        envs.insert(envs.end(), env.begin(), env.end());
+        std::vector<char*> envp;
+        for (auto& e : envs) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        const std::string here = fs::current_path().string();
+        fs::current_path(cwd);
+        Stopwatch w;
+        pid_t pid = 0;
+        const int err = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+        fs::current_path(here);
+        posix_spawn_file_actions_destroy(&fa);
+        double seen = -1;
+        if (err == 0) {
+            pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+            while (seen < 0 && w.seconds() < 20) {
+                xcb_generic_event_t* e = xcb_poll_for_event(c_);
+                if (!e) {
+                    ::poll(&p, 1, 100);
+                    continue;
+                }
+                if ((e->response_type & 0x7F) == damageEvent_) seen = w.seconds();
+                std::free(e);
+            }
+            ::kill(pid, SIGTERM);
+            int status = 0;
+            for (int i = 0; i < 300 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(10000);
+            if (::waitpid(pid, &status, WNOHANG) == 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+            }
+        }
+        xcb_damage_destroy(c_, damage);
+        xcb_aux_sync();
+        return seen;
+    }
+
+private:
+    void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+    void fail() {
+        if (c_) xcb_disconnect(c_);
+        c_ = nullptr;
+        stopServer();
+    }
+    void stopServer() {
+        if (server_ > 0) {
+            ::kill(server_, SIGTERM);
+            ::waitpid(server_, nullptr, 0);
+        }
+        server_ = 0;
+    }
+    std::string display_;
+    pid_t server_ = 0;
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t root_ = 0;
+    uint8_t damageEvent_ = 0;
+};
+
+DamageWatch& Screen() {
+    static DamageWatch w;
+    return w;
+}
+
+// The shipped program beside the settings file of the full club, as a user
+// has it: the settings file beside the program names the club to open.
+std::string ShippedProgramDir() {
+    static const std::string dir = [] {
+        const std::string d = StartDir();
+        std::error_code ec;
+        fs::copy_file(TALLUX_DESKTOP, fs::path(d) / "tallux", fs::copy_options::overwrite_existing, ec);
+        return ec ? std::string() : d;
+    }();
+    return dir;
+}
+
+// Interleaved pairs: a Qt hello-world (a program of its own, linked with
+// Qt's widgets only) on the same X server, then the shipped tallux with the
+// full club remembered.
+void BM_ShippedStartToFirstPaint(benchmark::State& state) {
+    DamageWatch& screen = Screen();
+    const std::string dir = ShippedProgramDir();
+    if (!screen.ok() || dir.empty()) {
+        state.SkipWithError("no Xvfb with XDamage, or the program could not be put beside its settings");
+        return;
+    }
+    for (auto _ : state) {
+        const double h = screen.firstPaint({TALLUX_HELLO_WORLD}, {}, dir);
+        // Its automatic backups at exit go to the benchmark's scratch folder.
+        const double s = screen.firstPaint({(fs::path(dir) / "tallux").string()},
+                                           {"XDG_DATA_HOME=" + (WorkDir() / "xdg-data").string()}, dir);
+        if (h < 0 || s < 0) {
+            state.SkipWithError("a started program drew nothing");
+            break;
+        }
+        state.SetIterationTime(s);
+        Record("shipped tallux, first paint", s);
+        Record("hello world, first paint", h);
+    }
+}
+BENCHMARK(BM_ShippedStartToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
+#endif
+
 // Counts the paints of a window.
 class PaintCount : public QObject {
 public:
@@ -439,7 +624,9 @@ int main(int argc, char** argv) {
                  {"member list / sqlite3-filled widget", {"member list", "member list sqlite"}},
                  {"start with a club / hello world", {"start with club", "hello world"}},
                  {"start, window shown first / hello world", {"start with club, shown first", "hello world"}},
-                 {"start without a club / hello world", {"start without club", "hello world"}}});
+                 {"start without a club / hello world", {"start without club", "hello world"}},
+                 {"shipped tallux / hello world, first paint (X)",
+                  {"shipped tallux, first paint", "hello world, first paint"}}});
     std::printf("\n%-44s %7s\n", "ratio (median of start pairs)", "ratio");
     for (const char* n : {"start with club", "start with club, shown first", "start without club"})
         if (double r = Median(std::string(n) + " / hello world"); r > 0)

@@ -22,7 +22,11 @@
 #include "store/ansi.h"
 #include "store/blockfile.h"
 #include "store/opjournal.h"
+#include "store/btree.h"
+#include "store/feerec.h"
+#include "store/record_keys.h"
 #include "store/records.h"
+#include "workspace/copy_plan.h"
 
 namespace tallux {
 
@@ -34,6 +38,7 @@ constexpr const char* kManifestMagic = "TALLUX-BACKUP 1";
 constexpr const char* kPlanName = "PLAN";
 constexpr uint64_t kMaxEntrySize = uint64_t(1) << 31;  // no data file comes near 2 GB
 constexpr std::size_t kClubRecLen = 7892;
+constexpr std::size_t kSettingsFileBytes = 42757;  // the settings file RUZU.VOZ
 
 std::string two(int v) {
     char b[8];
@@ -68,6 +73,14 @@ bool allDigits(const std::string& s, std::size_t from, std::size_t n) {
 
 bool plainName(const std::string& s) { return store::plainFileName(s, 64); }
 
+// Why a write failed, as the user can act on it.
+std::string describeErrno(int e, const std::string& where) {
+    if (e == ENOSPC || e == EDQUOT) return "disken är full";
+    if (e == EFBIG) return "filen blir större än systemet tillåter";
+    if (e == EROFS || e == EACCES || e == EPERM) return "\"" + where + "\" är skrivskyddat";
+    return std::strerror(e);
+}
+
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
     out.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -95,22 +108,16 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
 bool writeWholeFile(const std::string& path, const uint8_t* data, std::size_t size, std::string& error) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error = "kan inte skriva \"" + path + "\": " + std::strerror(errno);
+        error = "kan inte skriva \"" + path + "\": " + describeErrno(errno, path);
         return false;
     }
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = "kan inte skriva \"" + path + "\": " + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    if (int e = store::writeAt(fd, data, size, 0)) {
+        error = "kan inte skriva \"" + path + "\": " + describeErrno(e, path);
+        ::close(fd);
+        return false;
     }
     if (::fsync(fd) != 0) {
-        error = "kan inte spara \"" + path + "\" på disken: " + std::strerror(errno);
+        error = "kan inte spara \"" + path + "\" på disken: " + describeErrno(errno, path);
         ::close(fd);
         return false;
     }
@@ -298,7 +305,8 @@ bool copyFile(const std::string& from, const std::string& to, std::string& error
     return readWholeFile(from, bytes, error) && writeWholeFile(to, bytes.data(), bytes.size(), error);
 }
 
-// The plan of a restore:
+// The plan of a restore of an earlier version (in ".tallux-restore"), read
+// only to finish one it left:
 //   aside <dir name>
 //   out <name>        a current file of the data directory to move aside
 //   in <name>         a restored file to move in from the work directory
@@ -308,14 +316,6 @@ struct Plan {
     std::vector<std::string> out, in;
     std::string settings;
 };
-
-std::string planText(const Plan& p) {
-    std::string t = "aside " + p.aside + "\n";
-    for (const auto& n : p.out) t += "out " + n + "\n";
-    for (const auto& n : p.in) t += "in " + n + "\n";
-    if (!p.settings.empty()) t += "settings " + p.settings + "\n";
-    return t;
-}
 
 bool parsePlan(const std::string& text, Plan& p) {
     std::istringstream in(text);
@@ -476,6 +476,12 @@ std::string ArchiveFileName(const LocalTime& t, bool automatic) {
 BackupResult WriteBackup(const std::string& dataDir, const std::string& settingsFile, const std::string& targetDir,
                          const LocalTime& now, bool automatic, const std::string& reason) {
     BackupResult res;
+    // A restore or copy that was interrupted is finished first: a backup is
+    // of one whole set of files.
+    if (std::string m; !FinishInterruptedRestore(dataDir, &m)) {
+        res.message = "Säkerhetskopian görs inte: " + m;
+        return res;
+    }
     if (std::string j = PendingJournal(dataDir); !j.empty()) {
         res.message = "Säkerhetskopian görs inte: filen \"" + j +
                       "\" visar att en ändring inte avslutades. Öppna klubben igen så att den rättas, och försök sedan igen.";
@@ -488,11 +494,14 @@ BackupResult WriteBackup(const std::string& dataDir, const std::string& settings
     std::string folder = targetDir;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    // The archives hold every member's personnummer, address and phone: a
+    // folder made for them is the user's alone, whatever the umask.
+    const bool made = !fs::exists(folder, ec) && fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder, ec)) {
         res.message = "Biblioteket \"" + folder + "\" kan inte skapas: " + ec.message();
         return res;
     }
+    if (made) ::chmod(folder.c_str(), 0700);
 
     ArchiveInfo info;
     info.created = readable(now);
@@ -537,7 +546,11 @@ BackupResult WriteBackup(const std::string& dataDir, const std::string& settings
     archive* a = archive_write_new();
     archive_write_add_filter_gzip(a);
     archive_write_set_format_pax_restricted(a);
-    bool ok = archive_write_open_filename(a, partPath.c_str()) == ARCHIVE_OK;
+    // The archive is readable by its owner only (0600 whatever the umask),
+    // from its first byte on.
+    const int partFd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = partFd >= 0 && ::fchmod(partFd, 0600) == 0 && archive_write_open_fd(a, partFd) == ARCHIVE_OK;
+    if (partFd < 0) error = std::strerror(errno);
     const time_t mtime = ::time(nullptr);
     auto add = [&](const std::string& entryName, const uint8_t* data, std::size_t size) {
         archive_entry* e = archive_entry_new();
@@ -559,12 +572,16 @@ BackupResult WriteBackup(const std::string& dataDir, const std::string& settings
     if (ok) ok = add(kManifestName, reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size());
     for (std::size_t i = 0; ok && i < files.size(); ++i)
         ok = add(files[i].first.name, files[i].second.data(), files[i].second.size());
-    if (!ok) error = archiveError(a);
+    if (!ok && error.empty()) error = archiveError(a);
     if (archive_write_close(a) != ARCHIVE_OK && ok) {
         ok = false;
         error = archiveError(a);
     }
     archive_write_free(a);
+    if (partFd >= 0 && ::close(partFd) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
     if (ok && !syncFileAt(partPath)) {
         ok = false;
         error = std::strerror(errno);
@@ -633,11 +650,80 @@ std::string VerifyArchive(const std::string& path) {
     return walkArchive(path, info, false, {});
 }
 
-BackupResult RestoreBackup(const std::string& archivePath, const std::string& dataDir, const std::string& settingsFile,
+namespace {
+
+// The record length a data file's name stands for (0 for none).
+int32_t recordLengthOfName(const std::string& name) {
+    const auto dot = name.rfind('.');
+    const std::string base = name.substr(0, dot);
+    if (::strcasecmp(base.c_str(), "MedlReda") == 0) return 7892;
+    if (startsWithNoCase(base, "Medl")) return 1113;
+    if (startsWithNoCase(base, "Anm")) return 5318;
+    if (startsWithNoCase(base, "Lag")) return 741;
+    if (startsWithNoCase(base, "giro")) return 1708;
+    if (startsWithNoCase(base, "Avg")) return static_cast<int32_t>(fee::kSize);
+    return 0;
+}
+
+// Empty when a restored file is of the kind its name says: a data file with
+// a whole header of the record length and keys of its kind and as many
+// records as the header counts, an index over the same keys, the settings
+// file of its exact size. Else what it is not.
+std::string kindProblem(const std::string& name, const std::vector<uint8_t>& b) {
+    if (name == kSettingsEntryName) {
+        if (b.size() != kSettingsFileBytes)
+            return "filen \"" + name + "\" i arkivet är " + std::to_string(b.size()) +
+                   " byte men en inställningsfil är " + std::to_string(kSettingsFileBytes) + " byte";
+        return {};
+    }
+    const int32_t len = recordLengthOfName(name);
+    const BlockKind* kind = len > 0 ? BlockKindForLength(len) : nullptr;
+    if (!kind) return "filen \"" + name + "\" i arkivet är ingen datafil";
+    const std::string wrong = "filen \"" + name + "\" i arkivet är ingen " + ansiToUtf8(kind->name);
+    if (endsWithNoCase(name, ".Dat")) {
+        store::DatHeader h;
+        if (store::decodeDatHeader(b.data(), std::min(b.size(), store::kDatHeaderMax), h) != store::HeaderState::Ok)
+            return wrong + " (dess huvud är skadat)";
+        if (h.recLen != static_cast<uint32_t>(len))
+            return wrong + " (dess poster är " + std::to_string(h.recLen) + " byte, inte " + std::to_string(len) + ")";
+        if (h.keys.size() != static_cast<std::size_t>(kind->numberOfKeys) ||
+            (kind->numberOfKeys > 0 && h.keys[0].length != kind->key.length))
+            return wrong + " (dess nycklar är andra)";
+        const uint64_t want = uint64_t(h.slots) * h.recLen;
+        if (b.size() < want || std::any_of(b.begin() + static_cast<long>(want), b.end(), [](uint8_t c) { return c != 0; }))
+            return "filen \"" + name + "\" i arkivet är inte hel (" + std::to_string(b.size()) + " byte, " +
+                   std::to_string(h.slots) + " poster à " + std::to_string(h.recLen) + " byte)";
+        return {};
+    }
+    if (kind->numberOfKeys == 0) return {};  // an index the block has no use for
+    store::IndexTree t;
+    std::string why;
+    if (!t.load(std::string(b.begin(), b.end()), why) || t.keys.size() != static_cast<std::size_t>(kind->numberOfKeys))
+        return "filen \"" + name + "\" i arkivet är inget index till en " + ansiToUtf8(kind->name);
+    return {};
+}
+
+std::string baseOfName(const std::string& name) {
+    std::string base = name.substr(0, name.rfind('.'));
+    for (auto& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return base;
+}
+
+}  // namespace
+
+BackupResult RestoreBackup(const std::string& archivePath, const std::string& dataDir, const std::string& settingsPath,
                            const LocalTime& now, const std::function<void(std::vector<uint8_t>&)>& patchSettings) {
     BackupResult res;
+    // The plan names the settings file by its whole path.
+    std::string settingsFile = settingsPath;
+    if (!settingsFile.empty()) {
+        std::error_code ec;
+        const fs::path whole = fs::absolute(settingsFile, ec);
+        if (!ec) settingsFile = whole.lexically_normal().string();
+    }
     res.path = archivePath;
     std::string msg;
+    // What an earlier restore or copy left is finished (or dropped) first.
     if (!FinishInterruptedRestore(dataDir, &msg)) {
         res.message = msg;
         return res;
@@ -651,102 +737,160 @@ BackupResult RestoreBackup(const std::string& archivePath, const std::string& da
         res.message = "Återställningen görs inte: filen \"" + u + "\" används av ett annat program. Inga filer har ändrats.";
         return res;
     }
-    std::error_code ec;
-    const std::string work = dataDir + "/" + kRestoreWorkDir;
-    fs::remove_all(work, ec);
-    fs::create_directories(work, ec);
-    if (ec) {
-        res.message = "Återställningen kan inte börja: \"" + work + "\" kan inte skapas: " + ec.message();
-        return res;
-    }
 
-    // 1. Unpack and check everything; nothing of the data directory changes.
+    // 1. Read and check everything; nothing of the data directory changes.
     ArchiveInfo info;
-    bool hasSettings = false;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;  // name in the archive, bytes
     std::string problem = walkArchive(archivePath, info, false, [&](const ArchiveFile& f, const std::vector<uint8_t>& b) {
-        std::string err;
-        if (f.name == kSettingsEntryName) {
-            if (settingsFile.empty()) return std::string();
-            hasSettings = true;
-            std::vector<uint8_t> image = b;
-            if (patchSettings) patchSettings(image);
-            if (!writeWholeFile(work + "/" + f.name, image.data(), image.size(), err)) return err;
-            return std::string();
-        }
-        if (!IsDataFileName(f.name)) return "arkivet innehåller \"" + f.name + "\", som inte är en datafil: arkivet används inte";
-        if (!writeWholeFile(work + "/" + f.name, b.data(), b.size(), err)) return err;
+        if (f.name == kSettingsEntryName && settingsFile.empty()) return std::string();
+        if (f.name != kSettingsEntryName && !IsDataFileName(f.name))
+            return "arkivet innehåller \"" + f.name + "\", som inte är en datafil: arkivet används inte";
+        if (std::string k = kindProblem(f.name, b); !k.empty()) return k;
+        files.emplace_back(f.name, b);
         return std::string();
     });
-    bool anyData = std::any_of(info.files.begin(), info.files.end(),
-                               [](const ArchiveFile& f) { return f.name != kSettingsEntryName; });
+    if (problem.empty()) {
+        // Every keyed block comes with its index, and no index without its data.
+        std::set<std::string> dats, ixs;
+        for (const auto& [n, b] : files) {
+            if (n == kSettingsEntryName) continue;
+            (endsWithNoCase(n, ".Dat") ? dats : ixs).insert(baseOfName(n));
+        }
+        for (const auto& [n, b] : files) {
+            if (n == kSettingsEntryName) continue;
+            const BlockKind* kind = BlockKindForLength(recordLengthOfName(n));
+            const std::string base = baseOfName(n);
+            if (endsWithNoCase(n, ".Dat") && kind && kind->numberOfKeys > 0 && !ixs.count(base))
+                problem = "filen \"" + n + "\" saknar sitt index i arkivet";
+            else if (endsWithNoCase(n, ".Ix") && !dats.count(base))
+                problem = "indexet \"" + n + "\" saknar sin datafil i arkivet";
+            if (!problem.empty()) break;
+        }
+    }
+    const bool anyData = std::any_of(files.begin(), files.end(), [](const auto& f) { return f.first != kSettingsEntryName; });
     if (problem.empty() && !anyData) problem = "arkivet innehåller inga datafiler";
     if (!problem.empty()) {
-        fs::remove_all(work, ec);
         res.message = "Arkivet \"" + archivePath + "\" återställs inte: " + problem + ". Inga filer har ändrats.";
         return res;
     }
-    syncDir(work);
 
-    // 2. The plan: written and synced before the first file is moved.
-    Plan plan;
-    plan.aside = "ersatt-" + stamp(now);
-    for (int i = 2; exists(dataDir + "/" + plan.aside); ++i) plan.aside = "ersatt-" + stamp(now) + "-" + std::to_string(i);
-    plan.out = DataFiles(dataDir);
-    // The operation journal belongs to the files it replaces.
-    if (exists(store::opJournalPath(dataDir))) plan.out.push_back(store::kOpJournalName);
-    for (const auto& f : info.files)
-        if (f.name != kSettingsEntryName) plan.in.push_back(f.name);
-    if (hasSettings) plan.settings = settingsFile;
-    const std::string text = planText(plan);
-    std::string err;
-    const std::string planTmp = work + "/" + kPlanName + ".tmp";
-    if (!writeWholeFile(planTmp, reinterpret_cast<const uint8_t*>(text.data()), text.size(), err) ||
-        ::rename(planTmp.c_str(), (work + "/" + kPlanName).c_str()) != 0) {
-        fs::remove_all(work, ec);
-        res.message = "Återställningen kan inte börja: " + (err.empty() ? std::string(std::strerror(errno)) : err) +
-                      ". Inga filer har ändrats.";
+    // One copy or restore at a time in a directory.
+    std::error_code mk;
+    fs::create_directories(dataDir, mk);
+    CopyDirectoryLock lock;
+    if (int e = lock.take(dataDir)) {
+        res.message = "Återställningen kan inte börja: " + describeErrno(e, dataDir) + ". Inga filer har ändrats.";
         return res;
     }
-    syncDir(work);
 
-    // 3. The switch.
-    if (!carryOut(dataDir, plan, err)) {
-        res.message = "Återställningen avbröts: " + err +
-                      ". Den görs färdig nästa gång klubbdatabasen öppnas; de ersatta filerna finns i \"" +
-                      dataDir + "/" + plan.aside + "\".";
+    // 2. The restored files are written beside the files they replace, each
+    // synced; until the plan is written the directory holds its old files,
+    // whole, and the next open removes these parts.
+    CopyPlan plan;
+    bool hasSettings = false;
+    std::vector<std::string> written;
+    auto dropParts = [&] {
+        for (const auto& p : written) ::unlink(p.c_str());
+        syncDir(dataDir);
+    };
+    for (auto& [name, bytes] : files) {
+        std::string part, err;
+        if (name == kSettingsEntryName) {
+            hasSettings = true;
+            if (patchSettings) patchSettings(bytes);
+            part = settingsFile + kCopyPartSuffix;
+        } else {
+            part = dataDir + "/" + CopyPartName(name);
+            plan.renames.push_back({CopyPartName(name), name});
+        }
+        written.push_back(part);
+        if (!writeWholeFile(part, bytes.data(), bytes.size(), err)) {
+            dropParts();
+            res.message = "Återställningen kunde inte göras: " + err + ". Inga filer har ändrats.";
+            return res;
+        }
+    }
+    if (hasSettings) plan.settingsFile = settingsFile;
+    if (!syncDir(dataDir) || (hasSettings && !syncDir(fs::path(settingsFile).parent_path().string()))) {
+        const int e = errno;
+        dropParts();
+        res.message = "Återställningen kunde inte göras: " + describeErrno(e, dataDir) + ". Inga filer har ändrats.";
+        return res;
+    }
+
+    // 3. The plan: the old files (and the operation journal, which belongs
+    // to them) go into "ersatt-...", the restored ones are renamed in.
+    plan.asideDirectory = "ersatt-" + stamp(now);
+    for (int i = 2; exists(dataDir + "/" + plan.asideDirectory); ++i)
+        plan.asideDirectory = "ersatt-" + stamp(now) + "-" + std::to_string(i);
+    plan.aside = DataFiles(dataDir);
+    if (exists(store::opJournalPath(dataDir))) plan.aside.push_back(store::kOpJournalName);
+    if (int e = CommitCopyPlan(dataDir, plan)) {
+        // A plan that got its name is taken back; one that stays would be
+        // carried out at the next open.
+        const std::string planPath = dataDir + "/" + kCopyPlanName;
+        if (::unlink(planPath.c_str()) == 0 || errno == ENOENT) {
+            dropParts();
+            res.message = "Återställningen kunde inte göras: planen kan inte skrivas: " + describeErrno(e, dataDir) +
+                          ". Inga filer har ändrats.";
+        } else {
+            res.message = "Återställningen avbröts (" + describeErrno(e, dataDir) +
+                          "). Den är sparad och görs färdig nästa gång biblioteket öppnas.";
+        }
+        return res;
+    }
+
+    // 4. The switch.
+    std::string failed;
+    if (int e = CarryOutCopyPlan(dataDir, plan, failed)) {
+        res.message = "Återställningen avbröts (\"" + failed + "\": " + describeErrno(e, dataDir) +
+                      "). Den är sparad och görs färdig nästa gång biblioteket öppnas; de ersatta filerna finns i \"" +
+                      dataDir + "/" + plan.asideDirectory + "\".";
         return res;
     }
     res.ok = true;
     res.settingsRestored = hasSettings;
     res.message = "Säkerhetskopian från " + info.created + " är återställd.";
-    if (exists(dataDir + "/" + plan.aside)) {
-        res.asideDirectory = dataDir + "/" + plan.aside;
+    if (exists(dataDir + "/" + plan.asideDirectory)) {
+        res.asideDirectory = dataDir + "/" + plan.asideDirectory;
         res.message += " De ersatta filerna finns i \"" + res.asideDirectory + "\".";
     }
     return res;
 }
 
 bool FinishInterruptedRestore(const std::string& dataDir, std::string* message) {
+    if (message) message->clear();
+    // A restore of an earlier version worked in ".tallux-restore".
     const std::string work = dataDir + "/" + kRestoreWorkDir;
-    if (!exists(work)) return true;
-    std::error_code ec;
-    std::vector<uint8_t> bytes;
-    std::string err;
-    if (!exists(work + "/" + kPlanName)) {
-        // Unpacking was interrupted: nothing had been replaced.
-        fs::remove_all(work, ec);
-        return true;
+    if (exists(work)) {
+        std::error_code ec;
+        std::vector<uint8_t> bytes;
+        std::string err;
+        if (!exists(work + "/" + kPlanName)) {
+            // Unpacking was interrupted: nothing had been replaced.
+            fs::remove_all(work, ec);
+        } else {
+            Plan plan;
+            if (!readWholeFile(work + "/" + kPlanName, bytes, err) ||
+                !parsePlan(std::string(bytes.begin(), bytes.end()), plan)) {
+                if (message) *message = "En avbruten återställning i \"" + work + "\" kan inte göras färdig: planen är oläslig.";
+                return false;
+            }
+            if (!carryOut(dataDir, plan, err)) {
+                if (message) *message = "En avbruten återställning kunde inte göras färdig: " + err;
+                return false;
+            }
+            if (message)
+                *message = "En avbruten återställning har gjorts färdig; de ersatta filerna finns i \"" + dataDir + "/" +
+                           plan.aside + "\".";
+        }
     }
-    Plan plan;
-    if (!readWholeFile(work + "/" + kPlanName, bytes, err) || !parsePlan(std::string(bytes.begin(), bytes.end()), plan)) {
-        if (message) *message = "En avbruten återställning i \"" + work + "\" kan inte göras färdig: planen är oläslig.";
+    const CopyRecovery r = FinishInterruptedCopy(dataDir);
+    if (!r.ok) {
+        if (message) *message = r.problem;
         return false;
     }
-    if (!carryOut(dataDir, plan, err)) {
-        if (message) *message = "En avbruten återställning kunde inte göras färdig: " + err;
-        return false;
-    }
-    if (message) *message = "En avbruten återställning har gjorts färdig; de ersatta filerna finns i \"" + dataDir + "/" + plan.aside + "\".";
+    if (r.rolledForward && message) *message = r.done;
     return true;
 }
 

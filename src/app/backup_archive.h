@@ -18,13 +18,17 @@
 // archive: an entry that is not a plain file with a plain name listed in the
 // manifest makes the whole archive refused.
 //
-// A restore never leaves a data directory half-replaced. The archive is
-// first unpacked into ".tallux-restore" inside the data directory and every
-// file checked against the manifest; then a plan naming the files to replace
-// is written and synced, the old files are moved into a dated "ersatt-..."
-// directory and the restored ones renamed in. A run killed after the plan was
-// written is finished by FinishInterruptedRestore, one killed before it
-// leaves the old files untouched.
+// A restore never leaves a data directory half-replaced. Every file of the
+// archive is checked against the manifest and for its kind (a data file of
+// the record length its name stands for with a whole header, an index, a
+// settings file of 42757 bytes) before anything is written. The files are
+// then written beside the ones they replace as NAME.kopia and synced, and
+// the switch is the copy plan of a Kopiera (workspace/copy_plan.h): written
+// and synced, it moves the old files into a dated "ersatt-..." directory and
+// renames the restored ones in. Every open of the directory (the desktop,
+// every tallux-cli command) finishes a plan that is there, or removes the
+// parts of a restore killed before its plan, which leaves the old files as
+// they were.
 #pragma once
 
 #include <cstdint>
@@ -111,7 +115,8 @@ BackupResult RestoreBackup(const std::string& archive, const std::string& dataDi
                            const std::function<void(std::vector<uint8_t>&)>& patchSettings = {});
 
 // Finishes a restore that was interrupted after its plan was written, or
-// removes what an interrupted unpacking left. True when nothing is left to
+// removes what one interrupted before it left (also what a restore of an
+// earlier version left in ".tallux-restore"). True when nothing is left to
 // do (also when there was nothing); message says what was done.
 bool FinishInterruptedRestore(const std::string& dataDir, std::string* message = nullptr);
 

@@ -175,22 +175,13 @@ bool openFor(const CommandEntry& e, CommandRun& run, CommandHost& host, int16_t&
     Session& s = ws->session;
     s.OpenClubDb();
     if (!s.clubDbReady()) {
-        // Only a missing club database is made with init: init replaces one.
-        if (ws->store.IsamError() == isam_err::NoDataFile && ws->store.IsamDosError() == ENOENT)
-            host.error(who + "ingen klubbdatabas i \"" + run.options.data + "\" (kör tallux-cli init först)");
-        else
-            host.error(who + "klubbdatabasen i \"" + run.options.data + "\" kan inte öppnas: " +
-                       ansiToUtf8(StoreErrorText(ws->store.status())));
+        host.error(who + host.openProblem(0));
         return false;
     }
     if (run.options.club == 0) return true;
     s.SelectClub(run.options.club);
     if (!s.membersOpen()) {
-        const std::string n = std::to_string(run.options.club);
-        if (ws->store.StoreOK())
-            host.error(who + "klubb " + n + " finns inte i \"" + run.options.data + "\"");
-        else
-            host.error(who + "klubb " + n + " kan inte öppnas: " + ansiToUtf8(StoreErrorText(ws->store.status())));
+        host.error(who + host.openProblem(run.options.club));
         return false;
     }
     rememberedYear = static_cast<int16_t>(s.year());

@@ -93,6 +93,9 @@ public:
     // null (the reason told) when the store could not start. It lives until
     // the host is destroyed.
     virtual Workspace* openWorkspace(const CommandEntry& entry, CommandRun& run) = 0;
+    // Why the club database (club 0) or club N of that workspace is not
+    // open (UTF-8), in the front end's words.
+    virtual std::string openProblem(int club) = 0;
 };
 
 // Every entry, in the order they were added.

@@ -117,7 +117,7 @@ bool ClubFiles::moveAside(const std::string& name, int32_t recordLength, int32_t
     Store& st = s_.store();
     handle = s_.OpenWithRepair(s_.blockPath(kAsideName), recordLength);
     if (!st.StoreOK()) {
-        ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
+        ShowAnsiMessage(ui, style::kInfo, StoreErrorText(st.status()));
         handle = kNoBlock;
         renameBlock(kAsideName, name, false);
         return false;
@@ -255,7 +255,7 @@ bool ClubFiles::DeleteAllMembers() {
             if (!st.StoreOK())
                 ShowMessage(ui, style::kInfo, msgtext(msg::kCannotRename) + name + msgtext(msg::kIndexBuildFailed));
         } else {
-            ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
+            ShowAnsiMessage(ui, style::kInfo, StoreErrorText(st.status()));
             putBack(name);
         }
     }
@@ -437,6 +437,15 @@ bool ClubFiles::copyInto(const std::string& fromDir, const std::string& toDir, i
         if (!ok) break;
         bool copied = false;
         ok = copyFile(fromDir, toDir, f, ioError, copied);
+        if (ok && copied && f == std::string(blocks::kClubDb) + ".Dat") {
+            // The copy directory is a directory of its own: it gets an
+            // identity of its own, and a journal of the data directory is
+            // never played there.
+            if (store::IoError e = store::clearDirIdentity(toDir + "/" + f + kCopyPartSuffix)) {
+                ok = false;
+                ioError = e.dosError != 0 ? e.dosError : EIO;
+            }
+        }
         if (copied) plan.renames.push_back({f + kCopyPartSuffix, nameIn(toDir, f)});
     }
     if (ok && cc > 0) {
@@ -679,13 +688,21 @@ bool ClubFiles::RebuildClubFiles() {
             s_.club.setTävlingsår(year);
             ok = s_.WriteCurrentClubBack();
         }
+        bool pending = false;
         if (ok) {
             ok = st.EndOperation();
+            pending = !ok && st.IsamError() == isam_err::CommittedPending;
             if (!ok) failedBlock = blocks::MemberName(cc);
         } else {
             st.AbortOperation();
         }
-        if (!ok) {
+        if (pending) {
+            // Saved whole in the journal: the next open writes it into the files.
+            ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(isam_err::CommittedPending)));
+            s_.setCurrentClub(0);
+            s_.CloseYearFiles();
+            s_.CloseMemberFile();
+        } else if (!ok) {
             s_.club = original;
             s_.setCurrentClub(0);  // nothing of the rebuild is written back on close
             s_.CloseYearFiles();
@@ -762,7 +779,7 @@ bool ClubFiles::RepairClubFiles(int cc) {
         const BlockKind* kind = BlockKindForLength(len);
         Store::KeyFunction keyOf = [kind](const uint8_t* rec) { return kind->keyOf(rec); };
         if (!st.ReorganiseFileBlock(path, len, kind->numberOfKeys, kind->keyDescrs(), keyOf)) {
-            ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
+            ShowAnsiMessage(ui, style::kInfo, StoreErrorText(st.status()));
             ok = false;
         }
     }
@@ -831,7 +848,7 @@ bool ClubFiles::RepairClubFiles(int cc) {
     ok = ok && s_.WriteCurrentClubBack() && st.EndOperation();
     if (!ok) {
         st.AbortOperation();
-        ShowMessage(ui, style::kInfo, msgtext(static_cast<int16_t>(st.IsamError())));
+        ShowAnsiMessage(ui, style::kInfo, StoreErrorText(st.status()));
     }
     s_.CloseMemberFile();
     reopen(cc);

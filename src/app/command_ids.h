@@ -34,6 +34,11 @@ enum CommandId : int {
     // Members as spreadsheets: the .xlsx export and the import of a sheet.
     kExportMembersXlsx = 177,
     kImportMembersSheet = 165,
+    // The other lists of the standard.
+    kExportMembersIof = 1741,
+    kImportStartsIof = 1751,
+    kImportCardsIof = 1752,
+    kImportEventsIof = 1753,
     kMembers = 310,
     kCompetitions = 320,
     kGiroForms = 330,

@@ -1,6 +1,10 @@
 #include "app/file_check.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -13,6 +17,7 @@
 #include "store/anmrec.h"
 #include "store/isam.h"
 #include "store/lagrec.h"
+#include "store/opjournal.h"
 #include "store/record_keys.h"
 #include "store/records.h"
 #include "store/text.h"
@@ -71,7 +76,9 @@ bool checkAcross(const std::string& dir, const CheckLine& line) {
         line("Klubb " + std::to_string(c) + " (" + ansiToUtf8(TrimRight(club.Klubbnamn())) + "):");
         BlockHandle mh = st.OpenFileBlockOf((fs::path(dir) / medl).string(), 1113, true);
         if (!st.StoreOK()) {
-            say(medl + " kan inte öppnas");
+            say(st.IsamError() == isam_err::NoDataFile && st.IsamDosError() == ENOENT
+                    ? "klubbens medlemsfil " + medl + ".Dat saknas"
+                    : medl + " kan inte öppnas");
             continue;
         }
         const int32_t memberLen = st.FileLen(mh);
@@ -192,11 +199,21 @@ CheckResult CheckDataDirectory(const std::string& dir, const CheckLine& line, st
         int ga = group(a), gb = group(b);
         return ga != gb ? ga < gb : a < b;
     });
+    // Opening the directory finishes a copy or restore; check only reads.
+    const bool planWaiting = CopyPlanWaiting(dir);
+    if (planWaiting)
+        say("  fel: en avbruten kopiering eller återställning till biblioteket är inte färdig (den görs färdig när "
+            "biblioteket öppnas)");
     if (bases.empty()) {
         line(dir + ": inga datafiler");
         return CheckResult::Faults;
     }
     bool allOk = true;
+    // The club database is what the other files belong to.
+    if (std::none_of(bases.begin(), bases.end(), [](const std::string& b) { return group(b) == 0; })) {
+        say("  fel: klubbdatabasen MedlReda.Dat saknas");
+        allOk = false;
+    }
     for (const auto& base : bases) {
         const std::string name = (fs::path(dir) / base).string();
         // The kind of file, and with it the key of its records, follows from
@@ -227,10 +244,22 @@ CheckResult CheckDataDirectory(const std::string& dir, const CheckLine& line, st
         if (!r.ok) allOk = false;
     }
     if (!checkAcross(dir, line)) allOk = false;
-    if (fs::exists(fs::path(dir) / kCopyPlanName, ec)) {
-        // Opening the directory finishes the copy; check only reads.
-        say("  fel: en avbruten kopiering till biblioteket är inte färdig (den görs färdig när biblioteket öppnas)");
-        allOk = false;
+    if (planWaiting) allOk = false;
+    // The operation journal, as the next open takes it.
+    if (const int j = ::open(store::opJournalPath(dir).c_str(), O_RDONLY | O_CLOEXEC); j >= 0) {
+        store::OpScan scan;
+        const bool read = !store::scanOpJournal(j, scan);
+        ::close(j);
+        if (!read || (scan.headerDamaged && !store::opTornHeaderHarmless(dir, scan))) {
+            say("  fel: journalen är skadad (kör reparationen)");
+            allOk = false;
+        } else if (scan.headerDamaged) {
+            say("  not: journalens huvud skrevs inte klart; allt den höll finns i filerna och huvudet skrivs om när "
+                "biblioteket öppnas");
+        } else if (!scan.records.empty() && scan.identity != 0 && scan.identity != store::readDirIdentity(dir)) {
+            say("  not: journalen hör till ett annat databibliotek; den läggs undan utan att spelas upp när "
+                "biblioteket öppnas");
+        }
     }
     say(allOk ? "Alla filer är hela." : "Fel hittades: reparera klubbens filer (tallux-cli repair).");
     return allOk ? CheckResult::Whole : CheckResult::Faults;

@@ -17,6 +17,7 @@
 #include "app/settings.h"
 #include "store/version.h"
 #include "workspace/session.h"
+#include "store/opjournal.h"
 #include "store/text.h"
 
 namespace tallux {
@@ -68,14 +69,19 @@ std::vector<std::string> words(std::string_view s) {
     return out;
 }
 
-// Every file of the data directory ("Databibliotek\*.*"), full paths in name order.
-std::vector<std::string> allFilesOf(const std::string& dir) {
+// The files "Databibliotek\*.*" stands for: the data directory's own data
+// files with their operation journal, and the settings file when it lies
+// there too; full paths in name order. Whatever else shares the directory
+// (the program's own files when the data lie beside it) is no business of
+// the backup.
+std::vector<std::string> dataFilesOf(const std::string& dir, const std::string& settingsFile) {
     std::vector<std::string> out;
+    for (const auto& n : DataFiles(dir)) out.push_back(dir + "/" + n);
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) {
-        const std::string n = e.path().filename().string();
-        if (!n.empty() && n[0] != '.' && e.is_regular_file(ec)) out.push_back(e.path().string());
-    }
+    if (const std::string j = store::opJournalPath(dir); fs::is_regular_file(j, ec)) out.push_back(j);
+    if (!settingsFile.empty() && fs::exists(settingsFile, ec) &&
+        fs::equivalent(fs::path(settingsFile).parent_path(), dir, ec))
+        out.push_back(dir + "/" + fs::path(settingsFile).filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -256,7 +262,7 @@ void OutsidePrograms::DosBackupRestore(bool restore) {
         } else {
             commandLine += dir + "/*.*" + " " + target;
         }
-        for (const auto& f : allFilesOf(dir)) args.push_back(f);
+        for (const auto& f : dataFilesOf(dir, settingsFile())) args.push_back(f);
         if (!restore) args.push_back(target);
         RunProgram(commandLine, program, args);
         // Modal: the files stay closed until the user has answered.

@@ -22,13 +22,24 @@ namespace tallux {
 namespace {
 
 constexpr const char* kGuardLog = "logglista";
-constexpr int32_t kLineBufferBytes = 14 * 256;
 
-// The bytes of a file as on disk (ANSI path); empty when it cannot be read.
-std::string wholeFile(std::string_view ansiPath) {
-    std::ifstream in(ansiToUtf8(ansiPath), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The fields each record line carries as the export writes it, by section
+// and line of the record.
+const std::vector<std::vector<int>> kRecordFields = {
+    {18, 5, 5, 5, 5, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {18}, {2, 5, 6, 7, 5}, {7}, {14}, {1}};
+
+// Whether a last line that the file stops in, without its line end, was
+// cut short: a record line with fewer fields than the export writes. A
+// header or a comment is no record line, and a line with all its fields is
+// taken as a whole one an editor saved without the final line end.
+bool CutShort(const Text& line, int section, int lineOfRecord) {
+    if (line.empty() || line[0] == '*' || line[0] == ';') return false;
+    if (section < 0 || section >= static_cast<int>(kRecordFields.size())) return false;
+    const auto& fields = kRecordFields[static_cast<std::size_t>(section)];
+    if (lineOfRecord < 0 || lineOfRecord >= static_cast<int>(fields.size())) return false;
+    return IxportFieldCount(line) < fields[static_cast<std::size_t>(lineOfRecord)];
 }
+constexpr int32_t kLineBufferBytes = 14 * 256;
 
 // Upper-cased, then capitalised word by word, then cut.
 Text Caps(std::string_view t, std::size_t width) { return CapitalizeWords(UpperText(t)).substr(0, width); }
@@ -81,6 +92,10 @@ struct Importer::FileState {
     bool finished = false;  // an unknown or refused section ends the file
     int32_t lineNo = 0;     // lines read so far
     int32_t eofMarkLine = 0;  // the line where the closing end-of-file marks begin, 0 = none
+    // A file of the club could not be made or opened: nothing of the file
+    // is written (it would leave a club without its files).
+    bool writeFailed = false;
+    StoreStatus failure;
 };
 
 Importer::Importer(Session& session, MemberStore& members, CompetitionStore& competitions, Ui& ui, LogListSink& log)
@@ -205,9 +220,10 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
     // A file saved in UTF-8 by another program would garble every letter
     // beyond ASCII: it is refused whole, before any of it is taken. A code
     // page 850 file whose bytes happen to form UTF-8 on some line is not.
-    const std::string bytes = wholeFile(path);
-    f.eofMarkLine = DosEofMarkLine(bytes);
-    if (const int u = Utf8FileLine(bytes)) {
+    // The file is read in pieces, never held whole.
+    int utf8Line = 0;
+    ScanIxportFile(path, f.eofMarkLine, utf8Line);
+    if (const int u = utf8Line) {
         ++problems_;
         Text msg = utf8ToAnsi("Filen är sparad i UTF-8, inte i teckentabell 850. Rad:");
         msg += IntRight(u, 5);
@@ -232,6 +248,16 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
                 ++problems_;
                 log_.LogLine(Text("Rad ") + IntRight(f.lineNo, 5) +
                              Text(" är längre än 255 tecken, resten av raden hoppades över."_ansi));
+            }
+            // A file that ends inside its last line was cut short (a copy
+            // broken off, a full disk): that half line is not taken. A last
+            // line that is only the DOS end-of-file mark is no such line.
+            if (!file_.lastLineEnded() && file_.lastRawLine().find(kDosEofMark) == Text::npos &&
+                CutShort(line, f.section, i)) {
+                ++problems_;
+                log_.LogLine(Text("Rad ") + IntRight(f.lineNo, 5) +
+                             Text(" är ofullständig: filen slutar mitt i raden, raden togs inte med."_ansi));
+                continue;
             }
             if (line.empty()) continue;
             if (!checkLine(f, line)) break;
@@ -305,16 +331,31 @@ void Importer::ImportFile(std::string_view dir, std::string_view name, int k, in
     bool written = false;
     if (aborted_) {
         st.AbortOperation();
+    } else if (f.writeFailed) {
+        st.AbortOperation();
+        st.SetStatus(f.failure.ok ? StoreStatus{false, isam_err::IoWrite, 0, isam_err::ClassIo} : f.failure);
     } else {
         written = !s_.membersOpen() || s_.WriteCurrentClubBack();
         if (written) written = st.EndOperation();
         else st.AbortOperation();
     }
+    if (!written && !aborted_ && st.IsamError() == isam_err::CommittedPending) {
+        // Saved whole in the journal; the next open writes it into the files.
+        ++problems_;
+        log_.LogLine(Text("Filen är sparad i journalen men kunde inte skrivas klart i datafilerna; "
+                          "den skrivs in nästa gång filerna öppnas."_ansi));
+        log_.LogLine(Text("Adderade: ") + IntRight(added, 3) + " Modifierade: " + IntRight(modified, 3) +
+                     " Rader: " + IntRight(lines, 3));
+        log_.LogLine("");
+        aborted_ = true;  // nothing more can be written to the directory now
+        lastFile();
+        return;
+    }
     if (!written) {
         ++problems_;
         if (!aborted_)
             log_.LogLine(Text("Filen kunde inte skrivas till datafilerna, inget av den importerades: "_ansi) +
-                         OemToAnsiText(msgtext(static_cast<int16_t>(st.IsamError()))));
+                         StoreErrorText(st.status()));
         else
             log_.LogLine("Inget av filen importerades."_ansi);
         // The files hold what they held before the file: so do the records here.
@@ -396,11 +437,9 @@ void Importer::startSection(FileState& f) {
 }
 
 void Importer::handleRecord(FileState& f, int section, const std::vector<Text>& lines) {
-    // The most fields each record line carries as the export writes it. A
-    // line with more has a comma inside a text: its fields have moved.
-    static const std::vector<std::vector<int>> kFields = {
-        {18, 5, 5, 5, 5, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {18}, {2, 5, 6, 7, 5}, {7}, {14}, {1}};
-    const auto& most = kFields[static_cast<std::size_t>(section)];
+    // A line with more fields than the export writes has a comma inside a
+    // text: its fields have moved.
+    const auto& most = kRecordFields[static_cast<std::size_t>(section)];
     for (std::size_t i = 0; i < lines.size() && i < most.size(); ++i) {
         if (IxportFieldCount(lines[i]) > most[i]) {
             ++problems_;
@@ -451,6 +490,33 @@ private:
 
 constexpr int64_t kI16Lo = INT16_MIN, kI16Hi = INT16_MAX, kI32Lo = INT32_MIN, kI32Hi = INT32_MAX;
 
+// The amounts of one record: a fee that cannot be read, or is larger than an
+// amount field takes (below a thousand million kronor, as typed in the
+// program), is 0.00 and named in the log with its line.
+class Amounts {
+public:
+    Amounts(const std::vector<Text>& lines, int32_t lastLineNo, LogList& log, int& problems)
+        : lines_(lines), last_(lastLineNo), log_(log), problems_(problems) {}
+    Money get(std::size_t line, int field) { return of(IxportField(lines_[line], field), line); }
+    Money of(const Text& t, std::size_t line) {
+        bool valid = false;
+        const Money m = ParseIxportAmount(t, &valid);
+        if (t.empty() || (valid && m.inOre() < kLimit && m.inOre() > -kLimit)) return m;
+        ++problems_;
+        const int32_t lineNo = last_ - static_cast<int32_t>(lines_.size() - 1 - line);
+        log_.LogLine(Text("Varning: rad ") + IntRight(lineNo, 5) + Text(": beloppet \"") + TrimRight(t).substr(0, 20) +
+                     Text("\" kan inte läsas eller är för stort (högst 999999999.99), 0.00 används."_ansi));
+        return Money{};
+    }
+
+private:
+    static constexpr int64_t kLimit = 100'000'000'000;  // öre
+    const std::vector<Text>& lines_;
+    int32_t last_;
+    LogList& log_;
+    int& problems_;
+};
+
 }  // namespace
 
 void Importer::recordBas(FileState& f, const std::vector<Text>& L) {
@@ -469,6 +535,7 @@ void Importer::recordBas(FileState& f, const std::vector<Text>& L) {
     InfoRec& c = s_.club;
     BlankClub(c);
     const Text& l1 = L[0];
+    Amounts amounts(L, f.lineNo, log_, problems_);
     c.setKlubbnamn(IxportField(l1, 1));
     c.setBankgiro(IxportField(l1, 2));
     c.setPostgiro(IxportField(l1, 3));
@@ -477,11 +544,11 @@ void Importer::recordBas(FileState& f, const std::vector<Text>& L) {
         const Text code = IxportField(l1, 3 + 2 * row);
         const Text fee = IxportField(l1, 4 + 2 * row);
         if (!code.empty()) c.setKategoriKod(row, UpperText(code).substr(0, 2));
-        if (!fee.empty()) SetCategoryFee(c, row, ParseIxportAmount(fee));
+        if (!fee.empty()) SetCategoryFee(c, row, amounts.of(fee, 0));
     }
-    if (Text t = IxportField(l1, 15); !t.empty()) c.setAnmAvgiftElit(ParseIxportAmount(t));
-    if (Text t = IxportField(l1, 16); !t.empty()) c.setAnmAvgiftUngdom(ParseIxportAmount(t));
-    if (Text t = IxportField(l1, 17); !t.empty()) c.setAnmAvgiftÖvriga(ParseIxportAmount(t));
+    if (Text t = IxportField(l1, 15); !t.empty()) c.setAnmAvgiftElit(amounts.of(t, 0));
+    if (Text t = IxportField(l1, 16); !t.empty()) c.setAnmAvgiftUngdom(amounts.of(t, 0));
+    if (Text t = IxportField(l1, 17); !t.empty()) c.setAnmAvgiftÖvriga(amounts.of(t, 0));
     c.setLicenserade(licensed == 1 ? 1 : 0);
     for (int line = 1; line <= 4; ++line) {
         c.setKlubbadress(line, IxportField(L[1], line));
@@ -499,7 +566,11 @@ void Importer::recordBas(FileState& f, const std::vector<Text>& L) {
     file_.LogImported(c.Klubbnamn(), 1, 0);
     log_.LogLine(Text("  klubb ") + IntRight(recNo, 2) + " " + c.Klubbnamn());
     s_.CreateMemberFile();
-    if (!s_.membersOpen()) stopWith(f, "Klubbens medlemsfil kunde inte skapas."_ansi, true);
+    if (!s_.membersOpen()) {
+        f.writeFailed = true;
+        f.failure = s_.store().status();
+        stopWith(f, "Klubbens medlemsfil kunde inte skapas."_ansi, true);
+    }
 }
 
 void Importer::recordPersoner(FileState& f, const std::vector<Text>& L) {
@@ -578,19 +649,20 @@ void Importer::recordTavling(FileState& f, const std::vector<Text>& L) {
     a.setEntryDeadline(IxportField(L[1], 3));
     a.setLocalEntryDeadline(IxportField(L[1], 4));
     a.setLateEntryDeadline(IxportField(L[1], 5));
-    a.setFeeElite(ParseIxportAmount(IxportField(L[2], 1)));
-    a.setFeeYouth(ParseIxportAmount(IxportField(L[2], 2)));
-    a.setFeeOther(ParseIxportAmount(IxportField(L[2], 3)));
+    Amounts amounts(L, f.lineNo, log_, problems_);
+    a.setFeeElite(amounts.get(2, 1));
+    a.setFeeYouth(amounts.get(2, 2));
+    a.setFeeOther(amounts.get(2, 3));
     a.setLateFactor(IxportField(L[2], 4));
     if (licence == 0 || licence == 1) a.setLicenceRequired(static_cast<int32_t>(licence));
     if (watchdog == 0 || watchdog == 1) a.setWatchdog(static_cast<int32_t>(watchdog));
     a.setOrgPostgiro(IxportField(L[3], 1));
     a.setOrgBankgiro(IxportField(L[3], 2));
     a.setOrgGiroKind(GiroKindOf(IxportField(L[3], 3)));
-    a.setStartListFee(ParseIxportAmount(IxportField(L[3], 4)));
-    a.setExtraFee1(ParseIxportAmount(IxportField(L[3], 5)));
-    a.setExtraFee2(ParseIxportAmount(IxportField(L[3], 6)));
-    a.setExtraFee3(ParseIxportAmount(IxportField(L[3], 7)));
+    a.setStartListFee(amounts.get(3, 4));
+    a.setExtraFee1(amounts.get(3, 5));
+    a.setExtraFee2(amounts.get(3, 6));
+    a.setExtraFee3(amounts.get(3, 7));
     for (int line = 1; line <= 4; ++line) a.setEntryAddress(line, IxportField(L[4], line));
     bool stored;
     if (existing) {
@@ -635,7 +707,7 @@ void Importer::recordLaganm(FileState& f, const std::vector<Text>& L) {
     TeamSlot t{};
     t.setTeams(static_cast<int32_t>(teams));
     t.setTeamClass(IxportField(l, 2));
-    t.setFee(ParseIxportAmount(IxportField(l, 3)));
+    t.setFee(Amounts(L, f.lineNo, log_, problems_).get(0, 3));
     t.setPlacing(static_cast<int32_t>(placing));
     t.setStarters(static_cast<int32_t>(starters));
     t.setWinnerTime(static_cast<int32_t>(winner));
@@ -650,7 +722,7 @@ void Importer::recordLaganm(FileState& f, const std::vector<Text>& L) {
     compChanged_ = true;
 }
 
-int32_t Importer::findMember(const Text& surname, const Text& firstName) {
+int32_t Importer::findMember(const Text& surname, const Text& firstName, int* sameNames) {
     MedlRec probe{};
     BlankMember(probe);
     probe.setEfternamn(surname);
@@ -662,16 +734,28 @@ int32_t Importer::findMember(const Text& surname, const Text& firstName) {
     int32_t recNo = 0;
     KeyRead r = members_.ReadMember(kReadSearch, key, recNo);
     // Members of the same key prefix follow each other; the first whose names
-    // are equal is the person.
+    // are equal is the person. The others of the same names are counted: an
+    // entry line carries names only, and cannot tell them apart.
+    int32_t first = 0;
+    MedlRec firstRec{};
+    if (sameNames) *sameNames = 0;
     for (int guard = 0; guard <= kMaxMembers && !r.atEnd; ++guard) {
         if (r.found) {
             const Text found = members_.current.SortKey();
             if (found.substr(0, prefix) != key.substr(0, prefix)) break;
-            if (members_.current.Efternamn() == wantSurname && members_.current.Förnamn() == wantFirst) return recNo;
+            if (members_.current.Efternamn() == wantSurname && members_.current.Förnamn() == wantFirst) {
+                if (first == 0) {
+                    first = recNo;
+                    firstRec = members_.current;
+                }
+                if (sameNames) ++*sameNames;
+                if (!sameNames) break;
+            }
         }
         r = members_.ReadMember(kReadNext, {}, recNo);
     }
-    return 0;
+    if (first != 0) members_.current = firstRec;
+    return first;
 }
 
 void Importer::recordMedlanm(FileState& f, const std::vector<Text>& L) {
@@ -696,7 +780,19 @@ void Importer::recordMedlanm(FileState& f, const std::vector<Text>& L) {
     }
     const Text first = IxportField(l, 1).substr(0, 14), surname = IxportField(l, 2).substr(0, 18);
     const Text entryClass = IxportField(l, 3).substr(0, 8);
-    int32_t memberNo = findMember(surname, first);
+    int sameNames = 0;
+    int32_t memberNo = findMember(surname, first, &sameNames);
+    if (sameNames > 1) {
+        // A warning to check, not a failure: the entry is taken, as the
+        // file's names allow.
+        Text who = members_.current.Förnamn() + " " + members_.current.Efternamn();
+        Text lnr = TrimRight(members_.current.Lnr());
+        if (lnr == "9999") lnr.clear();  // no entry number given
+        log_.LogLine(Text("Varning: rad ") + IntRight(f.lineNo, 5) + Text(": ") + std::to_string(sameNames) +
+                     Text(" medlemmar heter \"") + who +
+                     Text("\", anmälan knöts till den första i registret"_ansi) +
+                     (lnr.empty() ? Text() : Text(" (nr ") + lnr + ")") + Text(", kontrollera den."));
+    }
     if (memberNo == 0) {
         MedlRec& m = members_.current;
         BlankMember(m);
@@ -756,6 +852,7 @@ void Importer::recordAnmVal(FileState& f, const std::vector<Text>& L) {
     s_.CloseYearFiles();
     s_.club.setTävlingsår(static_cast<int16_t>(n.value));
     s_.OpenYearFiles(true);
+    if (!s_.yearOpen()) f.writeFailed = true, f.failure = s_.store().status();
     if (!s_.yearOpen()) stopWith(f, Text("Tävlingsår "_ansi) + IntRight(static_cast<int32_t>(n.value), 2) +
                                         Text(": filerna kunde inte öppnas."_ansi),
                                  true);
@@ -804,14 +901,12 @@ bool FilePickPresenter::list(const Text& directory, const Text& pattern) {
     directory_ = utf8ToAnsi(canon.string());
     pattern_ = pattern;
     name_ = pattern;
-    lastPut_ = pattern;
     return true;
 }
 
 void FilePickPresenter::clickFile(int index) {
     if (index < 0 || index >= static_cast<int>(files_.size())) return;
     name_ = files_[static_cast<std::size_t>(index)];
-    lastPut_ = name_;
 }
 
 void FilePickPresenter::doubleClickFile(int index) {
@@ -829,7 +924,6 @@ Text stripBrackets(const Text& d) {
 void FilePickPresenter::clickDirectory(int index) {
     if (index < 0 || index >= static_cast<int>(dirs_.size())) return;
     name_ = stripBrackets(dirs_[static_cast<std::size_t>(index)]) + "/" + pattern_;
-    lastPut_ = name_;
 }
 
 void FilePickPresenter::doubleClickDirectory(int index) {
@@ -838,11 +932,7 @@ void FilePickPresenter::doubleClickDirectory(int index) {
     list(directory_ + "/" + d, pattern_);
 }
 
-void FilePickPresenter::add() {
-    if (name_.empty() || lastPut_.empty()) return;
-    Text entry = directory_;
-    if (entry.empty() || entry.back() != '/') entry += "/";
-    entry += lastPut_;
+void FilePickPresenter::insertChosen(const Text& entry) {
     int at;
     if (chosenSel_ < 0 || chosenSel_ >= static_cast<int>(chosen_.size()))
         at = 0;
@@ -850,6 +940,60 @@ void FilePickPresenter::add() {
         at = chosenSel_ + 1;
     chosen_.insert(chosen_.begin() + at, entry);
     chosenSel_ = at;
+}
+
+FilePickPresenter::Named FilePickPresenter::named() const {
+    Named n;
+    const std::size_t slash = name_.rfind('/');
+    n.last = slash == Text::npos ? name_ : name_.substr(slash + 1);
+    Text head = slash == Text::npos ? Text() : name_.substr(0, slash);
+    if (slash == 0) head = "/";
+    n.dir = head.empty() ? directory_ : head.front() == '/' ? head : directory_ + "/" + head;
+    n.pattern = isPattern(n.last);
+    return n;
+}
+
+namespace {
+Text joined(const Text& dir, const Text& name) {
+    if (name.empty()) return dir;
+    return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+}  // namespace
+
+// "&Addera" takes what the name field names, typed or put there by a click:
+// a file is added, a pattern adds every file it matches in its directory
+// (which is then listed), a directory is listed.
+void FilePickPresenter::add() {
+    if (name_.empty()) return;
+    status_.clear();
+    const Named n = named();
+    std::error_code ec;
+    if (n.pattern) {
+        if (!list(n.dir, n.last)) {
+            status_ = Text("Biblioteket \"") + n.dir + Text("\" kan inte läsas."_ansi);
+            return;
+        }
+        if (files_.empty()) status_ = Text("Inga filer passar \"") + n.last + "\".";
+        for (const Text& f : files_) insertChosen(joined(directory_, f));
+        return;
+    }
+    const fs::path full = fs::path(ansiToUtf8(n.dir)) / ansiToUtf8(n.last);
+    if (fs::is_directory(full, ec)) {
+        list(utf8ToAnsi(full.string()), pattern_);
+        return;
+    }
+    if (!fs::is_regular_file(full, ec)) {
+        status_ = Text("Filen \"") + utf8ToAnsi(full.lexically_normal().string()) + "\" finns inte.";
+        return;
+    }
+    // A file of another directory: the lists go there, so OK remembers it.
+    Text dir = utf8ToAnsi(full.parent_path().lexically_normal().string());
+    if (dir != directory_) {
+        const Text typed = name_;
+        list(dir, pattern_);
+        name_ = typed;
+    }
+    insertChosen(joined(directory_, n.last));
 }
 
 void FilePickPresenter::remove() {
@@ -861,23 +1005,25 @@ void FilePickPresenter::remove() {
 
 bool FilePickPresenter::ok() {
     if (name_.empty()) return false;
-    Text name = name_;
-    Text dir = directory_;
-    Text pattern = pattern_;
-    const std::size_t slash = name.rfind('/');
-    Text last = slash == Text::npos ? name : name.substr(slash + 1);
-    Text head = slash == Text::npos ? Text() : name.substr(0, slash);
-    if (slash == 0) head = "/";
-    if (!head.empty()) dir = head.front() == '/' ? head : directory_ + "/" + head;
+    status_.clear();
+    const Named n = named();
     std::error_code ec;
-    if (isPattern(last)) {
-        list(dir, last);
+    if (n.pattern) {
+        list(n.dir, n.last);
         return false;
     }
-    const fs::path full = fs::path(ansiToUtf8(dir)) / ansiToUtf8(last);
+    const fs::path full = fs::path(ansiToUtf8(n.dir)) / ansiToUtf8(n.last);
     if (fs::is_directory(full, ec)) {
-        list(utf8ToAnsi(full.string()), pattern);
+        list(utf8ToAnsi(full.string()), pattern_);
         return false;
+    }
+    // Nothing chosen yet: the file of the name field is the one to import.
+    if (chosen_.empty()) {
+        if (!fs::is_regular_file(full, ec)) {
+            status_ = Text("Filen \"") + utf8ToAnsi(full.lexically_normal().string()) + "\" finns inte.";
+            return false;
+        }
+        add();
     }
     return true;
 }
@@ -885,7 +1031,13 @@ bool FilePickPresenter::ok() {
 // ------------------------------------------------------------ the command
 
 void ImportFiles(ImportTarget& t, FilePickView& view, LogListSink& sink) {
-    FilePickPresenter pick("Import", t.path);
+    // The first import starts in the data directory, not wherever the
+    // program was started; then in the folder the last one took its files
+    // from, while that is there.
+    std::error_code ec;
+    const bool usable = !t.path.empty() && fs::is_directory(fs::path(ansiToUtf8(t.path)), ec);
+    const Text start = usable ? t.path : utf8ToAnsi(t.session.dataDirectory());
+    FilePickPresenter pick("Import", start);
     if (!view.run(pick)) return;
     t.path = pick.directory().substr(0, kIxportPathMax);
     Importer importer(t.session, t.members, t.competitions, t.ui, sink);

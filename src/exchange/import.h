@@ -112,8 +112,10 @@ private:
     void recordMedlanm(FileState& f, const std::vector<Text>& lines);
     void recordAnmVal(FileState& f, const std::vector<Text>& lines);
     // The record number of the member of these names (ANSI, capitalised
-    // form), 0 when the register has none.
-    int32_t findMember(const Text& surname, const Text& firstName);
+    // form), 0 when the register has none; the first of them in key order
+    // when there are several (sameNames: how many, when asked), and that
+    // member is then the current one.
+    int32_t findMember(const Text& surname, const Text& firstName, int* sameNames = nullptr);
 
     Session& s_;
     MemberStore& members_;
@@ -156,22 +158,36 @@ public:
     void doubleClickFile(int index);
     void clickDirectory(int index);
     void doubleClickDirectory(int index);
-    void add();     // 108
+    // 108: the file the name field names (typed, or put there by a click;
+    // relative to the current directory or a full path), or every file of
+    // a pattern; a directory is listed instead.
+    void add();
     void remove();  // 109
     void selectChosen(int index) { chosenSel_ = index; }
     // OK: false while the dialog stays open (a directory or a pattern in the
-    // name field changes the lists).
+    // name field changes the lists; a file that is not there is named in
+    // the status). With nothing chosen, the file of the name field is.
     bool ok();
+    // Why the last Addera or OK took nothing (empty when it did).
+    const Text& status() const { return status_; }
 
 private:
+    struct Named {
+        Text dir, last;
+        bool pattern = false;
+    };
+    // The name field split into its directory (the current one for a bare
+    // name) and its last part.
+    Named named() const;
+    void insertChosen(const Text& entry);
     bool list(const Text& directory, const Text& pattern);
     static bool isPattern(std::string_view s);
 
     Text title_;
     Text name_;
-    Text lastPut_;  // what the dialog itself last put into the name field
     Text directory_;
     Text pattern_ = "*.*";
+    Text status_;
     std::vector<Text> files_, dirs_, chosen_;
     int chosenSel_ = -1;
 };
@@ -193,8 +209,8 @@ struct ImportTarget {
     Text& path;
 };
 
-// The command: the pick dialog starting in the import/export path, then
-// every chosen file in order.
+// The command: the pick dialog starting in the import/export path (the data
+// directory while none was used yet), then every chosen file in order.
 void ImportFiles(ImportTarget& t, FilePickView& view, LogListSink& log);
 
 }  // namespace tallux

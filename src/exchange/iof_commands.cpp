@@ -6,6 +6,8 @@
 #include "workspace/competition_store.h"
 #include "competitions/picks.h"
 #include "exchange/import.h"
+#include "exchange/iof_dom.h"
+#include "exchange/iof_lists.h"
 #include "exchange/iof_xml.h"
 #include "exchange/members_csv.h"
 #include "store/text.h"
@@ -69,24 +71,118 @@ int ExportEntryListsCommand(IofCommandTarget& t) {
     return written;
 }
 
-int ImportResultListsCommand(IofCommandTarget& t, LogListSink& sink) {
+namespace {
+
+// A file of several races none of which has the competition's date: the
+// races it offers, 0 when that is not why it was refused.
+int32_t racesToChoose(const std::string& path, const AnmRec& a, bool starts, int32_t& first) {
+    std::string bytes;
+    Text why;
+    if (!iofdom::ReadIofFile(path, bytes, why)) return 0;
+    ResultListDocument doc = starts ? ParseStartList(bytes) : ParseResultList(bytes);
+    if (!doc.ok || doc.races.size() < 2) return 0;
+    if (TakeRace(doc, CompetitionIsoDate(a, theClock().NowYear()), 0, why)) return 0;
+    first = doc.races.front().number;
+    return static_cast<int32_t>(doc.races.size());
+}
+
+}  // namespace
+
+bool ImportRaceListCommand(IofCommandTarget& t, int32_t recNo, bool starts, LogListSink& sink) {
+    Session& s = t.session;
+    if (!s.yearOpen() || recNo <= 0 || !t.competitions.ReadCompetition(kReadNumber, {}, recNo).found) return false;
+    Text file;
+    if (!chooseFile(t.dialog, FileDialogKind::Open, t.path, {}, kXmlFilter,
+                    Text(starts ? "Startlista för "_ansi : "Resultatlista för "_ansi) + TrimRight(t.competitions.current.CompDate()),
+                    file))
+        return false;
+    const std::string path = ansiToUtf8(file);
+    auto run = [&](int32_t race) {
+        LogList log(sink);
+        return starts ? ImportStartListFile(s, t.competitions, recNo, path, log, nullptr, race)
+                      : ImportResultListFile(s, t.competitions, recNo, path, log, nullptr, race);
+    };
+    if (run(0)) return true;
+    int32_t first = 0;
+    const AnmRec a = t.competitions.current;
+    if (racesToChoose(path, a, starts, first) == 0) return false;
+    const auto race = AskNumber(t.ui, "Vilken etapp ska läsas in?"_ansi, first);
+    return race && *race > 0 && run(*race);
+}
+
+namespace {
+
+// The file dialog, remembering whether the user cancelled it.
+class CountingDialog : public FileDialog {
+public:
+    explicit CountingDialog(FileDialog& inner) : inner_(inner) {}
+    std::optional<Text> choose(const FileDialogSpec& spec) override {
+        auto r = inner_.choose(spec);
+        if (!r) cancelled = true;
+        return r;
+    }
+    bool cancelled = false;
+
+private:
+    FileDialog& inner_;
+};
+
+// Reads a result or start list into each picked competition; a cancelled
+// file dialog ends the round.
+int importRaceLists(IofCommandTarget& t, LogListSink& sink, bool starts) {
     Session& s = t.session;
     if (!s.yearOpen()) return 0;
     StoreCompetitionSource source(s.store(), s.entryBlock(), s.teamBlock());
     MultiPick p;
-    if (!pick(t, p, "Resultat från IOF XML"_ansi, source)) return 0;
+    if (!pick(t, p, starts ? Text("Starttider från IOF XML"_ansi) : Text("Resultat från IOF XML"_ansi), source)) return 0;
     int imported = 0;
     for (int i = 0; i < p.MarkedCount(); ++i) {
-        int32_t recNo = p.MarkedRecord(i);
-        if (recNo <= 0 || !t.competitions.ReadCompetition(kReadNumber, {}, recNo).found) continue;
-        Text file;
-        if (!chooseFile(t.dialog, FileDialogKind::Open, t.path, {}, kXmlFilter,
-                        Text("Resultatlista för "_ansi) + TrimRight(t.competitions.current.CompDate()), file))
-            break;
-        LogList log(sink);
-        if (ImportResultListFile(s, t.competitions, recNo, ansiToUtf8(file), log)) ++imported;
+        const int32_t recNo = p.MarkedRecord(i);
+        CountingDialog counted(t.dialog);
+        IofCommandTarget one{t.session, t.competitions, t.ui, t.picks, counted, t.path, t.creator};
+        if (ImportRaceListCommand(one, recNo, starts, sink)) ++imported;
+        else if (counted.cancelled) break;
     }
     return imported;
+}
+
+}  // namespace
+
+int ImportResultListsCommand(IofCommandTarget& t, LogListSink& sink) { return importRaceLists(t, sink, false); }
+int ImportStartListsCommand(IofCommandTarget& t, LogListSink& sink) { return importRaceLists(t, sink, true); }
+
+bool ImportEventListCommand(IofCommandTarget& t, LogListSink& sink) {
+    Session& s = t.session;
+    if (!s.yearOpen()) return false;
+    Text file;
+    if (!chooseFile(t.dialog, FileDialogKind::Open, t.path, {}, kXmlFilter,
+                    Text("Tävlingslista för tävlingsår "_ansi) + std::to_string(s.year()), file))
+        return false;
+    LogList log(sink);
+    return ImportEventListFile(s, t.competitions, ansiToUtf8(file), log);
+}
+
+bool ExportMembersIofCommand(IofCommandTarget& t) {
+    Session& s = t.session;
+    if (!s.membersOpen()) return false;
+    Text file;
+    if (!chooseFile(t.dialog, FileDialogKind::Save, t.path, "medlemmar.xml", kXmlFilter,
+                    "Spara medlemmarna som..."_ansi, file))
+        return false;
+    Text message;
+    const bool ok = WriteCompetitorListFile(s, ansiToUtf8(file), t.creator, message);
+    ShowAnsiMessage(t.ui, ok ? 0 : 201, message.substr(0, kMessageTextMax));
+    return ok;
+}
+
+bool ImportMembersIofCommand(IofCommandTarget& t, MemberStore& members, LogListSink& sink) {
+    Session& s = t.session;
+    if (!s.membersOpen()) return false;
+    Text file;
+    if (!chooseFile(t.dialog, FileDialogKind::Open, t.path, {}, kXmlFilter, "Brickor från IOF XML"_ansi, file))
+        return false;
+    LogList log(sink);
+    return ImportCompetitorListFile(s, members, ansiToUtf8(file), log, false);
 }
 
 bool ExportMembersCsvCommand(Session& s, Ui& ui, FileDialog& dialog, Text& path) {

@@ -1,8 +1,5 @@
 #include "exchange/iof_xml.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xmlwriter.h>
 
 #include <algorithm>
 #include <charconv>
@@ -19,6 +16,7 @@
 #include "competitions/entry_table.h"
 #include "competitions/picks.h"
 #include "exchange/import.h"
+#include "exchange/iof_dom.h"
 #include "exchange/ixport_file.h"
 #include "exchange/whole_file.h"
 #include "members/member_source.h"
@@ -31,90 +29,15 @@ namespace {
 
 // ------------------------------------------------------------ dates
 
-bool isDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+using iofdom::IsoDate;
+using iofdom::ValidDate;
+bool isDigits(std::string_view s) { return iofdom::Digits(s); }
+int number(std::string_view s) { return iofdom::Number(s); }
+std::string isoDate(int y, int m, int d) { return IsoDate(y, m, d); }
 
-int number(std::string_view s) {
-    int v = 0;
-    for (char c : s) v = v * 10 + (c - '0');
-    return v;
-}
+using iofdom::Writer;
+std::string xmlText(std::string_view ansi) { return iofdom::XmlText(ansi); }
 
-bool validDate(int y, int m, int d) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
-}
-
-std::string isoDate(int y, int m, int d) {
-    return IntZeroPad(y, 4) + "-" + IntZeroPad(m, 2) + "-" + IntZeroPad(d, 2);
-}
-
-// Texts of the program (ANSI) as XML text: UTF-8, without the control
-// characters that XML 1.0 cannot carry, trailing blanks removed.
-std::string xmlText(std::string_view ansi) {
-    Text t = TrimRight(ansi);
-    for (char& c : t)
-        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    return ansiToUtf8(t);
-}
-
-
-// ------------------------------------------------------------ writer
-
-// xmlTextWriter into memory; every call's failure is remembered.
-class Writer {
-public:
-    Writer() : buf_(xmlBufferCreate()), w_(buf_ ? xmlNewTextWriterMemory(buf_, 0) : nullptr) {
-        ok_ = w_ != nullptr;
-        if (ok_) {
-            check(xmlTextWriterSetIndent(w_, 1));
-            check(xmlTextWriterSetIndentString(w_, BAD_CAST "  "));
-        }
-    }
-    ~Writer() {
-        if (w_) xmlFreeTextWriter(w_);
-        if (buf_) xmlBufferFree(buf_);
-    }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
-
-    void startDocument() {
-        if (ok_) check(xmlTextWriterStartDocument(w_, "1.0", "UTF-8", nullptr));
-    }
-    void start(const char* name) {
-        if (ok_) check(xmlTextWriterStartElement(w_, BAD_CAST name));
-    }
-    void attribute(const char* name, const std::string& value) {
-        if (ok_) check(xmlTextWriterWriteAttribute(w_, BAD_CAST name, BAD_CAST value.c_str()));
-    }
-    void end() {
-        if (ok_) check(xmlTextWriterEndElement(w_));
-    }
-    void element(const char* name, const std::string& text) {
-        if (ok_) check(xmlTextWriterWriteElement(w_, BAD_CAST name, BAD_CAST text.c_str()));
-    }
-    void text(const std::string& t) {
-        if (ok_) check(xmlTextWriterWriteString(w_, BAD_CAST t.c_str()));
-    }
-    std::string finish() {
-        if (ok_) check(xmlTextWriterEndDocument(w_));
-        if (!ok_) return {};
-        xmlTextWriterFlush(w_);
-        return std::string(reinterpret_cast<const char*>(xmlBufferContent(buf_)),
-                           static_cast<std::size_t>(xmlBufferLength(buf_)));
-    }
-
-private:
-    void check(int rc) {
-        if (rc < 0) ok_ = false;
-    }
-    xmlBufferPtr buf_;
-    xmlTextWriterPtr w_;
-    bool ok_ = false;
-};
 
 // An AssignedFee of the given type ("Normal" or "Late") and amount in kronor.
 void writeFee(Writer& w, const char* type, std::string_view utf8Name, Money amount) {
@@ -142,14 +65,14 @@ std::string BirthDateFromPersnr(std::string_view p, int currentYear) {
     const std::string_view digits = p.substr(i, j - i);
     if (digits.size() >= 8 && (digits.size() == 8 || digits.size() == 10 || digits.size() == 12)) {
         const int y = number(digits.substr(0, 4)), m = number(digits.substr(4, 2)), d = number(digits.substr(6, 2));
-        if (y >= 1850 && y <= currentYear && validDate(y, m, d)) return isoDate(y, m, d);
+        if (y >= 1850 && y <= currentYear && ValidDate(y, m, d)) return isoDate(y, m, d);
     }
     if (digits.size() != 6 && digits.size() != 10) return {};
     const int yy = number(digits.substr(0, 2)), m = number(digits.substr(2, 2)), d = number(digits.substr(4, 2));
     int y = currentYear - ((currentYear % 100 - yy + 100) % 100);
     const bool hundred = j < p.size() && p[j] == '+';
     if (hundred) y -= 100;
-    if (!validDate(y, m, d)) return {};
+    if (!ValidDate(y, m, d)) return {};
     return isoDate(y, m, d);
 }
 
@@ -172,7 +95,7 @@ std::string CompetitionIsoDate(const AnmRec& a, int currentYear) {
         y = number(century) * 100 + number(yy);
     else
         y = currentYear - ((currentYear % 100 - number(yy) + 100) % 100);
-    if (!validDate(y, number(mm), number(dd))) return {};
+    if (!ValidDate(y, number(mm), number(dd))) return {};
     return isoDate(y, number(mm), number(dd));
 }
 
@@ -221,18 +144,61 @@ Text teamClassOf(const Text& line) {
     return t.substr(b, e == Text::npos ? Text::npos : e - b);
 }
 
+// A member's Person element: sex (when known), name and birth date.
+void writePerson(Writer& w, const MedlRec& m, std::string_view sex, int currentYear) {
+    w.start("Person");
+    if (!sex.empty()) w.attribute("sex", std::string(sex));
+    w.start("Name");
+    w.element("Family", xmlText(m.Efternamn()));
+    w.element("Given", xmlText(m.Förnamn()));
+    w.end();
+    const std::string born = BirthDateFromPersnr(m.Persnr(), currentYear);
+    if (!born.empty()) w.element("BirthDate", born);
+    w.end();
+}
+
+// The members a team line names after its class: "H150/Åsa Åström, Göran
+// Sjöström" (names apart by "," "+" or ";", each "Förnamn Efternamn" of
+// exactly one member). Empty unless every name is a member's.
+std::vector<MedlRec> teamMembers(const Text& line, MemberSource& members) {
+    const Text t = TrimRight(line);
+    const std::size_t slash = t.find('/');
+    if (slash == Text::npos) return {};
+    std::vector<Text> names;
+    Text part;
+    for (std::size_t i = slash + 1; i <= t.size(); ++i) {
+        const char c = i < t.size() ? t[i] : ',';
+        if (c == ',' || c == '+' || c == ';') {
+            const std::size_t b = part.find_first_not_of(' ');
+            if (b != Text::npos) names.push_back(UpperText(TrimRight(part.substr(b))));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (names.empty()) return {};
+    std::vector<std::vector<MedlRec>> found(names.size());
+    members.VisitMembers([&](int32_t, const MedlRec& m) {
+        const Text full = UpperText(TrimRight(m.Förnamn()) + " " + TrimRight(m.Efternamn()));
+        for (std::size_t k = 0; k < names.size(); ++k)
+            if (names[k] == full) found[k].push_back(m);
+        return true;
+    });
+    std::vector<MedlRec> out;
+    for (const auto& f : found) {
+        if (f.size() != 1) return {};
+        out.push_back(f.front());
+    }
+    return out;
+}
+
 }  // namespace
 
 EntryListDocument BuildEntryList(const EntryListInput& in) {
     EntryListDocument out;
     const AnmRec& a = in.competition;
     Writer w;
-    w.startDocument();
-    w.start("EntryList");
-    w.attribute("xmlns", std::string(kIofNamespace));
-    w.attribute("iofVersion", "3.0");
-    w.attribute("createTime", IsoDateTime(in.created));
-    w.attribute("creator", std::string(in.creator));
+    iofdom::StartList(w, "EntryList", IsoDateTime(in.created), in.creator);
 
     w.start("Event");
     const Text name = TrimRight(a.CompName()).empty() ? a.Organiser() : a.CompName();
@@ -259,6 +225,20 @@ EntryListDocument BuildEntryList(const EntryListInput& in) {
                 if (t.Teams() > 1) teamName += " " + std::to_string(k);
                 w.element("Name", xmlText(teamName));
                 writeOrganisation(w, "Organisation", in.clubName);
+                // The runners the line names, leg by leg, where it is one team.
+                if (t.Teams() == 1) {
+                    int leg = 0;
+                    for (const MedlRec& m : teamMembers(t.TeamClass(), in.members)) {
+                        w.start("TeamEntryPerson");
+                        writePerson(w, m, {}, in.created.year);
+                        writeOrganisation(w, "Organisation", in.clubName);
+                        w.element("Leg", std::to_string(++leg));
+                        writeCard(w, m.BrickSI(), "SI");
+                        writeCard(w, m.BrickEM(), "Emit");
+                        w.end();
+                        ++out.teamMembers;
+                    }
+                }
                 const Text cls = teamClassOf(t.TeamClass());
                 if (!cls.empty()) writeClass(w, cls);
                 writeFee(w, "Normal", utf8("Startavgift"), t.Fee());
@@ -278,16 +258,7 @@ EntryListDocument BuildEntryList(const EntryListInput& in) {
             continue;
         }
         w.start("PersonEntry");
-        w.start("Person");
-        const std::string_view sex = SexFromClass(e.EntryClass());
-        if (!sex.empty()) w.attribute("sex", std::string(sex));
-        w.start("Name");
-        w.element("Family", xmlText(m.Efternamn()));
-        w.element("Given", xmlText(m.Förnamn()));
-        w.end();
-        const std::string born = BirthDateFromPersnr(m.Persnr(), in.created.year);
-        if (!born.empty()) w.element("BirthDate", born);
-        w.end();
+        writePerson(w, m, SexFromClass(e.EntryClass()), in.created.year);
         writeOrganisation(w, "Organisation", in.clubName);
         writeCard(w, m.BrickSI(), "SI");
         writeCard(w, m.BrickEM(), "Emit");
@@ -385,116 +356,124 @@ bool StatusStarted(IofStatus s) {
 
 // ------------------------------------------------------------ ResultList
 
+Text IofPerson::who() const { return TrimRight(given) + " " + TrimRight(family); }
+
 namespace {
 
-struct DocFree {
-    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
-};
-struct CtxtFree {
-    void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
-};
+using iofdom::Attribute;
+using iofdom::Child;
+using iofdom::Content;
+using iofdom::IsIof;
 
-bool isIof(const xmlNode* n, const char* name) {
-    return n && n->type == XML_ELEMENT_NODE && n->ns && n->ns->href &&
-           std::string_view(reinterpret_cast<const char*>(n->ns->href)) == kIofNamespace &&
-           std::string_view(reinterpret_cast<const char*>(n->name)) == name;
+void readCards(const xmlNode* parent, std::vector<IofCard>& cards) {
+    for (const xmlNode* c = parent ? parent->children : nullptr; c; c = c->next) {
+        if (!IsIof(c, "ControlCard")) continue;
+        int32_t card = 0;
+        if (iofdom::ReadInteger(Content(c), card) && card > 0)
+            cards.push_back({card, iofdom::CardSystem(Attribute(c, "punchingSystem"))});
+    }
 }
 
-const xmlNode* child(const xmlNode* n, const char* name) {
-    if (!n) return nullptr;
-    for (const xmlNode* c = n->children; c; c = c->next)
-        if (isIof(c, name)) return c;
-    return nullptr;
+}  // namespace
+
+IofPerson ReadIofPerson(const xmlNode* person, const xmlNode* organisation) {
+    IofPerson p;
+    const xmlNode* name = Child(person, "Name");
+    p.family = iofdom::Ansi(Content(Child(name, "Family")));
+    p.given = iofdom::Ansi(Content(Child(name, "Given")));
+    p.birthDate = iofdom::ReadDate(Content(Child(person, "BirthDate")));
+    p.iofId = iofdom::Ansi(Content(Child(person, "Id")));
+    p.organisation = iofdom::Ansi(Content(Child(organisation, "Name")));
+    return p;
 }
 
-// The element's text, blanks around it removed (UTF-8).
-std::string content(const xmlNode* n) {
-    if (!n) return {};
-    xmlChar* t = xmlNodeGetContent(n);
-    if (!t) return {};
-    std::string s(reinterpret_cast<const char*>(t));
-    xmlFree(t);
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
+namespace {
 
-std::string attribute(const xmlNode* n, const char* name) {
-    xmlChar* v = xmlGetProp(n, BAD_CAST name);
-    if (!v) return {};
-    std::string s(reinterpret_cast<const char*>(v));
-    xmlFree(v);
-    return s;
-}
-
-Text ansiOf(const std::string& utf8Text) { return utf8ToAnsi(utf8Text); }
-
-bool readInteger(const std::string& s, int32_t& out) {
-    if (s.empty()) return false;
-    int64_t v = 0;
-    const char* b = s.data();
-    if (*b == '+') ++b;
-    auto r = std::from_chars(b, s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v < INT32_MIN || v > INT32_MAX) return false;
-    out = static_cast<int32_t>(v);
-    return true;
-}
-
-// Seconds as the standard writes them (a decimal number, "." for fractions);
-// a fraction of a second is dropped, as result lists show whole seconds.
-bool readSeconds(const std::string& s, int32_t& out) {
-    if (s.empty()) return false;
-    double v = 0;
-    const char* b = s.data();
-    if (*b == '+') ++b;
-    auto r = std::from_chars(b, s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v) || v < 0 || v > INT32_MAX)
-        return false;
-    out = static_cast<int32_t>(std::floor(v));
-    return true;
-}
-
-char cardSystem(std::string_view system) {
-    const Text u = UpperText(system);
-    if (u == "SI" || u == "SPORTIDENT") return 'S';
-    if (u == "EMIT") return 'E';
-    return '?';
+// The status, position, time and start time of a Result (or OverallResult)
+// element.
+IofRaceResult readRaceResult(const xmlNode* r) {
+    IofRaceResult out;
+    int32_t v = 0;
+    if (iofdom::ReadInteger(Attribute(r, "raceNumber"), v) && v > 0) out.race = v;
+    const std::string status = Content(Child(r, "Status"));
+    out.statusText = iofdom::Ansi(status);
+    out.status = IofStatusFromText(status);
+    if (iofdom::ReadInteger(Content(Child(r, "Position")), v) && v > 0) out.position = v;
+    if (const xmlNode* t = Child(r, "Time")) {
+        const std::string text = Content(t);
+        if (iofdom::ReadSeconds(text, v)) {
+            out.time = v;
+            out.hasTime = true;
+        } else {
+            out.badTime = iofdom::Ansi(text.substr(0, 40));
+            if (out.badTime.empty()) out.badTime = "\"\"";
+        }
+    }
+    iofdom::DateTime start;
+    if (iofdom::ReadDateTime(Content(Child(r, "StartTime")), start)) {
+        out.startDate = start.date;
+        out.startTime = start.seconds;
+        out.hasStart = true;
+    }
+    readCards(r, out.raceCards);
+    return out;
 }
 
 IofPersonResult readPerson(const xmlNode* pr) {
     IofPersonResult p;
-    const xmlNode* name = child(child(pr, "Person"), "Name");
-    p.family = ansiOf(content(child(name, "Family")));
-    p.given = ansiOf(content(child(name, "Given")));
-    p.organisation = ansiOf(content(child(child(pr, "Organisation"), "Name")));
-    const xmlNode* r = child(pr, "Result");  // the first race
-    if (!r) return p;
-    const std::string status = content(child(r, "Status"));
-    p.statusText = ansiOf(status);
-    p.status = IofStatusFromText(status);
-    int32_t v = 0;
-    if (readInteger(content(child(r, "Position")), v) && v > 0) p.position = v;
-    if (readSeconds(content(child(r, "Time")), v)) {
-        p.time = v;
-        p.hasTime = true;
-    }
-    for (const xmlNode* c = r->children; c; c = c->next) {
-        if (!isIof(c, "ControlCard")) continue;
-        int32_t card = 0;
-        if (readInteger(content(c), card) && card > 0) p.cards.push_back({card, cardSystem(attribute(c, "punchingSystem"))});
-    }
+    static_cast<IofPerson&>(p) = ReadIofPerson(Child(pr, "Person"), Child(pr, "Organisation"));
+    for (const xmlNode* c = pr->children; c; c = c->next)
+        if (IsIof(c, "Result")) p.races.push_back(readRaceResult(c));
     return p;
 }
 
-void classTotals(IofClassResult& c) {
+IofTeamResult readTeam(const xmlNode* tr) {
+    IofTeamResult t;
+    t.name = iofdom::Ansi(Content(Child(tr, "Name")));
+    t.organisation = iofdom::Ansi(Content(Child(Child(tr, "Organisation"), "Name")));
+    for (const xmlNode* m = tr->children; m; m = m->next) {
+        if (!IsIof(m, "TeamMemberResult")) continue;
+        const IofPerson person = ReadIofPerson(Child(m, "Person"), Child(m, "Organisation"));
+        for (const xmlNode* r = m->children; r; r = r->next) {
+            if (!IsIof(r, "Result")) continue;
+            IofLegResult leg;
+            leg.person = person;
+            if (leg.person.organisation.empty()) leg.person.organisation = t.organisation;
+            int32_t v = 0;
+            if (iofdom::ReadInteger(Content(Child(r, "Leg")), v)) leg.leg = v;
+            if (iofdom::ReadInteger(Content(Child(r, "LegOrder")), v)) leg.legOrder = v;
+            leg.result = readRaceResult(r);
+            if (const xmlNode* o = Child(r, "OverallResult")) {
+                leg.overall = readRaceResult(o);
+                leg.overall.race = leg.result.race;
+                leg.hasOverall = true;
+            }
+            leg.person.cards = leg.result.raceCards;
+            // One list per race, in the order the races first appear.
+            auto it = std::find_if(t.racesLegs.begin(), t.racesLegs.end(), [&](const std::vector<IofLegResult>& l) {
+                return l.front().result.race == leg.result.race;
+            });
+            if (it == t.racesLegs.end())
+                t.racesLegs.push_back({leg});
+            else
+                it->push_back(leg);
+        }
+    }
+    return t;
+}
+
+// The class's winner's time and starters from the results of the race taken.
+template <typename Results>
+void totals(const Results& results, int32_t& winner, int32_t& starters) {
+    winner = 0;
+    starters = 0;
     int32_t best = 0;
     bool haveBest = false, haveFirst = false;
-    for (const auto& p : c.persons) {
-        if (StatusStarted(p.status)) ++c.starters;
+    for (const IofRaceResult& p : results) {
+        if (StatusStarted(p.status)) ++starters;
         if (p.status != IofStatus::OK || !p.hasTime || p.time <= 0) continue;
-        if (p.position == 1 && (!haveFirst || p.time < c.winnerTime)) {
-            c.winnerTime = p.time;
+        if (p.position == 1 && (!haveFirst || p.time < winner)) {
+            winner = p.time;
             haveFirst = true;
         }
         if (!haveBest || p.time < best) {
@@ -502,117 +481,226 @@ void classTotals(IofClassResult& c) {
             haveBest = true;
         }
     }
-    if (!haveFirst && haveBest) c.winnerTime = best;
+    if (!haveFirst && haveBest) winner = best;
 }
 
-// Whether the prolog (after a byte-order mark, the XML declaration, comments,
-// processing instructions and blanks) holds a document type declaration. Such
-// a file is refused before the parser sees its entity declarations.
-bool prologHasDoctype(std::string_view b) {
-    std::size_t i = b.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-    while (i < b.size()) {
-        const char c = b[i];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            ++i;
-        } else if (b.compare(i, 4, "<!--") == 0) {
-            const std::size_t e = b.find("-->", i + 4);
-            if (e == std::string_view::npos) return false;
-            i = e + 3;
-        } else if (b.compare(i, 2, "<?") == 0) {
-            const std::size_t e = b.find("?>", i + 2);
-            if (e == std::string_view::npos) return false;
-            i = e + 2;
-        } else {
-            return b.compare(i, 9, "<!DOCTYPE") == 0;
+// The team's result from the legs of one race: the overall result after the
+// last leg where the file gives one; else the first leg that did not
+// complete gives the status, and the legs' times add up.
+IofRaceResult teamResult(const std::vector<IofLegResult>& legs) {
+    const IofLegResult* last = nullptr;
+    for (const IofLegResult& l : legs)
+        if (l.hasOverall && (!last || l.leg > last->leg || (l.leg == last->leg && l.legOrder >= last->legOrder)))
+            last = &l;
+    if (last) return last->overall;
+    IofRaceResult r;
+    if (legs.empty()) return r;
+    r.race = legs.front().result.race;
+    r.status = IofStatus::OK;
+    r.statusText = "OK";
+    r.hasTime = true;
+    for (const IofLegResult& l : legs) {
+        if (l.result.status != IofStatus::OK) {
+            r.status = l.result.status;
+            r.statusText = l.result.statusText;
+            r.hasTime = false;
+            break;
         }
+        if (!l.result.hasTime) r.hasTime = false;
+        r.time += l.result.time;
     }
-    return false;
+    if (!r.hasTime) r.time = 0;
+    return r;
+}
+
+// Puts the results of race `race` (0: the first of each person) in place.
+void takeRace(ResultListDocument& doc, int32_t race) {
+    doc.race = race;
+    for (IofClassResult& c : doc.classes) {
+        std::vector<IofRaceResult> chosen;
+        for (IofPersonResult& p : c.persons) {
+            IofRaceResult r;
+            p.inRace = false;
+            for (const IofRaceResult& x : p.races)
+                if (race == 0 || x.race == race || (x.race == 0 && p.races.size() == 1 && doc.races.size() <= 1)) {
+                    r = x;
+                    p.inRace = true;
+                    break;
+                }
+            static_cast<IofRaceResult&>(p) = r;
+            p.cards = r.raceCards;
+            chosen.push_back(r);
+        }
+        totals(chosen, c.winnerTime, c.starters);
+        std::vector<IofRaceResult> teamChosen;
+        for (IofTeamResult& t : c.teams) {
+            t.legs.clear();
+            for (const auto& legs : t.racesLegs)
+                if (race == 0 || legs.front().result.race == race || legs.front().result.race == 0) {
+                    t.legs = legs;
+                    break;
+                }
+            t.result = teamResult(t.legs);
+            teamChosen.push_back(t.result);
+        }
+        totals(teamChosen, c.teamWinnerTime, c.teamStarters);
+    }
 }
 
 }  // namespace
 
-ResultListDocument ParseResultList(std::string_view bytes) {
+namespace {
+
+// A person's starts as race results without status: the start time, the cards.
+IofPersonResult readPersonStart(const xmlNode* ps) {
+    IofPersonResult p;
+    static_cast<IofPerson&>(p) = ReadIofPerson(Child(ps, "Person"), Child(ps, "Organisation"));
+    for (const xmlNode* c = ps->children; c; c = c->next)
+        if (IsIof(c, "Start")) p.races.push_back(readRaceResult(c));
+    return p;
+}
+
+// A ResultList or (starts) a StartList: the event, its races and every
+// person's races by class.
+ResultListDocument parseRaceList(std::string_view bytes, bool starts) {
     ResultListDocument out;
-    std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
-    if (!ctxt) {
-        out.error = "Minnet räcker inte för att läsa filen."_ansi;
+    iofdom::Document d = starts ? iofdom::OpenDocument(bytes, "StartList", "startlista")
+                                : iofdom::OpenDocument(bytes, "ResultList", "resultatlista");
+    if (!d.root) {
+        out.error = d.error;
         return out;
     }
-    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        out.error = "Filen är för stor."_ansi;
-        return out;
-    }
-    if (prologHasDoctype(bytes)) {
-        out.error = Text("Filen har en dokumenttypsdeklaration (DOCTYPE), som en resultatlista inte har."_ansi);
-        return out;
-    }
-    // No network, no external entities or DTD loading, entities not substituted.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    std::unique_ptr<xmlDoc, DocFree> doc(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()),
-                                                           "resultlist.xml", nullptr, options));
-    if (!doc) {
-        const xmlError* err = xmlCtxtGetLastError(ctxt.get());
-        out.error = Text("Filen är ingen korrekt XML-fil"_ansi);
-        if (err && err->line > 0) out.error += Text(" (fel på rad "_ansi) + std::to_string(err->line) + ")";
-        out.error += ".";
-        return out;
-    }
-    if (doc->intSubset || doc->extSubset) {
-        out.error = Text("Filen har en dokumenttypsdeklaration (DOCTYPE), som en resultatlista inte har."_ansi);
-        return out;
-    }
-    const xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (!root || std::string_view(reinterpret_cast<const char*>(root->name)) != "ResultList") {
-        out.error = Text("Filen är ingen resultatlista: dess rotelement är \""_ansi) +
-                    (root ? ansiOf(reinterpret_cast<const char*>(root->name)) : Text()) + "\", inte \"ResultList\".";
-        return out;
-    }
-    if (!isIof(root, "ResultList")) {
-        out.error = Text("Filen är ingen resultatlista enligt IOF XML 3.0: fel namnrymd (väntad "_ansi) +
-                    Text(kIofNamespace) + ").";
-        return out;
-    }
-    const std::string version = attribute(root, "iofVersion");
-    if (version != "3.0") {
-        out.error = Text("Filen är inte skriven i IOF XML version 3.0 (iofVersion \""_ansi) + ansiOf(version) + "\").";
-        return out;
-    }
-    if (const xmlNode* ev = child(root, "Event")) {
-        out.eventName = ansiOf(content(child(ev, "Name")));
-        out.eventDate = content(child(child(ev, "StartTime"), "Date"));
+    out.starts = starts;
+    const xmlNode* root = d.root;
+    std::map<int32_t, std::map<std::string, int>> startDates;  // race -> start date -> results
+    if (const xmlNode* ev = Child(root, "Event")) {
+        out.eventName = iofdom::Ansi(Content(Child(ev, "Name")));
+        out.eventDate = iofdom::ReadDate(Content(Child(Child(ev, "StartTime"), "Date")));
+        for (const xmlNode* r = ev->children; r; r = r->next) {
+            if (!IsIof(r, "Race")) continue;
+            IofRace race;
+            if (!iofdom::ReadInteger(Content(Child(r, "RaceNumber")), race.number) || race.number <= 0) continue;
+            race.name = iofdom::Ansi(Content(Child(r, "Name")));
+            race.date = iofdom::ReadDate(Content(Child(Child(r, "StartTime"), "Date")));
+            out.races.push_back(race);
+        }
     }
     for (const xmlNode* c = root->children; c; c = c->next) {
-        if (!isIof(c, "ClassResult")) continue;
+        if (!IsIof(c, starts ? "ClassStart" : "ClassResult")) continue;
         IofClassResult cr;
-        cr.className = ansiOf(content(child(child(c, "Class"), "Name")));
+        cr.className = iofdom::Ansi(Content(Child(Child(c, "Class"), "Name")));
         for (const xmlNode* p = c->children; p; p = p->next) {
-            if (isIof(p, "PersonResult"))
-                cr.persons.push_back(readPerson(p));
-            else if (isIof(p, "TeamResult"))
+            if (IsIof(p, starts ? "PersonStart" : "PersonResult")) {
+                cr.persons.push_back(starts ? readPersonStart(p) : readPerson(p));
+                for (const IofRaceResult& r : cr.persons.back().races)
+                    if (!r.startDate.empty()) ++startDates[r.race][r.startDate];
+            } else if (starts && IsIof(p, "TeamStart")) {
                 ++cr.teamResults;
+            } else if (!starts && IsIof(p, "TeamResult")) {
+                ++cr.teamResults;
+                cr.teams.push_back(readTeam(p));
+                for (const auto& legs : cr.teams.back().racesLegs)
+                    for (const IofLegResult& l : legs)
+                        if (!l.result.startDate.empty()) ++startDates[l.result.race][l.result.startDate];
+            }
         }
-        classTotals(cr);
         out.personResults += static_cast<int32_t>(cr.persons.size());
         out.classes.push_back(std::move(cr));
+    }
+    // Races the results name but the event does not list; a race without a
+    // date of its own takes the date most of its results started on.
+    for (const auto& [number, dates] : startDates) {
+        if (number <= 0) continue;
+        if (std::none_of(out.races.begin(), out.races.end(), [&](const IofRace& r) { return r.number == number; }))
+            out.races.push_back({number, {}, {}});
+    }
+    std::sort(out.races.begin(), out.races.end(), [](const IofRace& a, const IofRace& b) { return a.number < b.number; });
+    for (IofRace& r : out.races) {
+        if (!r.date.empty()) continue;
+        auto it = startDates.find(r.number);
+        if (it == startDates.end()) continue;
+        int most = 0;
+        for (const auto& [date, n] : it->second)
+            if (n > most) {
+                most = n;
+                r.date = date;
+            }
+    }
+    takeRace(out, 0);
+    if (out.races.size() == 1) {
+        out.race = out.races.front().number;
+        out.raceDate = out.races.front().date;
+    }
+    if (out.raceDate.empty() && out.races.size() <= 1) {
+        // One race: its date is the event's, else the day its runners started.
+        out.raceDate = out.eventDate;
+        if (out.raceDate.empty()) {
+            auto it = startDates.find(0);
+            int most = 0;
+            if (it != startDates.end())
+                for (const auto& [date, n] : it->second)
+                    if (n > most) {
+                        most = n;
+                        out.raceDate = date;
+                    }
+        }
     }
     out.ok = true;
     return out;
 }
+
+}  // namespace
+
+ResultListDocument ParseResultList(std::string_view bytes) { return parseRaceList(bytes, false); }
+ResultListDocument ParseStartList(std::string_view bytes) { return parseRaceList(bytes, true); }
+
+bool TakeRace(ResultListDocument& doc, std::string_view competitionDate, int32_t race, Text& why) {
+    const Text list = doc.starts ? "Startlistan" : "Resultatlistan";
+    auto raceText = [](const IofRace& r) {
+        Text t = std::to_string(r.number);
+        if (!r.date.empty()) t += " (" + r.date + ")";
+        return t;
+    };
+    auto known = [&] {
+        Text t;
+        for (std::size_t i = 0; i < doc.races.size(); ++i) t += (i ? ", " : "") + raceText(doc.races[i]);
+        return t;
+    };
+    // A file of one race without numbers: that race is race 1.
+    if (race == 1 && doc.races.empty()) return true;
+    if (race > 0) {
+        auto it = std::find_if(doc.races.begin(), doc.races.end(), [&](const IofRace& r) { return r.number == race; });
+        if (it == doc.races.end()) {
+            why = list + Text(" har ingen etapp ") + std::to_string(race) +
+                  (doc.races.empty() ? Text(" (den har bara en, etapp 1).") : Text(".\nEtapper i filen: ") + known() + ".");
+            return false;
+        }
+        takeRace(doc, race);
+        doc.raceDate = it->date.empty() ? doc.eventDate : it->date;
+        return true;
+    }
+    if (doc.races.size() <= 1) return true;  // one race: taken whatever its date, with a warning
+    std::vector<const IofRace*> fit;
+    for (const IofRace& r : doc.races)
+        if (!competitionDate.empty() && r.date == competitionDate) fit.push_back(&r);
+    if (fit.size() != 1) {
+        why = list + (fit.empty() ? Text(" har ingen etapp med tävlingens datum "_ansi)
+                                  : Text(" har flera etapper med tävlingens datum "_ansi)) +
+              Text(competitionDate) + ".";
+        why += Text("\nEtapper i filen: ") + known() + Text(". Ange etappens nummer."_ansi);
+        return false;
+    }
+    takeRace(doc, fit.front()->number);
+    doc.raceDate = fit.front()->date;
+    return true;
+}
+
 
 // ------------------------------------------------------------ matching
 
 namespace {
 
 Text caps(std::string_view t, std::size_t width) { return TrimRight(CapitalizeWords(UpperText(t)).substr(0, width)); }
-
-struct EntryInfo {
-    int slot = 0;
-    Text family, given;  // as the register holds them
-    Text cls;
-    int32_t si = 0, em = 0;
-    bool taken = false;
-    Text display;  // "Förnamn Efternamn"
-};
 
 Text placingText(int code) {
     switch (code) {
@@ -624,6 +712,8 @@ Text placingText(int code) {
         default: return "plac " + std::to_string(code);
     }
 }
+
+using EntryInfo = EntryMatcher::Entry;
 
 bool cardFits(const EntryInfo& e, const IofCard& c) {
     if (c.system == 'S') return e.si == c.number;
@@ -641,93 +731,326 @@ std::vector<EntryInfo*> byClass(const std::vector<EntryInfo*>& fit, const Text& 
 
 }  // namespace
 
-ResultApplyReport ApplyResultList(AnmRec& a, MemberSource& members, std::string_view clubName,
-                                  const ResultListDocument& doc) {
-    ResultApplyReport rep;
-    std::vector<EntryInfo> entries;
-    entries.reserve(anm::kSlots);
-    std::multimap<Text, std::size_t> byName;
-    std::multimap<int32_t, std::size_t> byCard;
+// ------------------------------------------------------------ the club's members
+
+bool SameOrganisation(std::string_view a, std::string_view b) {
+    auto plain = [](std::string_view t) {
+        Text out;
+        for (char c : UpperText(t)) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (u == ' ' || u == '.' || u == '-' || u == ',' || u == '/' || u == '\t') continue;
+            out += c;
+        }
+        return out;
+    };
+    const Text pa = plain(a), pb = plain(b);
+    return !pa.empty() && pa == pb;
+}
+
+MemberIndex::MemberIndex(MemberSource& members, int currentYear) {
+    members.VisitMembers([&](int32_t recNo, const MedlRec& m) {
+        members_.push_back({recNo, m, TrimRight(m.Efternamn()), TrimRight(m.Förnamn()),
+                            BirthDateFromPersnr(m.Persnr(), currentYear)});
+        return true;
+    });
+    for (std::size_t k = 0; k < members_.size(); ++k) {
+        const Entry& e = members_[k];
+        if (e.m.BrickSI() > 0) bySi_.emplace(e.m.BrickSI(), k);
+        if (e.m.BrickEM() > 0) byEm_.emplace(e.m.BrickEM(), k);
+        byName_.emplace(e.family + '\x01' + e.given, k);
+    }
+}
+
+const MedlRec* MemberIndex::member(int32_t recNo) const {
+    for (const Entry& e : members_)
+        if (e.recNo == recNo) return &e.m;
+    return nullptr;
+}
+
+MemberIndex::Found MemberIndex::find(const IofPerson& p) const {
+    Found f;
+    auto add = [&](std::size_t k) {
+        if (std::find(f.recNos.begin(), f.recNos.end(), members_[k].recNo) == f.recNos.end())
+            f.recNos.push_back(members_[k].recNo);
+    };
+    for (const IofCard& c : p.cards) {
+        if (c.system != 'E') {
+            auto [lo, hi] = bySi_.equal_range(c.number);
+            for (auto it = lo; it != hi; ++it) add(it->second);
+        }
+        if (c.system != 'S') {
+            auto [lo, hi] = byEm_.equal_range(c.number);
+            for (auto it = lo; it != hi; ++it) add(it->second);
+        }
+    }
+    if (!f.recNos.empty()) {
+        f.byCard = true;
+        return f;
+    }
+    const Text family = TrimRight(CapitalizeWords(UpperText(p.family)).substr(0, 18));
+    const Text given = TrimRight(CapitalizeWords(UpperText(p.given)).substr(0, 14));
+    if (family.empty()) return f;
+    auto [lo, hi] = byName_.equal_range(family + '\x01' + given);
+    std::vector<std::size_t> named, dated, undated;
+    for (auto it = lo; it != hi; ++it) {
+        named.push_back(it->second);
+        const Entry& e = members_[it->second];
+        if (!p.birthDate.empty() && !e.born.empty()) {
+            if (e.born == p.birthDate) dated.push_back(it->second);
+        } else {
+            undated.push_back(it->second);
+        }
+    }
+    if (!dated.empty()) {
+        for (std::size_t k : dated) add(k);
+        return f;
+    }
+    // By name alone where the birth dates cannot tell: only then.
+    for (std::size_t k : undated) add(k);
+    f.byName = !f.recNos.empty();
+    return f;
+}
+
+// ------------------------------------------------------------ applying results
+
+namespace {
+
+// The class and the name part of a team line "H150/Lag 1".
+Text teamNameOf(const Text& line) {
+    const Text t = TrimRight(line);
+    const std::size_t slash = t.find('/');
+    if (slash == Text::npos) return {};
+    Text n = t.substr(slash + 1);
+    const std::size_t b = n.find_first_not_of(' ');
+    return b == Text::npos ? Text() : n.substr(b);
+}
+
+Text timeText(const IofRaceResult& r) { return r.hasTime ? RunTimeText(r.time) : Text(); }
+
+// Writes the team result of the club's team of each team line's class.
+void applyTeams(LagRec* team, const ResultListDocument& doc, const MemberIndex& club, std::string_view clubName,
+                ResultApplyReport& rep, std::vector<int32_t>& teamMembers) {
+    // The club's teams: the organisation is the club's, or one of its
+    // runners is a member.
+    struct ClubTeam {
+        const IofClassResult* cls;
+        const IofTeamResult* team;
+        bool taken = false;
+    };
+    std::vector<ClubTeam> teams;
+    for (const IofClassResult& c : doc.classes)
+        for (const IofTeamResult& t : c.teams) {
+            // Where the organisation is written otherwise, more than half of
+            // the runners must be members: one namesake makes no team ours.
+            std::size_t members = 0;
+            for (const IofLegResult& l : t.legs) members += club.find(l.person).recNos.size() == 1;
+            const bool ours = SameOrganisation(t.organisation, clubName) || 2 * members > t.legs.size();
+            if (ours) teams.push_back({&c, &t});
+        }
+    for (int i = 1; team && i <= lag::kSlots; ++i) {
+        TeamSlot slot = team->Slot(i);
+        if (!slot.used()) continue;
+        const Text cls = UpperText(teamClassOf(slot.TeamClass()));
+        const Text name = UpperText(teamNameOf(slot.TeamClass()));
+        std::vector<ClubTeam*> fit;
+        for (ClubTeam& t : teams)
+            if (!t.taken && UpperText(TrimRight(t.cls->className)) == cls) fit.push_back(&t);
+        if (fit.empty()) continue;
+        ClubTeam* pick = nullptr;
+        for (ClubTeam* t : fit)
+            if (!name.empty() && UpperText(TrimRight(t->team->name)) == name) pick = t;
+        const bool byName = pick != nullptr;
+        if (!pick) {
+            // The line stands for the class's teams: the best placed gives its result.
+            for (ClubTeam* t : fit) {
+                const IofRaceResult& r = t->team->result;
+                const IofRaceResult* best = pick ? &pick->team->result : nullptr;
+                const bool placed = r.status == IofStatus::OK && r.position > 0;
+                const bool bestPlaced = best && best->status == IofStatus::OK && best->position > 0;
+                if (!pick || (placed && (!bestPlaced || r.position < best->position))) pick = t;
+            }
+        }
+        pick->taken = true;
+        const IofTeamResult& t = *pick->team;
+        const Text where = TrimRight(slot.TeamClass());
+        if (!t.result.badTime.empty()) {
+            ++rep.badTime;
+            rep.log.push_back(Text("Tiden \"") + t.result.badTime + Text("\" är ingen giltig tid, laget "_ansi) +
+                              t.name + Text(" oförändrat: "_ansi) + where);
+            continue;
+        }
+        const StatusCode code = PlacingFor(t.result.status, t.result.position);
+        if (!code.applies) {
+            ++rep.noResult;
+            rep.log.push_back(Text("Inget lagresultat ännu (status "_ansi) + t.result.statusText + "), " + where +
+                              Text(" oförändrad"_ansi));
+            continue;
+        }
+        slot.setPlacing(code.code);
+        slot.setRunTime(t.result.hasTime ? t.result.time : 0);
+        slot.setWinnerTime(pick->cls->teamWinnerTime);
+        slot.setStarters(static_cast<int16_t>(std::min<int32_t>(pick->cls->teamStarters, INT16_MAX)));
+        team->setSlot(i, slot);
+        ++rep.teamsMatched;
+        Text line = "  Lag " + where + " (" + t.name + "): " + placingText(code.code);
+        if (t.result.hasTime) line += ", tid " + RunTimeText(t.result.time);
+        rep.log.push_back(line);
+        if (fit.size() > 1 && !byName)
+            rep.log.push_back(Text("    klubben har ") + std::to_string(fit.size()) +
+                              Text(" lag i klassen; raden fick resultatet för "_ansi) + t.name);
+    }
+    // The runners of every club team, with leg and time.
+    for (const ClubTeam& ct : teams) {
+        for (const IofLegResult& l : ct.team->legs) {
+            const MemberIndex::Found f = club.find(l.person);
+            Text line = "    " + l.person.who() + Text(", sträcka "_ansi) + std::to_string(l.leg);
+            const Text tt = timeText(l.result);
+            line += tt.empty() ? Text(", ") + l.result.statusText : Text(", tid ") + tt;
+            if (l.result.status != IofStatus::OK && !tt.empty()) line += " " + l.result.statusText;
+            line += " (" + ct.team->name + ", " + ct.cls->className + ")";
+            if (f.recNos.size() != 1) line += Text(" - ingen medlem"_ansi);
+            else teamMembers.push_back(f.recNos.front());
+            rep.log.push_back(line);
+            ++rep.teamRunners;
+        }
+    }
+}
+
+}  // namespace
+
+EntryMatcher::EntryMatcher(const AnmRec& a, const MemberIndex& club, std::string_view clubName)
+    : club_(club), clubName_(clubName) {
+    entries_.reserve(anm::kSlots);
     for (int i = 1; i <= anm::kSlots; ++i) {
         const EntrySlot e = a.Entry(i);
         if (!e.used()) continue;
-        MedlRec m{};
-        if (!members.ReadMemberByNumber(e.MemberRecNo(), m)) continue;
-        EntryInfo info;
+        const MedlRec* m = club.member(e.MemberRecNo());
+        if (!m) continue;
+        Entry info;
         info.slot = i;
-        info.family = TrimRight(m.Efternamn());
-        info.given = TrimRight(m.Förnamn());
+        info.recNo = e.MemberRecNo();
+        info.family = TrimRight(m->Efternamn());
+        info.given = TrimRight(m->Förnamn());
         info.cls = TrimRight(e.EntryClass());
-        info.si = m.BrickSI();
-        info.em = m.BrickEM();
+        info.si = m->BrickSI();
+        info.em = m->BrickEM();
         info.display = info.given + " " + info.family;
-        entries.push_back(std::move(info));
+        entries_.push_back(std::move(info));
     }
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        byName.emplace(entries[k].family + '\x01' + entries[k].given, k);
-        if (entries[k].si > 0) byCard.emplace(entries[k].si, k);
-        if (entries[k].em > 0 && entries[k].em != entries[k].si) byCard.emplace(entries[k].em, k);
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+        byName_.emplace(entries_[k].family + '\x01' + entries_[k].given, k);
+        if (entries_[k].si > 0) byCard_.emplace(entries_[k].si, k);
+        if (entries_[k].em > 0 && entries_[k].em != entries_[k].si) byCard_.emplace(entries_[k].em, k);
     }
-    const Text ownClub = UpperText(TrimRight(clubName));
+}
+
+void EntryMatcher::takeMember(int32_t recNo) {
+    for (Entry& e : entries_)
+        if (e.recNo == recNo) e.taken = true;
+}
+
+EntryMatcher::Match EntryMatcher::match(const IofPerson& p, std::string_view className) {
+    Match m;
+    const Text resultClass = TrimRight(Text(className).substr(0, entry::EntryClass.width));
+    const Text who = p.who() + " (" + Text(className) + ")";
+    std::vector<Entry*> fit;
+    for (const IofCard& card : p.cards) {
+        auto [lo, hi] = byCard_.equal_range(card.number);
+        for (auto it = lo; it != hi; ++it) {
+            Entry* e = &entries_[it->second];
+            if (cardFits(*e, card) && std::find(fit.begin(), fit.end(), e) == fit.end()) fit.push_back(e);
+        }
+    }
+    const Text family = caps(p.family, 18), given = caps(p.given, 14);
+    auto sameName = [&](const Entry* e) { return e->family == family && e->given == given; };
+    if (fit.size() > 1) {
+        std::vector<Entry*> named;
+        for (Entry* e : fit)
+            if (sameName(e)) named.push_back(e);
+        if (!named.empty()) fit = named;
+    }
+    m.byCard = !fit.empty();
+    if (fit.empty() && !family.empty()) {
+        auto [lo, hi] = byName_.equal_range(family + '\x01' + given);
+        for (auto it = lo; it != hi; ++it) fit.push_back(&entries_[it->second]);
+    }
+    if (fit.size() > 1) {
+        std::vector<Entry*> sameClass = byClass(fit, resultClass);
+        if (sameClass.size() == 1) fit = sameClass;
+    }
+    if (fit.empty()) {
+        const MemberIndex::Found f = club_.find(p);
+        // A member by card, or by name and birth date; a name alone is no proof.
+        const bool member = !f.recNos.empty() && !f.byName;
+        if (member || SameOrganisation(p.organisation, clubName_)) {
+            m.kind = Match::OwnClub;
+            m.line = Text("Ingen anmälan med bricka eller namn för "_ansi) + who;
+        } else {
+            m.kind = Match::Other;
+            m.line = Text("Annan klubb: ") + who +
+                     (TrimRight(p.organisation).empty() ? Text() : Text(", ") + TrimRight(p.organisation));
+        }
+        return m;
+    }
+    if (fit.size() > 1) {
+        m.kind = Match::Tie;
+        constexpr std::string_view tie = "Oavgjort, inget ändrat: "_ansi, entriesText = " anmälningar ("_ansi;
+        Text line(tie);
+        line += who + " passar " + std::to_string(fit.size());
+        line += entriesText;
+        for (std::size_t k = 0; k < fit.size(); ++k) line += (k ? ", " : "") + fit[k]->display + " " + fit[k]->cls;
+        m.line = line + ")";
+        return m;
+    }
+    Entry& e = *fit.front();
+    m.entry = &e;
+    if (e.taken) {
+        m.kind = Match::Taken;
+        m.line = Text("Redan matchad av ett tidigare resultat, inget ändrat: "_ansi) + who + " -> " + e.display;
+        return m;
+    }
+    e.taken = true;
+    m.kind = Match::Found;
+    return m;
+}
+
+ResultApplyReport ApplyResultList(AnmRec& a, MemberSource& members, std::string_view clubName,
+                                  const ResultListDocument& doc, LagRec* team) {
+    ResultApplyReport rep;
+    const MemberIndex club(members, theClock().NowYear());
+    EntryMatcher matcher(a, club, clubName);
+
+    std::vector<int32_t> teamMembers;
+    applyTeams(team, doc, club, clubName, rep, teamMembers);
+    // Entries of runners who ran in a team of the club have their result there.
+    for (const EntryMatcher::Entry& e : matcher.entries())
+        if (!e.taken && std::find(teamMembers.begin(), teamMembers.end(), e.recNo) != teamMembers.end()) {
+            matcher.takeMember(e.recNo);
+            rep.log.push_back("  " + e.display + ", " + e.cls + Text(": sprang i lag, se ovan"_ansi));
+        }
 
     for (const IofClassResult& c : doc.classes) {
-        const Text resultClass = TrimRight(c.className.substr(0, entry::EntryClass.width));
         for (const IofPersonResult& p : c.persons) {
-            const Text who = TrimRight(p.given) + " " + TrimRight(p.family) + " (" + c.className + ")";
-            std::vector<EntryInfo*> fit;
-            bool viaCard = false;
-            for (const IofCard& card : p.cards) {
-                auto [lo, hi] = byCard.equal_range(card.number);
-                for (auto it = lo; it != hi; ++it) {
-                    EntryInfo* e = &entries[it->second];
-                    if (cardFits(*e, card) && std::find(fit.begin(), fit.end(), e) == fit.end()) fit.push_back(e);
-                }
+            if (!p.inRace && !p.races.empty()) continue;  // he did not run the race taken
+            const EntryMatcher::Match m = matcher.match(p, c.className);
+            switch (m.kind) {
+                case EntryMatcher::Match::OwnClub: ++rep.unmatchedOwnClub; break;
+                case EntryMatcher::Match::Other: ++rep.unmatchedOthers; break;
+                case EntryMatcher::Match::Tie: ++rep.ties; break;
+                case EntryMatcher::Match::Taken: ++rep.alreadyMatched; break;
+                case EntryMatcher::Match::Found: break;
             }
-            const Text family = caps(p.family, 18), given = caps(p.given, 14);
-            auto sameName = [&](const EntryInfo* e) { return e->family == family && e->given == given; };
-            if (fit.size() > 1) {
-                std::vector<EntryInfo*> named;
-                for (EntryInfo* e : fit)
-                    if (sameName(e)) named.push_back(e);
-                if (!named.empty()) fit = named;
-            }
-            viaCard = !fit.empty();
-            if (fit.empty() && !family.empty()) {
-                auto [lo, hi] = byName.equal_range(family + '\x01' + given);
-                for (auto it = lo; it != hi; ++it) fit.push_back(&entries[it->second]);
-            }
-            if (fit.size() > 1) {
-                std::vector<EntryInfo*> sameClass = byClass(fit, resultClass);
-                if (sameClass.size() == 1) fit = sameClass;
-            }
-            if (fit.empty()) {
-                if (!ownClub.empty() && UpperText(TrimRight(p.organisation)) == ownClub) {
-                    ++rep.unmatchedOwnClub;
-                    rep.log.push_back(Text("Ingen anmälan med bricka eller namn för "_ansi) + who);
-                } else {
-                    ++rep.unmatchedOthers;
-                }
+            if (m.kind != EntryMatcher::Match::Found) {
+                rep.log.push_back(m.line);
                 continue;
             }
-            if (fit.size() > 1) {
-                ++rep.ties;
-                constexpr std::string_view tie = "Oavgjort, inget ändrat: "_ansi, entries = " anmälningar ("_ansi;
-                Text line(tie);
-                line += who + " passar " + std::to_string(fit.size());
-                line += entries;
-                for (std::size_t k = 0; k < fit.size(); ++k)
-                    line += (k ? ", " : "") + fit[k]->display + " " + fit[k]->cls;
-                rep.log.push_back(line + ")");
+            const EntryMatcher::Entry& e = *m.entry;
+            if (!p.badTime.empty()) {
+                ++rep.badTime;
+                rep.log.push_back(Text("Tiden \"") + p.badTime + Text("\" är ingen giltig tid (högst 999:59), "_ansi) +
+                                  e.display + Text(" oförändrad"_ansi));
                 continue;
             }
-            EntryInfo& e = *fit.front();
-            if (e.taken) {
-                ++rep.alreadyMatched;
-                rep.log.push_back(Text("Redan matchad av ett tidigare resultat, inget ändrat: "_ansi) + who + " -> " +
-                                  e.display);
-                continue;
-            }
-            e.taken = true;
             const StatusCode code = PlacingFor(p.status, p.position);
             if (!code.applies) {
                 ++rep.noResult;
@@ -738,8 +1061,9 @@ ResultApplyReport ApplyResultList(AnmRec& a, MemberSource& members, std::string_
             EntrySlot s = a.Entry(e.slot);
             s.setPlacing(code.code);
             s.setRunTime(p.hasTime ? p.time : 0);
+            if (p.hasStart) s.setStartTime(p.startTime);
             s.setWinnerTime(c.winnerTime);
-            s.setStarters(std::min<int32_t>(c.starters, INT16_MAX));
+            s.setStarters(static_cast<int16_t>(std::min<int32_t>(c.starters, INT16_MAX)));
             if (p.status == IofStatus::OK) {
                 // As when the cursor leaves the running-time cell.
                 s.setBadge(BadgeCode(BadgeFor(BadgeText(s.Badge()), s.RunTime(), s.WinnerTime(), s.EntryClass(),
@@ -750,15 +1074,15 @@ ResultApplyReport ApplyResultList(AnmRec& a, MemberSource& members, std::string_
             }
             a.setEntry(e.slot, s);
             ++rep.matched;
-            if (viaCard) ++rep.byCard; else ++rep.byName;
+            if (m.byCard) ++rep.byCard; else ++rep.byName;
             Text line = "  " + e.display + ", " + e.cls + ": " + placingText(code.code);
             if (p.hasTime) line += ", tid " + RunTimeText(p.time);
             if (s.Badge() != 0) line += Text(", märke "_ansi) + Text(BadgeText(s.Badge()));
-            line += viaCard ? " (bricka)" : " (namn)";
+            line += m.byCard ? " (bricka)" : " (namn)";
             rep.log.push_back(line);
         }
     }
-    for (const EntryInfo& e : entries) {
+    for (const EntryMatcher::Entry& e : matcher.entries()) {
         if (e.taken) continue;
         ++rep.entriesWithoutResult;
         rep.log.push_back(Text("Inget resultat i filen för "_ansi) + e.display + " " + e.cls);
@@ -808,26 +1132,30 @@ bool WriteEntryListFile(Session& s, CompetitionStore& comps, const std::string& 
 }
 
 bool ImportResultListFile(Session& s, CompetitionStore& comps, int32_t recNo, const std::string& path, LogList& log,
-                          ResultApplyReport* report) {
+                          ResultApplyReport* report, int32_t race) {
     log.OpenLogList("resultatimport");
     log.LogLine("LOGGLISTA RESULTATIMPORT (IOF XML 3.0)");
     log.LogLine("");
     log.LogLine(Text("importerar \"") + utf8ToAnsi(path) + "\"");
+    // A refused file: the reason, and that nothing changed, is where the log ends.
     auto fail = [&](const Text& why) {
-        log.LogLine(why);
-        log.LogLine(Text("Inget ändrades."_ansi));
-        log.LogLine("IMPORT KLAR!");
+        // A reason of several lines: each in the log, the first in the message.
+        for (std::size_t at = 0; at <= why.size();) {
+            const std::size_t nl = std::min(why.find('\n', at), why.size());
+            log.LogLine(why.substr(at, nl - at));
+            at = nl + 1;
+        }
+        log.LogLine(Text("Inget ändrades, resultatlistan lästes inte in."_ansi));
         log.CloseLogList();
-        ShowAnsiMessage(s.ui(), 0, why.substr(0, kMessageTextMax));
+        ShowAnsiMessage(s.ui(), 0, why.substr(0, std::min(why.find('\n'), kMessageTextMax)));
         return false;
     };
     if (!s.membersOpen() || !s.yearOpen()) return fail(Text("Ingen klubb eller inget tävlingsår valt."_ansi));
     std::string bytes;
-    int err = 0;
-    constexpr std::size_t kMaxBytes = 64u << 20;
-    if (!ReadWholeFile(path, bytes, kMaxBytes, err))
-        return fail(Text("Kan ej läsa filen: "_ansi) + IoResultText(err));
-    const ResultListDocument doc = ParseResultList(bytes);
+    Text why;
+    if (!iofdom::ReadIofFile(path, bytes, why)) return fail(why);
+    ResultListDocument doc = ParseResultList(bytes);
+    bytes.clear();
     if (!doc.ok) return fail(doc.error);
     int32_t n = recNo;
     if (recNo <= 0 || !comps.ReadCompetition(kReadNumber, {}, n).found)
@@ -835,39 +1163,69 @@ bool ImportResultListFile(Session& s, CompetitionStore& comps, int32_t recNo, co
     AnmRec& a = comps.current;
     log.LogLine(Text("till tävlingen "_ansi) + TrimRight(a.CompDate()) + " " + TrimRight(a.Organiser()) + " " +
                 TrimRight(a.CompName()));
-    log.LogLine(Text("resultatlistan: ") + doc.eventName + (doc.eventDate.empty() ? "" : " " + doc.eventDate) + ", " +
-                std::to_string(doc.personResults) + " resultat i " + std::to_string(doc.classes.size()) + " klasser");
-    const std::string compDate = CompetitionIsoDate(a, number(DateText(12).substr(0, 4)));
-    if (!doc.eventDate.empty() && !compDate.empty() && doc.eventDate != compDate)
-        log.LogLine(Text("Varning: resultatlistans datum ") + doc.eventDate + Text(" är inte tävlingens "_ansi) +
+    theClock().ReadClock();
+    const std::string compDate = CompetitionIsoDate(a, theClock().NowYear());
+    if (!TakeRace(doc, compDate, race, why)) return fail(why);
+    Text listLine = Text("resultatlistan: ") + doc.eventName + (doc.raceDate.empty() ? "" : " " + doc.raceDate);
+    if (doc.races.size() > 1) {
+        listLine += ", etapp " + std::to_string(doc.race);
+        for (const IofRace& r : doc.races)
+            if (r.number == doc.race && !TrimRight(r.name).empty()) listLine += " (" + TrimRight(r.name) + ")";
+    }
+    int32_t inRace = 0, teamResults = 0;
+    for (const auto& c : doc.classes) {
+        for (const auto& p : c.persons) inRace += p.inRace || p.races.empty();
+        teamResults += c.teamResults;
+    }
+    log.LogLine(listLine);
+    Text counts = "  " + std::to_string(inRace) + " resultat";
+    if (teamResults > 0) counts += ", " + std::to_string(teamResults) + " lagresultat";
+    counts += " i " + std::to_string(doc.classes.size()) + " klasser";
+    log.LogLine(counts);
+    if (!doc.raceDate.empty() && !compDate.empty() && doc.raceDate != compDate)
+        log.LogLine(Text("Varning: resultatlistans datum ") + doc.raceDate + Text(" är inte tävlingens "_ansi) +
                     compDate + ".");
-    int teamResults = 0;
-    for (const auto& c : doc.classes) teamResults += c.teamResults;
-    if (teamResults > 0)
-        log.LogLine(Text("Lagresultat läses inte: "_ansi) + std::to_string(teamResults) + Text(" hoppades över."_ansi));
+    if (teamResults > 0 && comps.team.TeamTotal() <= 0)
+        log.LogLine(Text("Tävlingen har inga laganmälningar: av lagresultaten namnges klubbens löpare."_ansi));
     log.LogLine("");
 
     const AnmRec before = a;
+    const LagRec teamBefore = comps.team;
     StoreMemberSource members(s.store(), s.memberBlock());
-    ResultApplyReport rep = ApplyResultList(a, members, s.club.Klubbnamn(), doc);
+    ResultApplyReport rep =
+        ApplyResultList(a, members, s.club.Klubbnamn(), doc, comps.team.TeamTotal() > 0 ? &comps.team : nullptr);
     for (const Text& l : rep.log) log.LogLine(l);
     log.LogLine("");
-    if (rep.matched > 0 && !comps.RewriteCompetition(n)) {
-        comps.current = before;
-        return fail(Text("Tävlingen kunde inte skrivas: "_ansi) +
-                    OemToAnsiText(msgtext(static_cast<int16_t>(s.store().IsamError()))));
+    if (rep.matched > 0 || rep.teamsMatched > 0) {
+        // The entries and the team lines are written as one change.
+        Store& st = s.store();
+        st.BeginOperation();
+        bool ok = comps.RewriteCompetition(n);
+        if (ok) ok = st.EndOperation();
+        else st.AbortOperation();
+        if (!ok) {
+            comps.current = before;
+            comps.team = teamBefore;
+            return fail(Text("Tävlingen kunde inte skrivas: "_ansi) +
+                        StoreErrorText(st.status()));
+        }
     }
     log.LogLine(Text("Matchade: ") + IntRight(rep.matched, 4) + " (bricka " + IntRight(rep.byCard, 4) + ", namn " +
                 IntRight(rep.byName, 4) + ")");
     log.LogLine(Text("Oavgjorda: ") + IntRight(rep.ties, 4) + Text("  Redan matchade: ") + IntRight(rep.alreadyMatched, 4) +
-                Text("  Utan resultat ännu: "_ansi) + IntRight(rep.noResult, 4));
+                Text("  Utan resultat ännu: "_ansi) + IntRight(rep.noResult, 4) + Text("  Ogiltig tid: ") +
+                IntRight(rep.badTime, 4));
     log.LogLine(Text("Ej matchade: egna klubben ") + IntRight(rep.unmatchedOwnClub, 4) + Text(", andra ") +
                 IntRight(rep.unmatchedOthers, 4) + Text("  Anmälningar utan resultat: "_ansi) +
                 IntRight(rep.entriesWithoutResult, 4));
+    if (teamResults > 0)
+        log.LogLine(Text("Lagrader med resultat: ") + IntRight(rep.teamsMatched, 4) + Text("  Klubbens löpare i lag: "_ansi) +
+                    IntRight(rep.teamRunners, 4));
     log.LogLine("IMPORT KLAR!");
     log.CloseLogList();
-    ShowAnsiMessage(s.ui(), 0,
-                    Text("Resultat inlästa för "_ansi) + std::to_string(rep.matched) + Text(" anmälningar."_ansi));
+    Text done = Text("Resultat inlästa för "_ansi) + std::to_string(rep.matched) + Text(" anmälningar"_ansi);
+    if (rep.teamsMatched > 0) done += " och " + std::to_string(rep.teamsMatched) + " lag";
+    ShowAnsiMessage(s.ui(), 0, done + ".");
     if (report) *report = std::move(rep);
     return true;
 }

@@ -216,43 +216,92 @@ std::size_t utf8Sequence(std::string_view s, std::size_t i) {
 }  // namespace
 
 int DosEofMarkLine(std::string_view bytes) {
-    const std::size_t tail = bytes.find_last_not_of(std::string_view("\x1A\r\n", 3));
-    const std::size_t from = tail == std::string_view::npos ? 0 : tail + 1;
-    const std::size_t mark = bytes.find(kDosEofMark, from);
-    if (mark == std::string_view::npos) return 0;
-    return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(mark), '\n'));
+    IxportFileScan scan;
+    scan.feed(bytes);
+    scan.finish();
+    return scan.eofMarkLine();
 }
 
 int Utf8FileLine(std::string_view bytes) {
-    int firstLine = 0;
-    int lineNo = 0;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        const std::string_view line = bytes.substr(start, end - start);
-        start = end + 1;
-        ++lineNo;
-        bool high = false, graphic = false, multi = false;
-        for (std::size_t i = 0; i < line.size();) {
-            const auto c = static_cast<unsigned char>(line[i]);
-            if (c < 0x80) {
-                ++i;
+    IxportFileScan scan;
+    scan.feed(bytes);
+    scan.finish();
+    return scan.utf8Line();
+}
+
+void IxportFileScan::endLine() {
+    // A line whose high bytes are letters or signs of code page 850 is good
+    // code page 850: the file is no UTF-8 file.
+    if (high_ && !graphic_) notUtf8_ = true;
+    if (multi_ && firstUtf8_ == 0) firstUtf8_ = lineNo_;
+    high_ = graphic_ = multi_ = false;
+}
+
+void IxportFileScan::feed(std::string_view bytes) {
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == static_cast<unsigned char>(kDosEofMark)) {
+            if (markLine_ == 0) markLine_ = lineNo_;
+        } else if (c != '\r' && c != '\n') {
+            markLine_ = 0;
+        }
+        if (notUtf8_) {
+            if (c == '\n') ++lineNo_;
+            continue;
+        }
+        if (seqLen_ > 0) {
+            // Inside a multi-byte sequence: a line end or any byte other
+            // than a continuation byte breaks it.
+            seq_[seqLen_++] = c;
+            if ((c & 0xC0) != 0x80) {
+                notUtf8_ = true;
+            } else if (seqLen_ == seqNeed_) {
+                if (utf8Sequence(std::string_view(reinterpret_cast<const char*>(seq_), seqLen_), 0) == 0) {
+                    notUtf8_ = true;
+                } else {
+                    multi_ = high_ = true;
+                    for (std::size_t k = 0; k < seqLen_; ++k)
+                        if (isCp850Graphic(seq_[k])) graphic_ = true;
+                }
+                seqLen_ = 0;
+            }
+            if (notUtf8_ && c == '\n') ++lineNo_;
+            continue;
+        }
+        if (c == '\n') {
+            endLine();
+            ++lineNo_;
+        } else if (c >= 0x80) {
+            if (c >= 0xC2 && c <= 0xDF) seqNeed_ = 2;
+            else if (c >= 0xE0 && c <= 0xEF) seqNeed_ = 3;
+            else if (c >= 0xF0 && c <= 0xF4) seqNeed_ = 4;
+            else {
+                notUtf8_ = true;  // no lead byte
                 continue;
             }
-            const std::size_t n = utf8Sequence(line, i);
-            if (n == 0) return 0;  // not UTF-8 at all
-            multi = true;
-            for (std::size_t k = i; k < i + n; ++k) {
-                high = true;
-                if (isCp850Graphic(static_cast<unsigned char>(line[k]))) graphic = true;
-            }
-            i += n;
+            seq_[0] = c;
+            seqLen_ = 1;
         }
-        if (high && !graphic) return 0;  // this line is good code page 850
-        if (multi && firstLine == 0) firstLine = lineNo;
     }
-    return firstLine;
+}
+
+void IxportFileScan::finish() {
+    if (seqLen_ > 0) notUtf8_ = true;  // the file ends inside a sequence
+    seqLen_ = 0;
+    if (!notUtf8_) endLine();
+}
+
+void ScanIxportFile(std::string_view ansiPath, int& eofMarkLine, int& utf8Line) {
+    IxportFileScan scan;
+    if (std::FILE* f = std::fopen(ansiToUtf8(ansiPath).c_str(), "rb")) {
+        char piece[64 * 1024];
+        std::size_t n;
+        while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) scan.feed(std::string_view(piece, n));
+        std::fclose(f);
+    }
+    scan.finish();
+    eofMarkLine = scan.eofMarkLine();
+    utf8Line = scan.utf8Line();
 }
 
 // ------------------------------------------------------------ the open file
@@ -294,6 +343,7 @@ bool IxportFile::openPath(char mode, const Text& ansiPath) {
         }
     }
     file_ = std::fopen(fsPath.c_str(), mode == 'O' ? "rb" : "wb");
+    writing_ = mode != 'O';
     writeFailed_ = false;
     out_.clear();
     pending_ = 0;
@@ -359,7 +409,7 @@ bool IxportFile::OpenImportFile(std::string_view path, int progressLines) {
 
 bool IxportFile::IxportEof() {
     if (!file_ || eof_) return true;
-    const int c = std::fgetc(file_);
+    const int c = getc_unlocked(file_);
     if (c == EOF) {
         if (std::ferror(file_)) ioResult_ = EIO;
         eof_ = true;
@@ -374,15 +424,19 @@ bool IxportFile::ReadIxportLine(Text& line) {
     if (IxportEof()) return false;
     // Keep one character more than a line holds, so a CR that ends a line of
     // exactly 255 characters is recognised as the line end.
-    Text raw;
+    Text& raw = raw_;  // its room is kept from line to line
+    raw.clear();
     bool cut = false;
     int c;
-    while ((c = std::fgetc(file_)) != EOF && c != '\n') {
+    while ((c = getc_unlocked(file_)) != EOF && c != '\n') {
         if (raw.size() <= kIxportLineMax)
             raw.push_back(static_cast<char>(c));
         else
             cut = true;
     }
+    // A line whose CR is there has its end, also when the LF after it was
+    // cut off.
+    ended_ = c != EOF || (!cut && !raw.empty() && raw.back() == '\r');
     if (c == EOF) {
         eof_ = true;
         ioResult_ = std::ferror(file_) ? EIO : 0;
@@ -395,7 +449,6 @@ bool IxportFile::ReadIxportLine(Text& line) {
         cut = true;
     }
     cut_ = cut;
-    raw_ = raw;
     ++lines_;
     line = OemToAnsiText(raw);
     return true;
@@ -478,10 +531,15 @@ void IxportFile::LogExported(std::string_view text, int w, int total) {
 void IxportFile::CloseIxportFile(int32_t& added, int32_t& modified, int32_t& lines) {
     if (file_) {
         int e = 0;
-        if (!writeOut()) e = ioResult_ ? ioResult_ : EIO;
-        if (e == 0 && std::fflush(file_) != 0) e = errno ? errno : EIO;
-        if (e == 0 && ::fsync(fileno(file_)) != 0 && errno != EINVAL && errno != EROFS) e = errno;
-        if (std::fclose(file_) != 0 && e == 0) e = errno ? errno : EIO;
+        // A file that was read has nothing to write or sync.
+        if (!writing_) {
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+        if (file_ && !writeOut()) e = ioResult_ ? ioResult_ : EIO;
+        if (file_ && e == 0 && std::fflush(file_) != 0) e = errno ? errno : EIO;
+        if (file_ && e == 0 && ::fsync(fileno(file_)) != 0 && errno != EINVAL && errno != EROFS) e = errno;
+        if (file_ && std::fclose(file_) != 0 && e == 0) e = errno ? errno : EIO;
         if (e != 0) {
             ioResult_ = e;
             writeFailed_ = true;

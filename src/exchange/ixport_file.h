@@ -74,6 +74,35 @@ int DosEofMarkLine(std::string_view bytes);
 // when the file is UTF-8, else 0.
 int Utf8FileLine(std::string_view bytes);
 
+// The two answers above for a file read in pieces of any size, so that a
+// file need never be held whole: feed its bytes in order, then finish().
+class IxportFileScan {
+public:
+    void feed(std::string_view bytes);
+    void finish();
+    // After finish(): as DosEofMarkLine and Utf8FileLine of all bytes fed.
+    int eofMarkLine() const { return markLine_; }
+    int utf8Line() const { return notUtf8_ ? 0 : firstUtf8_; }
+
+private:
+    void endLine();
+    // Lines begun so far; the line of the first mark after the last byte
+    // that is no mark and no line end (0: none yet).
+    int lineNo_ = 1;
+    int markLine_ = 0;
+    // The line being read: a byte beyond ASCII, a box-drawing one, a
+    // multi-byte sequence; the sequence begun and not yet complete.
+    bool high_ = false, graphic_ = false, multi_ = false;
+    unsigned char seq_[4] = {};
+    std::size_t seqLen_ = 0, seqNeed_ = 0;
+    bool notUtf8_ = false;
+    int firstUtf8_ = 0;
+};
+
+// Scans a file (ANSI path) in pieces of 64 KiB; what cannot be read counts
+// as no bytes.
+void ScanIxportFile(std::string_view ansiPath, int& eofMarkLine, int& utf8Line);
+
 // ------------------------------------------------------------ file dialog
 
 enum class FileDialogKind { Open, Save };
@@ -155,6 +184,9 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     // Whether the last line read was longer than 255 characters.
     bool lastLineCut() const { return cut_; }
+    // Whether the last line read ended with its line end (false for a last
+    // line the file stops in).
+    bool lastLineEnded() const { return ended_; }
     // The last line read as it stood in the file (code page 850).
     const Text& lastRawLine() const { return raw_; }
     bool hasProgress() const { return progress_; }
@@ -188,6 +220,7 @@ private:
     bool timing_ = false;
     bool eof_ = false;
     bool cut_ = false;
+    bool ended_ = true;
     Text raw_;
     int32_t lines_ = 0, added_ = 0, modified_ = 0;
     // The lines written and not yet handed to the file (code page 850, CR LF),
@@ -196,6 +229,7 @@ private:
     int32_t pending_ = 0;
     int ioResult_ = 0;
     bool writeFailed_ = false;
+    bool writing_ = false;  // opened to be written ('C'), not read
     Text chosen_;
     std::string savedDirectory_;
 };

@@ -1,6 +1,7 @@
 #include "giro/giro_forms.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "competitions/competition_source.h"
 #include "competitions/entry_table.h"
@@ -118,6 +119,21 @@ void PrintGiroForm(SheetPrinter& sp, const GiroRec& g, char kind) {
     sp.PrintItem([&](const SheetRect& cell) { DrawGiroForm(sp, g, kind, cell); });
 }
 
+Text NumberedMessage(std::string_view message, int n) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%03d", n);
+    Text out;
+    for (std::size_t i = 0; i < message.size();) {
+        if (message.compare(i, 3, "###") == 0) {
+            out += digits;
+            i += 3;
+        } else {
+            out.push_back(message[i++]);
+        }
+    }
+    return out;
+}
+
 bool PrintSingleGiro(SheetPrinter& sp, EtikettInst& setup, const UtskrInst& printSetting, const GiroRec& g,
                      char kind, int copies) {
     if (copies < 1) return false;
@@ -125,9 +141,12 @@ bool PrintSingleGiro(SheetPrinter& sp, EtikettInst& setup, const UtskrInst& prin
     if (sp.StartSheet("giroblanketter", setup, printSetting)) {
         PrintEngine& pr = sp.engine();
         pr.prstatus(1, "utskrift av giroblanketter");
+        const bool numbered = g.Message().find("###") != Text::npos;
+        GiroRec copy = g;
         for (int i = 1; i <= copies && !pr.praborted(); ++i) {
             pr.prprogress(i, copies);
-            PrintGiroForm(sp, g, kind);
+            if (numbered) copy.setMessage(NumberedMessage(g.Message(), i));
+            PrintGiroForm(sp, copy, kind);
             printed = true;
         }
     }

@@ -42,8 +42,13 @@ void DrawGiroForm(SheetPrinter& sp, const GiroRec& g, char kind, const SheetRect
 // The record as one item of the open sheet.
 void PrintGiroForm(SheetPrinter& sp, const GiroRec& g, char kind);
 
+// The message of copy n: every "###" in it becomes the copy's running
+// number, three digits ("001", "002", ...).
+Text NumberedMessage(std::string_view message, int n);
+
 // The single form of the giro register: copies forms of the record on the
-// sheet "giroblanketter". False when nothing was printed.
+// sheet "giroblanketter", each with its running number for "###" in the
+// message. False when nothing was printed.
 bool PrintSingleGiro(SheetPrinter& sp, EtikettInst& setup, const UtskrInst& printSetting, const GiroRec& g,
                      char kind, int copies);
 

@@ -264,6 +264,11 @@ void GiroRegister::remove() {
         return;
     }
     const Text key = line(selected_).substr(0, 30);
+    // A form is gone for good once deleted: ask first, "Nej" the default.
+    if (!AskBeforeDestroyingAnsi(ui_, Text("Girot \"") + key + Text("\" raderas. Är du säker"_ansi))) {
+        setStatus("ej raderad");
+        return;
+    }
     if (store_.Delete(key, true)) {
         lines_.erase(lines_.begin() + selected_);
         if (selected_ >= lineCount()) selected_ = lineCount() - 1;

@@ -151,7 +151,7 @@ namespace {
 
 void ReportStoreFailure(ClubRegisterEnv& env) {
     Store& store = env.session.store();
-    if (!store.StoreOK()) ShowMessage(env.ui, style::kInfo, msgtext(static_cast<int16_t>(store.IsamError())));
+    if (!store.StoreOK()) ShowAnsiMessage(env.ui, style::kInfo, StoreErrorText(store.status()));
 }
 
 // Cancel with no member file open: the club of the settings is selected again

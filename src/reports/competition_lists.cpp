@@ -149,10 +149,7 @@ void PrintCompetition(PrintEngine& pr, int kind, Text& prevKey, const Text& key,
     at(pr, 52, a.LateEntryDeadline());
     pr.prline("");
     pr.prtab(1);
-    for (int line = 1; line <= 4; ++line) {
-        if (line > 1) pr.prtext(", ");
-        pr.prtext(a.EntryAddress(line));
-    }
+    pr.prtext(EntryAddressLine(a));
     if (a.Watchdog() && pr.prdc()) {
         pr.prpushpos();
         const int bottom = boxY + 3 * lineHeight;

@@ -168,6 +168,15 @@ int32_t NumberMembers(Workspace& ws, PickPort& picks) {
     }
     if (batch) ws.store.EndBatch(h);
     p.close();
+    if (!ws.store.StoreOK()) {
+        // Not one number is given unless all are (one change).
+        // Committed but not written says itself that the numbers are saved.
+        const bool saved = ws.store.IsamError() == isam_err::CommittedPending;
+        ShowAnsiMessage(ui, style::kInfo,
+                        saved ? StoreErrorText(ws.store.status())
+                              : Text("Medlemmarna kunde inte numreras: "_ansi) + StoreErrorText(ws.store.status()));
+        return -1;
+    }
     return count;
 }
 

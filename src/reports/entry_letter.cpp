@@ -37,10 +37,7 @@ void PrintEntryHeading(PrintEngine& pr, const InfoRec& club, const AnmRec& a, bo
     pr.prfont('N');
     pr.prlines(team ? a.Organiser() : Text(), 9);
     pr.prtab(1);
-    for (int line = 1; line <= 4; ++line) {
-        if (line > 1) pr.prtext(", ");
-        pr.prtext(a.EntryAddress(line));
-    }
+    pr.prtext(EntryAddressLine(a));
     pr.prline("");
     pr.prrule();
     PrintClubAddresses(pr, club);

@@ -35,7 +35,7 @@ Text resultText(const EntrySlot& e) {
         case -2: return Text("utgått "_ansi);
         case -3: return "ej startat ";
         case -4: return Text("inställt "_ansi);
-        case -5: return Text("fullöljt "_ansi);
+        case -5: return Text("fullföljt "_ansi);
         default: break;
     }
     Text t = std::to_string(e.Placing()) + " av [" + std::to_string(e.Starters()) + "] " + "tid " +

@@ -1,6 +1,7 @@
 #include "reports/report_lines.h"
 
 #include "print/engine.h"
+#include "store/anmrec.h"
 #include "store/records.h"
 
 namespace tallux::reports {
@@ -8,6 +9,17 @@ namespace tallux::reports {
 void at(PrintEngine& pr, int c, std::string_view s) {
     pr.prtab(c);
     pr.prtext(s);
+}
+
+Text EntryAddressLine(const AnmRec& a) {
+    Text out;
+    for (int line = 1; line <= 4; ++line) {
+        const Text t = TrimRight(a.EntryAddress(line));
+        if (t.find_first_not_of(' ') == Text::npos) continue;
+        if (!out.empty()) out += ", ";
+        out += t;
+    }
+    return out;
 }
 
 void PrintClubAddresses(PrintEngine& pr, const InfoRec& club) {

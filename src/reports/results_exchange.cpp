@@ -21,6 +21,7 @@ namespace tallux::reports {
 namespace {
 
 constexpr std::string_view kPrintTitle = "resultatbörs"_ansi;
+constexpr std::string_view kUnknownMember = "Okänd"_ansi;
 
 Text header(const ResultCompetition& c) { return c.name + " " + c.organiser; }
 
@@ -75,11 +76,12 @@ std::vector<ResultCompetition> CollectResults(CompetitionSource& competitions, M
                 if (e.MemberRecNo() <= 0 || e.Placing() <= 0) continue;
                 MedlRec m;
                 Text name;
-                if (members.ReadMemberByNumber(e.MemberRecNo(), m))
+                const bool deleted = !members.ReadMemberByNumber(e.MemberRecNo(), m);
+                if (!deleted)
                     name = m.Förnamn() + " " + m.Efternamn();
                 else
-                    name = Text("Okänd"_ansi) + " ev. raderad medlem";
-                c.lines.push_back({false, e.EntryClass(), name, e.Placing(), e.Badge()});
+                    name = Text(kUnknownMember) + " ev. raderad medlem";
+                c.lines.push_back({false, e.EntryClass(), name, e.Placing(), e.Badge(), deleted});
             }
         }
         out.push_back(std::move(c));
@@ -115,6 +117,11 @@ int32_t WriteResultsTagged(Ui& ui, FileDialog& dialog, Text& path, const std::ve
             Text text = "\xFF" + Text("@Resultat_entr = ") + l.cls;
             if (l.team)
                 text += "\t\t" + std::to_string(l.placing);
+            else if (l.deleted)
+                // The name of a member no longer there is a fixed text: its
+                // letters are written as their numbers, as in the heading.
+                text += "\t" + AnsiToOemText(kUnknownMember) + " ev. raderad medlem\t" + std::to_string(l.placing) +
+                        "\t" + Text(BadgeText(l.badge));
             else
                 text += "\t" + l.name + "\t" + std::to_string(l.placing) + "\t" + Text(BadgeText(l.badge));
             ProgressOf(ui).line(4, AnsiToOemText(text.substr(1, 72)));
@@ -142,7 +149,6 @@ int32_t WriteResultsHtml(Ui& ui, FileDialog& dialog, Text& path, const InfoRec& 
     put("<HEAD><meta charset=\"utf-8\"><title> " + h + "</title></HEAD>");
     put("<BODY>");
     put("<H1> " + h + "</H1>");
-    put("<IMG SRC=\"tallux.gif\" alt=\"\">");
     for (const ResultCompetition& c : results) {
         if (c.lines.empty()) continue;
         if (ProgressOf(ui).cancelled()) break;
@@ -161,7 +167,6 @@ int32_t WriteResultsHtml(Ui& ui, FileDialog& dialog, Text& path, const InfoRec& 
         }
         put("<PRE></PRE>");
     }
-    put("<IMG SRC=\"kvarnby.gif\" alt=\"\">");
     put("</BODY>");
     put("</HTML>");
     f.CloseIxportFile();

@@ -28,6 +28,7 @@ struct ResultLine {
     Text name;   // Förnamn + " " + Efternamn (empty for a team)
     int32_t placing = 0;
     int badge = 0;  // the entry's badge code
+    bool deleted = false;  // the member could not be read: name is "Okänd ev. raderad medlem"
 };
 
 // The competitions' published lines, read from the competition file.

@@ -1,4 +1,5 @@
 #include "isam.h"
+#include "record_keys.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 
 #include "blockfile.h"
@@ -40,6 +42,7 @@ int32_t classFor(int32_t e) {
     case JournalForeign: case JournalDamaged: case JournalPending:
         return ClassDamaged;
     case NoDataFile: case IoRead: case IoWrite: case IoSync: case LockFailed: case Create: case Handles:
+    case CommittedPending:
     case PageStack:
         return ClassIo;
     default: return ClassUsage;
@@ -123,6 +126,10 @@ struct Block {
     // next open.
     bool indexSuspect = false;
     bool closing = false;  // the change that clears the index's open flag
+    // Read-only, a damaged block is read as far as it can be: the records
+    // that are whole, through an index built from them in memory.
+    int32_t expectedLength = 0;  // the record length the opener expects (0: any)
+    BlockDamage damage;
 
     ~Block() {
         if (dat >= 0) ::close(dat);
@@ -133,6 +140,30 @@ struct Block {
 
 // Bytes of the data file as the block holds them: from the image when there
 // is one (inside an operation the image is ahead of the file), else from the file.
+// A block of the program with an index (counted: one whose every live
+// record has its key once, the member and entry files; the giro registers
+// refuse a repeated key, so a record may lack one).
+bool keyedKind(int32_t recordLength, bool* counted = nullptr) {
+    const BlockKind* k = recordLength > 0 ? BlockKindForLength(recordLength) : nullptr;
+    if (counted) *counted = k && k->numberOfKeys > 0 && k->key.duplicates;
+    return k && k->numberOfKeys > 0;
+}
+
+// The cheap check of a keyed block's index against its data file at the
+// open (the whole index is in memory then): as many entries of key 1 as the
+// header counts live records, and every entry naming a record of the file.
+bool indexAgrees(const Block& b, bool counts) {
+    if (b.hdr.keys.empty() || b.tree.keys.empty()) return true;
+    if (counts && b.tree.keys[0].count != b.hdr.live) return false;
+    for (std::size_t p = 1; p < b.tree.pages.size(); ++p) {
+        const IxNode& n = b.tree.pages[p];
+        if (!n.leaf || n.keyNr != 0) continue;
+        for (const IxEntry& e : n.e)
+            if (e.rec < 1 || static_cast<uint32_t>(e.rec) >= b.hdr.slots) return false;
+    }
+    return true;
+}
+
 int readRecordBytes(Block& b, void* buf, std::size_t n, uint64_t off) {
     if (b.imaged && off + n <= b.image.size()) {
         std::memcpy(buf, b.image.data() + off, n);
@@ -152,9 +183,7 @@ struct DirJournal {
     std::vector<OpRecord> overlay;
     bool scanned = false;
     OpTail tail;
-    // Writing a committed record in place failed: the journal is played
-    // before the files are read again.
-    bool replayDue = false;
+    bool bound = false;  // the header carries the directory's identity
     ~DirJournal() {
         if (fd >= 0) ::close(fd);
     }
@@ -244,9 +273,16 @@ struct Store::Impl {
     std::vector<std::unique_ptr<Block>> blocks;
     std::map<std::string, std::unique_ptr<DirJournal>> journals;
     int opDepth = 0;
+    uint64_t staged = 0;             // changes staged so far (of every operation)
+    std::vector<uint64_t> opMarks;   // staged when each open operation began
+    bool poisoned = false;           // a nested operation was given up after staging
+    StoreStatus poison;              // why
     std::vector<Block*> opBlocks;                   // blocks with changes in the running operation
     std::vector<std::unique_ptr<Block>> lingering;  // closed inside it, with changes still to write
     std::vector<DirJournal*> opWriters;             // network mode: writer locks held for it
+    int32_t redone = 0;  // committed records written again from the journal after a failed write
+    std::function<void()> redoneNotice;
+    std::vector<std::string> setAside;  // journals of other directories moved aside
 
     void ok() { st = StoreStatus{}; }
     void fail(int32_t e, int dos = 0) {
@@ -299,8 +335,13 @@ struct Store::Impl {
                     IoError e = scanOpJournal(fd, scan);
                     ::close(fd);
                     std::string why;
+                    const uint64_t id = readDirIdentity(dir);
                     if (e) j.refused = e;
-                    else if (scan.headerDamaged) j.refused = {isam_err::JournalDamaged, 0};
+                    else if (scan.headerDamaged && opTornHeaderHarmless(dir, scan)) {
+                        // Torn by a checkpoint: the files hold every record.
+                    } else if (scan.headerDamaged) j.refused = {isam_err::JournalDamaged, 0};
+                    else if (!scan.records.empty() && scan.identity != 0 && scan.identity != id)
+                        j.refused = {isam_err::JournalForeign, 0};  // another directory's: set aside at a writing open
                     else if (!opRecordsMatchFiles(dir, scan.records, why)) j.refused = {isam_err::JournalForeign, 0};
                     else j.overlay = std::move(scan.records);
                 }
@@ -316,7 +357,8 @@ struct Store::Impl {
         lockWriter(j);
         int played = 0;
         j.tail.keepLength = mode != 2;
-        IoError e = replayOpJournal(dir, j.fd, &played, &j.tail);
+        IoError e = setAsideForeign(j);
+        if (!e) e = replayOpJournal(dir, j.fd, &played, &j.tail);
         // A journal that cannot grow goes on at the length it has.
         if (!e && j.tail.keepLength) (void)prefillOpJournal(j.fd, kOpKeptLength);
         unlockWriter(j);
@@ -329,6 +371,52 @@ struct Store::Impl {
                 if (b && b->dir == dir) b->broken = true;
         }
         return &j;
+    }
+
+    // A journal whose records name another directory's identity is moved
+    // aside (never played) and a new one made in its place.
+    IoError setAsideForeign(DirJournal& j) {
+        OpScan scan;
+        if (IoError e = scanOpJournal(j.fd, scan)) return e;
+        const uint64_t id = readDirIdentity(j.dir);
+        if (scan.identity == 0 || scan.identity == id || scan.records.empty()) return {};
+        char stamp[32];
+        const std::time_t now = std::time(nullptr);
+        std::tm tm {};
+        localtime_r(&now, &tm);
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+        std::string aside = j.dir + "/Tallux-annat-bibliotek-" + stamp + ".Jnl";
+        for (int k = 2; existsIgnoringCase(aside) && k < 100; ++k)
+            aside = j.dir + "/Tallux-annat-bibliotek-" + stamp + "-" + std::to_string(k) + ".Jnl";
+        if (::rename(j.path.c_str(), aside.c_str()) != 0) return {isam_err::JournalForeign, errno};
+        ::close(j.fd);  // its writer lock with it
+        j.fd = -1;
+        j.writer = false;
+        if (int e = syncDirOf(j.path)) return {isam_err::IoSync, e};
+        if (IoError e = openOpJournal(j.path, j.fd)) return e;
+        lockWriter(j);
+        setAside.push_back(aside);
+        return {};
+    }
+    // Before the first record is written: the journal carries the
+    // directory's identity, which the club database is given first when it
+    // has none. Only an empty journal takes it (its header is written anew);
+    // one that cannot be bound now is bound at a later write.
+    void bindIdentity(DirJournal& j) {
+        if (j.bound) return;
+        uint64_t id = 0;
+        if (makeDirIdentity(j.dir, id) || id == 0) return;
+        OpScan scan;
+        if (scanOpJournal(j.fd, scan) || scan.headerDamaged) return;
+        if (scan.identity == id) {
+            j.bound = true;
+            return;
+        }
+        if (!scan.records.empty()) return;
+        uint32_t salt = 0;
+        j.tail.known = false;
+        if (resetOpJournal(j.fd, j.tail.keepLength, &salt, &id)) return;
+        j.bound = true;
     }
 
     DirJournal* journalOf(const Block& b) {
@@ -358,6 +446,73 @@ struct Store::Impl {
     // Reads the header and the index back from the files (through the
     // journal's waiting records for a block opened read-only).
     IoError reload(Block& b) {
+        IoError e = reloadFiles(b);
+        if (!b.readOnly || b.expectedLength <= 0) return e;
+        if (e && (e.error == isam_err::IndexDamaged || e.error == isam_err::HeaderDamaged)) {
+            if (IoError v = readDamaged(b, e)) return v;
+            return {};
+        }
+        // Single-user only: in network mode another program may be writing
+        // its committed change in place while this one reads without a lock.
+        bool counted = false;
+        if (!e && mode != 2 && keyedKind(b.expectedLength, &counted) && !indexAgrees(b, counted)) {
+            // Every live record has its key once: an index that counts
+            // otherwise is not this data file's.
+            if (IoError v = readDamaged(b, {isam_err::IndexDamaged, 0})) return v;
+        }
+        return e;
+    }
+
+    // The damaged block as far as it can be read (read-only): the records
+    // that are whole, and an index built from them in memory. Nothing is
+    // written. The original error when nothing can be read.
+    IoError readDamaged(Block& b, IoError why) {
+        DirJournal* j = journalOf(b);
+        if (j && !j->overlay.empty()) return why;  // waiting changes over damage: not read
+        uint64_t size = 0;
+        if (int e = fileSize(b.dat, size)) return {isam_err::IoRead, e};
+        uint8_t buf[kDatHeaderMax];
+        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(size, kDatHeaderMax));
+        if (n == 0 || readAt(b.dat, buf, n, 0) != 0) return why;
+        DatHeader h;
+        if (decodeDatHeader(buf, n, h) != HeaderState::Ok || h.recLen != static_cast<uint32_t>(b.expectedLength))
+            return why;
+        const BlockKind* kind = BlockKindForLength(b.expectedLength);
+        if (!h.keys.empty() && (!kind || !kind->keyOf)) return why;
+        const uint64_t whole = size / h.recLen;
+        const uint32_t slots = static_cast<uint32_t>(std::max<uint64_t>(1, std::min<uint64_t>(h.slots, whole)));
+        const uint64_t bytes = uint64_t(slots) * h.recLen;
+        if (bytes > kMaxImage) return why;
+        std::string image(bytes, '\0');
+        if (int e = readAt(b.dat, image.data(), image.size(), 0)) return {isam_err::IoRead, e};
+        IndexTree t;
+        if (!h.keys.empty()) t.init(h.keys);
+        uint32_t live = 0;
+        for (uint32_t r = 1; r < slots; ++r) {
+            const uint8_t* rec = reinterpret_cast<const uint8_t*>(image.data()) + uint64_t(r) * h.recLen;
+            if (getU32(rec) != 0) continue;
+            ++live;
+            if (!h.keys.empty()) t.insert(0, t.cut(0, kind->keyOf(rec).substr(0, kMaxKeyLength)), static_cast<int32_t>(r));
+        }
+        b.damage.damaged = true;
+        b.damage.headerLive = static_cast<int32_t>(h.live);
+        b.damage.readable = static_cast<int32_t>(live);
+        b.damage.cut = slots < h.slots || size < uint64_t(h.slots) * h.recLen;
+        b.damage.indexRebuilt = !h.keys.empty();
+        b.damage.indexMissing = !h.keys.empty() && b.ix < 0;
+        h.slots = slots;
+        h.live = live;
+        h.freeHead = 0;
+        b.hdr = h;
+        b.tree = std::move(t);
+        b.ixImage.clear();
+        b.image = std::move(image);
+        b.imaged = true;
+        b.broken = false;
+        return {};
+    }
+
+    IoError reloadFiles(Block& b) {
         uint64_t size = 0;
         if (int e = fileSize(b.dat, size)) return {isam_err::IoRead, e};
         DirJournal* j = journalOf(b);
@@ -440,19 +595,6 @@ struct Store::Impl {
         return true;
     }
 
-    // A committed record that could not be written in place is written again
-    // before the files are read: what is read is then what was committed.
-    IoError replayIfDue(Block& b) {
-        DirJournal* j = journalOf(b);
-        if (!j || !j->replayDue || j->fd < 0) return {};
-        const bool held = j->writer;
-        lockWriter(*j);
-        IoError e = replayOpJournal(j->dir, j->fd, nullptr, &j->tail);
-        if (!held) unlockWriter(*j);
-        if (!e) j->replayDue = false;
-        return e;
-    }
-
     // ------------------------------------------------ network locks
 
     // Takes the locks and brings the cached state up to date. In network
@@ -462,10 +604,6 @@ struct Store::Impl {
     bool enter(Block& b, bool write) {
         if (!b.network) {
             if (b.broken && !b.inOp) {
-                if (IoError e = replayIfDue(b)) {
-                    fail(e);
-                    return false;
-                }
                 if (IoError e = reload(b)) {
                     fail(e);
                     return false;
@@ -524,7 +662,20 @@ struct Store::Impl {
 
     // ------------------------------------------------ operations
 
-    void beginOp() { ++opDepth; }
+    void beginOp() {
+        ++opDepth;
+        opMarks.push_back(staged);
+    }
+    // A nested operation given up after it staged changes: they cannot be
+    // taken out of the running one alone, so none of it is written.
+    void abortNested() {
+        if (!opMarks.empty() && opMarks.back() != staged && !poisoned) {
+            poisoned = true;
+            poison = st.ok ? StoreStatus{false, isam_err::IoWrite, 0, isam_err::ClassIo} : st;
+        }
+        if (!opMarks.empty()) opMarks.pop_back();
+        --opDepth;
+    }
 
     // A change made outside an operation is an operation of its own; begun
     // before any lock is taken, so that locks are always taken in one order.
@@ -552,6 +703,7 @@ struct Store::Impl {
     // given and the index pages the tree marked.
     bool stage(Block& b, const std::vector<Region>& regions, const DatHeader* nh) {
         if (!ensureImage(b)) return false;
+        ++staged;
         if (!b.inOp) {
             b.inOp = true;
             opBlocks.push_back(&b);
@@ -613,12 +765,25 @@ struct Store::Impl {
 
     void finishOp() {
         opDepth = 0;
+        opMarks.clear();
+        poisoned = false;
         for (Block* b : opBlocks) {
             b->inOp = false;
             b->pending.clear();
             b->before.clear();
         }
         opBlocks.clear();
+        // The blocks closed inside the operation are closed now, still under
+        // the writer lock they were read and written under.
+        auto closing = std::move(lingering);
+        lingering.clear();
+        std::vector<std::string> dirs;
+        for (auto& b : closing) {
+            b->opLocked = false;
+            dirs.push_back(b->dir);
+            closeBlock(*b);
+            b.reset();
+        }
         for (auto& b : blocks)
             if (b && b->opLocked) {
                 b->opLocked = false;
@@ -626,15 +791,7 @@ struct Store::Impl {
             }
         for (DirJournal* j : opWriters) unlockWriter(*j);
         opWriters.clear();
-        auto closing = std::move(lingering);
-        lingering.clear();
-        for (auto& b : closing) {
-            b->opLocked = false;
-            const std::string dir = b->dir;
-            closeBlock(*b);
-            b.reset();
-            (void)settle(dir);
-        }
+        for (const std::string& dir : dirs) (void)settle(dir);
     }
 
     void abortOp() {
@@ -644,7 +801,7 @@ struct Store::Impl {
 
     // Writes what one directory's blocks collected: room first, then the
     // record in the journal (the commit), then the bytes in place.
-    IoError writeDir(const std::string& dir, const std::vector<Block*>& group) {
+    IoError writeDir(const std::string& dir, const std::vector<Block*>& group, bool* committed = nullptr) {
         DirJournal* j = journalFor(dir, false);
         if (!j) return {st.error, st.dosError};
         if (j->refused) return j->refused;
@@ -701,6 +858,7 @@ struct Store::Impl {
         if (rec.regions.empty() && !resized) return {};
         const bool held = j->writer;
         lockWriter(*j);
+        bindIdentity(*j);
         auto release = [&] {
             if (!held) unlockWriter(*j);
         };
@@ -721,18 +879,21 @@ struct Store::Impl {
                 return {isam_err::IoWrite, e};
             }
         }
-        IoError appended = appendOpRecord(j->fd, j->tail, rec);
-        if (appended && (appended.dosError == ENOSPC || appended.dosError == EFBIG)) {
+        bool standing = false;
+        IoError appended = appendOpRecord(j->fd, j->tail, rec, &standing);
+        if (appended && !standing && (appended.dosError == ENOSPC || appended.dosError == EFBIG)) {
             // The journal itself may hold the room: empty it and try once more.
             if (j->tail.known && j->tail.end > kOpHeader && !checkpointOpJournal(dir, j->fd, &j->tail))
-                appended = appendOpRecord(j->fd, j->tail, rec);
+                appended = appendOpRecord(j->fd, j->tail, rec, &standing);
         }
-        if (appended) {
+        if (appended && !standing) {
             giveBack();
             release();
             return appended;
         }
-        // Committed. A failure from here on is rolled forward at the next open.
+        // Committed: the operation is decided. A failure from here on never
+        // empties the journal.
+        if (committed) *committed = true;
         for (Page& pg : pages) {
             std::string& img = pg.b->ixImage;
             if (img.size() < pg.off + kPageSize) img.resize(pg.off + kPageSize);
@@ -740,53 +901,85 @@ struct Store::Impl {
         }
         for (Block* b : group)
             if (b->nKeys() > 0) b->ixImage.resize(uint64_t(b->tree.pages.size()) * kPageSize);
-        IoError applied = applyOpRecord(rec);
-        if (applied) {
-            for (Block* b : group) b->indexSuspect = false;
-            j->replayDue = true;
-            release();
-            return {applied.error, applied.dosError};
-        }
-        if (mode == 2) {
-            // The others read the files, not our journal: sync them and empty it
+        // A record that stands unconfirmed is written through the journal
+        // below, which syncs it with the files.
+        IoError failed = standing ? appended : applyOpRecord(rec);
+        if (!failed && mode == 2) {
+            // The others read the files, not our journal: they are synced
             // before anyone else may look.
-            IoError e;
             for (const OpFile& f : rec.files)
-                if (int s = syncFile(f.fd); s && !e) e = {isam_err::IoSync, s};
+                if (int s = syncFile(f.fd); s && !failed) failed = {isam_err::IoSync, s};
+        }
+        auto bump = [&] {
             for (Block* b : group)
                 if (b->network && b->dia.isOpen()) {
                     (void)b->dia.bump();
                     b->seen = b->dia.counter();
                 }
-            if (!e) e = emptyOpJournal(j->fd, &j->tail);
-            release();
-            return e;
+        };
+        if (failed) {
+            // Written again from the journal at once (every record of it, the
+            // files synced, the journal emptied). When that fails too, the
+            // record stays in the journal as it is, for the next open to play;
+            // this program writes no more to the directory.
+            if (!replayOpJournal(dir, j->fd, nullptr, &j->tail)) {
+                ++redone;
+                if (redoneNotice) redoneNotice();
+                bump();
+                release();
+                return {};
+            }
+            bump();
+            j->refused = {isam_err::CommittedPending, failed.dosError};
+            ::close(j->fd);  // the writer lock with it: another program plays the record
+            j->fd = -1;
+            j->writer = false;
+            return j->refused;
         }
-        IoError e;
-        if (j->tail.end > kOpCheckpointAt) e = checkpointOpJournal(dir, j->fd, &j->tail);
+        if (mode == 2) {
+            bump();
+            // The files are synced: a journal that cannot be emptied now is
+            // played again (to the same bytes) by the next writer.
+            (void)emptyOpJournal(j->fd, &j->tail);
+            release();
+            return {};
+        }
+        // The files are synced and the journal emptied past its length; when
+        // that fails the records stay and are synced at the next checkpoint.
+        if (j->tail.end > kOpCheckpointAt) (void)checkpointOpJournal(dir, j->fd, &j->tail);
         release();
-        return e;
+        return {};
     }
 
     bool endOp() {
         if (opDepth > 1) {
             --opDepth;
+            if (!opMarks.empty()) opMarks.pop_back();
             return true;
+        }
+        if (poisoned) {
+            const StoreStatus why = poison;
+            abortOp();
+            st = why;
+            return false;
         }
         std::map<std::string, std::vector<Block*>> byDir;
         for (Block* b : opBlocks) byDir[b->dir].push_back(b);
         IoError err;
         bool committed = false;
         for (auto& [dir, group] : byDir) {
-            err = writeDir(dir, group);
+            bool here = false;
+            err = writeDir(dir, group, &here);
+            committed = committed || here;
             if (err) break;
-            committed = true;
         }
         if (err) {
             for (Block* b : opBlocks) b->indexSuspect = true;
             if (!committed) discard();
-            else
+            else if (err.error != isam_err::CommittedPending)
                 for (Block* b : opBlocks) b->broken = true;
+            // Committed but not written: what is held here is what the journal
+            // holds, which the next open writes.
             finishOp();
             fail(err);
             return false;
@@ -804,6 +997,17 @@ struct Store::Impl {
     }
 
     IoError closeBlock(Block& b) {
+        // The writer lock before the block's own, in the order every
+        // operation takes them: the closing change (the index's open flag
+        // cleared) is written under it.
+        DirJournal* wj = b.network ? journalOf(b) : nullptr;
+        const bool wasWriter = wj && wj->writer;
+        if (wj) lockWriter(*wj);
+        IoError err = closeBlockLocked(b);
+        if (wj && !wasWriter) unlockWriter(*wj);
+        return err;
+    }
+    IoError closeBlockLocked(Block& b) {
         IoError err;
         bool last = true, crashed = false;
         if (b.network) {
@@ -830,6 +1034,7 @@ struct Store::Impl {
                     b.before.clear();
                     opBlocks.clear();
                     opDepth = 0;
+                    opMarks.clear();
                 }
             }
         }
@@ -1042,6 +1247,7 @@ BlockHandle Store::OpenFileBlockOf(std::string_view name, int32_t expectedRecord
         const int fds[2] = {b->dat, b->ix};
         if (IoError e = Journal::playback(b->jnlPath, fds)) return failOpen(e);
     }
+    b->expectedLength = expectedRecordLength;
     if (IoError e = d->reload(*b)) return failOpen(e);
     if (expectedRecordLength > 0 && b->hdr.recLen != static_cast<uint32_t>(expectedRecordLength))
         return failOpen({isam_err::WrongRecordLength, 0});
@@ -1053,6 +1259,12 @@ BlockHandle Store::OpenFileBlockOf(std::string_view name, int32_t expectedRecord
     // Read-only, a flagged index is read as it is: every change reached it
     // whole through the journal, and reading repairs nothing.
     if (b->nKeys() > 0 && b->tree.openFlag && alone && !readOnly) return failOpen({isam_err::IndexOpen, 0});
+    // Every live record has its key once (where keys may repeat): an index
+    // that counts otherwise is rebuilt, never written on. Checked at the
+    // open, single-user, where no other program is half-way through a change.
+    bool counted = false;
+    if (!readOnly && d->mode != 2 && keyedKind(expectedRecordLength, &counted) && !indexAgrees(*b, counted))
+        return failOpen({isam_err::IndexDamaged, 0});
     if (b->network) {
         b->seen = b->dia.counter();
         b->dia.unlock();
@@ -1072,8 +1284,11 @@ void Store::CloseFileBlock(BlockHandle& h) {
     }
     std::unique_ptr<Block> b = std::move(d->blocks[h - 1]);
     h = kNoBlock;
-    if (b->inOp) {
-        // Its changes are written with the rest of the operation.
+    if (b->inOp || (d->opDepth > 0 && !b->readOnly)) {
+        // Its changes are written with the rest of the operation. A block
+        // only read in it stays too: in network mode what was read stays
+        // locked until the operation is written, and a closing change of its
+        // own (the index's open flag) would cut the operation in two.
         d->lingering.push_back(std::move(b));
         return;
     }
@@ -1142,7 +1357,7 @@ bool Store::EndOperation() {
 void Store::AbortOperation() {
     if (d->opDepth == 0) return;
     if (d->opDepth > 1) {
-        --d->opDepth;
+        d->abortNested();
         return;
     }
     const StoreStatus before = d->st;
@@ -1151,6 +1366,16 @@ void Store::AbortOperation() {
 }
 
 bool Store::InOperation() const { return d->opDepth > 0; }
+
+int32_t Store::RedoneWrites() const { return d->redone; }
+
+void Store::SetRedoneNotice(std::function<void()> notice) { d->redoneNotice = std::move(notice); }
+
+std::vector<std::string> Store::TakeSetAsideJournals() {
+    std::vector<std::string> out;
+    out.swap(d->setAside);
+    return out;
+}
 
 void Store::ClearFileBlock(BlockHandle h) {
     d->ok();
@@ -1191,6 +1416,11 @@ int32_t Store::UsedRecs(BlockHandle h) {
     int32_t n = static_cast<int32_t>(b->hdr.live);
     d->leave(*b);
     return n;
+}
+
+BlockDamage Store::Damage(BlockHandle h) {
+    if (h <= 0 || static_cast<std::size_t>(h) > d->blocks.size() || !d->blocks[h - 1]) return {};
+    return d->blocks[h - 1]->damage;
 }
 
 int32_t Store::RecordLength(BlockHandle h) {

@@ -109,6 +109,7 @@ inline constexpr int32_t HeaderDamaged = 10182;   // the data file's header is t
 inline constexpr int32_t JournalForeign = 10186;  // the journal does not belong to these files
 inline constexpr int32_t JournalDamaged = 10187;  // the journal is damaged: the directory needs repair
 inline constexpr int32_t JournalPending = 10188;  // changes wait in the journal; the files are read-only
+inline constexpr int32_t CommittedPending = 10196; // committed in the journal, not yet written into the files
 inline constexpr int32_t NotInOperation = 10189;  // ClearFileBlock outside an operation
 
 // True for the errors the caller answers with ReorganiseFileBlock.
@@ -127,6 +128,19 @@ struct StoreStatus {
     int32_t error = 0;       // IsamError
     int32_t dosError = 0;    // IsamDosError (errno behind it)
     int32_t errorClass = 0;  // IsamErrorClass
+};
+
+// What a block opened read-only in spite of damage could not give: its
+// index (missing, damaged, or counting other records than the data file
+// holds) was built from the records in memory; a data file cut short was
+// read up to its last whole record.
+struct BlockDamage {
+    bool damaged = false;
+    bool indexRebuilt = false;
+    bool indexMissing = false;
+    bool cut = false;
+    int32_t headerLive = 0;  // live records as the header counts them
+    int32_t readable = 0;    // live records that could be read
 };
 
 using BlockHandle = int32_t;  // 0 is never a valid handle
@@ -171,6 +185,10 @@ public:
     int32_t FileLen(BlockHandle h);
     int32_t UsedRecs(BlockHandle h);
     int32_t RecordLength(BlockHandle h);
+    // Read-only, a damaged block of an expected record length opens as far
+    // as it can be read; this says what it could not give (damaged false
+    // for a sound block).
+    BlockDamage Damage(BlockHandle h);
 
     int32_t AddRec(BlockHandle h, const void* record);  // returns the record number
     void GetRec(BlockHandle h, int32_t recNo, void* buffer);
@@ -191,12 +209,24 @@ public:
     // inside an operation keeps its changes and comes back with them when it
     // is opened again before the end. EndOperation false: nothing of the
     // operation was written (or, for a failure after the commit, it is
-    // written at the next open); the status says why. AbortOperation
+    // written at the next open: CommittedPending); the status says why. AbortOperation
     // forgets every change since BeginOperation.
     void BeginOperation();
     bool EndOperation();
     void AbortOperation();
     bool InOperation() const;
+    // How many committed operations had to be written again from the journal
+    // because writing them into the files failed the first time (they are
+    // whole now). A failure of that second writing too ends the operation
+    // with CommittedPending: it is kept in the journal and written at the
+    // next open, and no more is written to the directory meanwhile.
+    int32_t RedoneWrites() const;
+    // Called each time that happened (the front end tells the user).
+    void SetRedoneNotice(std::function<void()> notice);
+    // The journals found to belong to another data directory (their header
+    // names another directory's identity) and moved aside unplayed since the
+    // last call: their new paths.
+    std::vector<std::string> TakeSetAsideJournals();
     // Syncs the files the journal of every directory in use names and
     // empties it; before files are copied, renamed or removed from outside.
     void Checkpoint();

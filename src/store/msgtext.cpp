@@ -141,6 +141,7 @@ constexpr std::array kStoreRows = {
     Row{10193, "PutRec: Försök att skriva record noll"_ansi},
     Row{10194, "UndeleteRec: Posten ej tidigare raderad"_ansi},
     Row{10195, "Filblocket används av ett annat program"_ansi},
+    Row{10196, "Skrivfel: ändringen är sparad i journalen och skrivs klart nästa gång filerna öppnas"_ansi},
     Row{10200, "FindKey: Ej funnen"_ansi},
     Row{10205, "GetNetRecReadOnly: Posten låst"_ansi},
     Row{10210, "SearchKey: Ej funnen"_ansi},

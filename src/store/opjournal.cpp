@@ -28,28 +28,32 @@ uint32_t newSalt(uint32_t old) {
     return s == 0 ? 1 : s;
 }
 
-std::string encodeHeader(uint32_t salt) {
+std::string encodeHeader(uint32_t salt, uint64_t identity) {
     std::string h(kOpHeader, '\0');
     auto* p = reinterpret_cast<uint8_t*>(h.data());
     std::memcpy(p, kHeadMagic, 8);
     putU32(p + 8, kVersion);
     putU32(p + 12, salt);
+    putU64(p + 16, identity);
     putU32(p + 28, crc32(p, 28));
     return h;
 }
 
-bool decodeHeader(const uint8_t* p, uint32_t& salt) {
+bool decodeHeader(const uint8_t* p, uint32_t& salt, uint64_t& identity) {
     if (std::memcmp(p, kHeadMagic, 8) != 0 || getU32(p + 8) != kVersion) return false;
     if (getU32(p + 28) != crc32(p, 28)) return false;
     salt = getU32(p + 12);
+    identity = getU64(p + 16);
     return true;
 }
 
-// The salt of the header; 0 when the header is unreadable.
-uint32_t readSalt(int fd) {
+// The salt and identity of the header; salt 0 when the header is unreadable.
+uint32_t readSalt(int fd, uint64_t* identity = nullptr) {
     uint8_t h[kOpHeader];
     uint32_t salt = 0;
-    if (readAt(fd, h, kOpHeader, 0) != 0 || !decodeHeader(h, salt)) return 0;
+    uint64_t id = 0;
+    if (readAt(fd, h, kOpHeader, 0) != 0 || !decodeHeader(h, salt, id)) return 0;
+    if (identity) *identity = id;
     return salt;
 }
 
@@ -148,9 +152,24 @@ std::string baseOf(const std::string& path) {
 
 std::string opJournalPath(const std::string& dir) { return pathIn(dir, kOpJournalName); }
 
-IoError resetOpJournal(int fd, bool keepLength, uint32_t* saltOut) {
-    const uint32_t salt = newSalt(readSalt(fd));
-    const std::string h = encodeHeader(salt);
+IoError resetOpJournal(int fd, bool keepLength, uint32_t* saltOut, const uint64_t* identity) {
+    uint64_t id = 0;
+    const uint32_t old = readSalt(fd, &id);
+    const uint32_t salt = newSalt(old);
+    if (identity) id = *identity;
+    // A header torn while it is written is known harmless by the records
+    // behind it, all synced into the files: those of the salt it retires. A
+    // left-over of an older salt in the first place (nothing was written
+    // since the last emptying) is taken out of play first, so that it is
+    // never what a torn header is judged by.
+    uint8_t first[8];
+    if (::pread(fd, first, sizeof first, static_cast<off_t>(kOpHeader)) == static_cast<ssize_t>(sizeof first) &&
+        getU32(first) == kRecMagic && getU32(first + 4) != old) {
+        const uint8_t zero[4] = {};
+        if (int e = writeAt(fd, zero, sizeof zero, kOpHeader)) return {isam_err::IoWrite, e};
+        if (int e = syncFile(fd)) return {isam_err::IoSync, e};
+    }
+    const std::string h = encodeHeader(salt, id);
     if (int e = writeAt(fd, h.data(), h.size(), 0)) return {isam_err::IoWrite, e};
     uint64_t cut = kOpHeader;
     if (keepLength) {
@@ -229,8 +248,9 @@ IoError refreshOpTail(int fd, OpTail& tail) {
         // our last record: read it again. Else what we know holds.
         uint8_t h[kOpHeader];
         uint32_t salt = 0;
+        uint64_t id = 0;
         if (int e = readAt(fd, h, kOpHeader, 0)) return {isam_err::IoRead, e};
-        if (decodeHeader(h, salt) && salt == tail.salt) {
+        if (decodeHeader(h, salt, id) && salt == tail.salt) {
             uint8_t next[8];
             const ssize_t n = ::pread(fd, next, sizeof next, static_cast<off_t>(tail.end));
             if (n < 0) return {isam_err::IoRead, errno};
@@ -242,7 +262,8 @@ IoError refreshOpTail(int fd, OpTail& tail) {
     return readTail(fd, tail);
 }
 
-IoError appendOpRecord(int fd, OpTail& tail, const OpRecord& rec) {
+IoError appendOpRecord(int fd, OpTail& tail, const OpRecord& rec, bool* standing) {
+    if (standing) *standing = false;
     if (IoError e = refreshOpTail(fd, tail)) return e;
     const uint64_t end = tail.end;
     // The sequence number only orders records for someone reading the
@@ -253,18 +274,23 @@ IoError appendOpRecord(int fd, OpTail& tail, const OpRecord& rec) {
     auto takeBack = [&] {
         uint64_t length = 0;
         if (fileSize(fd, length) != 0 || end + bytes.size() >= length) {
-            (void)::ftruncate(fd, static_cast<off_t>(end));
-        } else {
-            const uint8_t zero[4] = {};
-            (void)writeAt(fd, zero, sizeof zero, end);
+            if (::ftruncate(fd, static_cast<off_t>(end)) == 0) return true;
         }
+        const uint8_t zero[4] = {};
+        return writeAt(fd, zero, sizeof zero, end) == 0;
     };
     if (int e = writeAt(fd, bytes.data(), bytes.size(), end)) {
         takeBack();
         return {isam_err::IoWrite, e};
     }
     if (int e = syncFile(fd)) {
-        takeBack();
+        // Written whole but not confirmed: when it cannot be taken back, the
+        // record stands in the journal, which is what the next open reads.
+        if (!takeBack()) {
+            if (standing) *standing = true;
+            tail.end = end + bytes.size();
+            for (const OpFile& f : rec.files) tail.names.insert(f.name);
+        }
         return {isam_err::IoSync, e};
     }
     tail.end = end + bytes.size();
@@ -296,17 +322,28 @@ IoError scanOpJournal(int fd, OpScan& scan) {
     uint8_t head[kOpHeader];
     if (int e = readAt(fd, head, kOpHeader, 0)) return {isam_err::IoRead, e};
     uint32_t salt = 0;
-    if (!decodeHeader(head, salt)) {
+    bool torn = false;
+    if (!decodeHeader(head, salt, scan.identity)) {
         // A torn header with records behind it: the salt is lost, so is the
-        // proof which records are current. Reported, never guessed.
+        // proof which records are current. The records that follow it, of
+        // the salt of the first, are gathered: when the files hold every one
+        // of them, the header was torn by the checkpoint that emptied the
+        // journal after they were synced (opTornHeaderHarmless).
         scan.headerDamaged = size > kOpHeader;
-        return {};
+        if (!scan.headerDamaged) return {};
+        uint8_t first[8];
+        if (size < kOpHeader + 8 || readAt(fd, first, 8, kOpHeader) != 0 || getU32(first) != kRecMagic) return {};
+        salt = getU32(first + 4);
+        scan.tornSalt = salt;
+        torn = true;
+    } else {
+        scan.salt = salt;
     }
-    scan.salt = salt;
     // Record by record: a journal kept at its length is mostly left-overs
     // and zeros, never read.
     uint64_t at = kOpHeader;
     std::string buf;
+    auto& records = torn ? scan.tornRecords : scan.records;
     while (at + kRecHead + 4 <= size) {
         uint8_t rh[kRecHead];
         if (int e = readAt(fd, rh, kRecHead, at)) return {isam_err::IoRead, e};
@@ -319,11 +356,125 @@ IoError scanOpJournal(int fd, OpScan& scan) {
         OpRecord rec;
         uint64_t len = 0;
         if (!decodeRecord(reinterpret_cast<const uint8_t*>(buf.data()), want, salt, rec, len)) break;
-        scan.records.push_back(std::move(rec));
+        records.push_back(std::move(rec));
         at += len;
     }
-    scan.end = at;
+    if (!torn) scan.end = at;
     return {};
+}
+
+bool opTornHeaderHarmless(const std::string& dir, const OpScan& scan) {
+    if (!scan.headerDamaged) return false;
+    // No whole record follows: nothing committed is lost.
+    if (scan.tornRecords.empty()) return true;
+    // Every file as the last record leaves it, and every region's bytes in it.
+    std::map<std::string, uint64_t> sizes;
+    for (const OpRecord& r : scan.tornRecords)
+        for (const OpFile& f : r.files) sizes[f.name] = f.after;
+    for (const auto& [name, after] : sizes) {
+        struct stat st {};
+        if (::stat(pathIn(dir, name).c_str(), &st) != 0 || static_cast<uint64_t>(st.st_size) != after) return false;
+    }
+    // Laid over the files in their order, the records change no byte.
+    for (const auto& [name, after] : sizes) {
+        std::string now(after, '\0');
+        int fd = ::open(pathIn(dir, name).c_str(), O_RDONLY | O_CLOEXEC);
+        const bool read = fd >= 0 && readAt(fd, now.data(), after, 0) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!read) return false;
+        std::string laid = now;
+        for (const OpRecord& r : scan.tornRecords)
+            for (const OpRegion& g : r.regions) {
+                if (r.files[g.file].name != name) continue;
+                if (g.off + g.bytes.size() > laid.size()) laid.resize(g.off + g.bytes.size());
+                std::memcpy(laid.data() + g.off, g.bytes.data(), g.bytes.size());
+            }
+        laid.resize(after);
+        if (laid != now) return false;
+    }
+    return true;
+}
+
+IoError mendTornOpHeader(const std::string& dir, int fd, OpScan& scan, uint64_t identity) {
+    if (!opTornHeaderHarmless(dir, scan)) return {isam_err::JournalDamaged, 0};
+    // A salt past the records' own: they are left-overs from now on.
+    uint32_t salt = newSalt(scan.tornSalt);
+    if (scan.tornSalt == 0) salt = newSalt(0);
+    const std::string h = encodeHeader(salt, identity);
+    if (int e = writeAt(fd, h.data(), h.size(), 0)) return {isam_err::IoWrite, e};
+    if (int e = syncFile(fd)) return {isam_err::IoSync, e};
+    return scanOpJournal(fd, scan);
+}
+
+// ------------------------------------------------------------ the directory's identity
+
+namespace {
+constexpr char kIdMagic[8] = {'T', 'X', 'B', 'I', 'B', 'L', 'I', 'D'};
+constexpr std::size_t kIdLength = 20;  // magic, u64 identity, u32 crc32 of the 16 bytes before it
+
+// Where the identity lies in the club database: the last bytes of its header
+// record, which the engine's header (at its start) never reaches.
+bool identityPlace(int fd, uint64_t& off) {
+    uint8_t h[16];
+    if (readAt(fd, h, 16, 0) != 0 || std::memcmp(h, kDatMagic, 8) != 0) return false;
+    const uint32_t recLen = getU32(h + 12);
+    uint64_t size = 0;
+    if (fileSize(fd, size) != 0 || recLen < datHeaderSize(50) + kIdLength || size < recLen) return false;
+    off = recLen - kIdLength;
+    return true;
+}
+}  // namespace
+
+uint64_t readDirIdentity(const std::string& dir) {
+    int fd = ::open(pathIn(dir, kDirIdentityFile).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    uint64_t off = 0, id = 0;
+    uint8_t b[kIdLength];
+    if (identityPlace(fd, off) && readAt(fd, b, kIdLength, off) == 0 && std::memcmp(b, kIdMagic, 8) == 0 &&
+        getU32(b + 16) == crc32(b, 16))
+        id = getU64(b + 8);
+    ::close(fd);
+    return id;
+}
+
+IoError makeDirIdentity(const std::string& dir, uint64_t& id) {
+    id = readDirIdentity(dir);
+    if (id != 0) return {};
+    int fd = ::open(pathIn(dir, kDirIdentityFile).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return {};  // no club database yet: no identity
+    uint64_t off = 0;
+    uint8_t b[kIdLength] = {};
+    IoError err;
+    // Only into bytes that are unused (zero): never over anything else.
+    if (identityPlace(fd, off) && readAt(fd, b, kIdLength, off) == 0 &&
+        std::all_of(b, b + kIdLength, [](uint8_t c) { return c == 0; })) {
+        std::random_device rd;
+        uint64_t v = 0;
+        while (v == 0) v = (uint64_t(rd()) << 32) | rd();
+        std::memcpy(b, kIdMagic, 8);
+        putU64(b + 8, v);
+        putU32(b + 16, crc32(b, 16));
+        if (int e = writeAt(fd, b, kIdLength, off)) err = {isam_err::IoWrite, e};
+        else if (int e2 = syncFile(fd)) err = {isam_err::IoSync, e2};
+        else id = v;
+    }
+    ::close(fd);
+    return err;
+}
+
+IoError clearDirIdentity(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return {isam_err::NoDataFile, errno};
+    uint64_t off = 0;
+    uint8_t b[kIdLength] = {};
+    IoError err;
+    if (identityPlace(fd, off) && readAt(fd, b, kIdLength, off) == 0 && std::memcmp(b, kIdMagic, 8) == 0) {
+        std::memset(b, 0, sizeof b);
+        if (int e = writeAt(fd, b, kIdLength, off)) err = {isam_err::IoWrite, e};
+        else if (int e2 = syncFile(fd)) err = {isam_err::IoSync, e2};
+    }
+    ::close(fd);
+    return err;
 }
 
 bool opRecordsMatchFiles(const std::string& dir, const std::vector<OpRecord>& records, std::string& why) {
@@ -412,6 +563,8 @@ IoError replayOpJournal(const std::string& dir, int fd, int* played, OpTail* tai
     if (played) *played = 0;
     OpScan scan;
     if (IoError e = scanOpJournal(fd, scan)) return e;
+    if (scan.headerDamaged)
+        if (IoError e = mendTornOpHeader(dir, fd, scan, readDirIdentity(dir))) return e;
     if (scan.headerDamaged) return {isam_err::JournalDamaged, 0};
     if (scan.records.empty()) {
         if (tail && tail->keepLength && scan.salt != 0) {
@@ -458,6 +611,8 @@ IoError checkpointOpJournal(const std::string& dir, int fd, OpTail* tail) {
     OpScan scan;
     if (IoError e = scanOpJournal(fd, scan)) return e;
     if (scan.length <= kOpHeader) return {};
+    if (scan.headerDamaged)
+        if (IoError e = mendTornOpHeader(dir, fd, scan, readDirIdentity(dir))) return e;
     if (scan.headerDamaged) return {isam_err::JournalDamaged, 0};
     if (IoError e = syncNamed(dir, scan.records)) return e;
     return resetOpJournal(fd);

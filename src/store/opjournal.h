@@ -18,7 +18,9 @@
 //     8  u32 version (1)
 //    12  u32 salt: a new one at every checkpoint; records of an older salt
 //        are left-overs of an emptied journal and are never played
-//    16  12 bytes zero
+//    16  u64 identity of the data directory the journal belongs to (0: not
+//        known, as in journals of earlier versions, which leave it zero)
+//    24  4 bytes zero
 //    28  u32 crc32 of bytes 0..27
 //   then records, back to back:
 //     0  u32 "TXOP"
@@ -55,6 +57,20 @@
 // that fails this belongs to other files; it is never played and the
 // directory's blocks are refused (error 10186) until it is repaired.
 //
+// The directory's identity: a random number kept in the club database
+// (MedlReda.Dat), in the last 20 bytes of its header record (record 0), which
+// the engine's header at its start never reaches and earlier versions leave
+// zero: "TXBIBLID", the u64 identity, a crc32 of the 16 bytes before it. It
+// is made at the first writing open of a directory whose club database has
+// none. A journal whose header names another identity than the directory's
+// belongs to another directory: it is set aside, never played.
+//
+// A header torn while it was written (only ever at a checkpoint, after every
+// record was synced into the files) is recognised by the records behind it:
+// when the files hold every byte and size the records of the first record's
+// salt give them, the header is written anew and the records are left-overs;
+// otherwise the journal is damaged (error 10187) until it is repaired.
+//
 // Whoever changes a file outside the journal (creating, deleting, renaming,
 // copying or reorganising a block) checkpoints first, so that no record is
 // ever played over a file it was not written for.
@@ -77,6 +93,9 @@ inline constexpr uint64_t kOpCheckpointAt = 1u << 20;
 // The length a single-user journal is given with zeros once, room for the
 // records up to a checkpoint and the one that passes it.
 inline constexpr uint64_t kOpKeptLength = kOpCheckpointAt + (64u << 10);
+
+// The file that keeps the directory's identity.
+inline constexpr const char* kDirIdentityFile = "MedlReda.Dat";
 
 struct OpFile {
     std::string name;      // file name in the journal's directory
@@ -122,8 +141,10 @@ IoError prefillOpJournal(int fd, uint64_t length);
 // Brings tail up to date with the journal (see OpTail).
 IoError refreshOpTail(int fd, OpTail& tail);
 // Writes the record behind the current ones and syncs the journal: the
-// operation is committed.
-IoError appendOpRecord(int fd, OpTail& tail, const OpRecord& rec);
+// operation is committed. When the sync fails and the record, written whole,
+// cannot be taken back either, standing is set: it is there for whoever reads
+// the journal next, and the operation counts as committed.
+IoError appendOpRecord(int fd, OpTail& tail, const OpRecord& rec, bool* standing = nullptr);
 // Writes a committed record's regions in place and gives each file its size
 // after (no sync).
 IoError applyOpRecord(const OpRecord& rec);
@@ -134,6 +155,10 @@ struct OpScan {
     uint64_t length = 0;            // journal file length
     uint32_t salt = 0;              // the header's
     uint64_t end = kOpHeader;       // behind the last whole record
+    uint64_t identity = 0;          // the header's directory identity
+    // Behind a torn header: the records of the salt of the first one.
+    std::vector<OpRecord> tornRecords;
+    uint32_t tornSalt = 0;
 };
 IoError scanOpJournal(int fd, OpScan& scan);
 // Checks that every file the records name is the file they were written for
@@ -150,6 +175,22 @@ IoError checkpointOpJournal(const std::string& dir, int fd, OpTail* tail = nullp
 IoError emptyOpJournal(int fd, OpTail* tail);
 // A new salt in the header, synced; the records cut off unless keepLength
 // (then only a length past kOpKeptLength is cut back to it).
-IoError resetOpJournal(int fd, bool keepLength = false, uint32_t* salt = nullptr);
+// The identity of the header is kept unless one is given.
+IoError resetOpJournal(int fd, bool keepLength = false, uint32_t* salt = nullptr, const uint64_t* identity = nullptr);
+
+// The directory's identity (0: none, or no club database).
+uint64_t readDirIdentity(const std::string& dir);
+// Gives the club database of dir an identity when it has none (written and
+// synced); id the identity after (0 when there is no club database).
+IoError makeDirIdentity(const std::string& dir, uint64_t& id);
+// Takes the identity out of a club database (a copy of it in another
+// directory is another directory and gets one of its own).
+IoError clearDirIdentity(const std::string& path);
+// True when the header is torn and the files hold everything the records
+// behind it wrote: the damage is harmless.
+bool opTornHeaderHarmless(const std::string& dir, const OpScan& scan);
+// Writes a torn header anew when that is harmless (and rescans); error
+// 10187 when it is not.
+IoError mendTornOpHeader(const std::string& dir, int fd, OpScan& scan, uint64_t identity);
 
 }  // namespace tallux::store

@@ -83,6 +83,8 @@ int openThroughJournal(const std::string& path) {
     const bool ok = !scanOpJournal(j, scan) && !scan.records.empty();
     ::close(j);
     if (!ok) return fd;
+    // Another directory's journal is set aside when the directory is opened.
+    if (scan.identity != 0 && scan.identity != readDirIdentity(dir)) return fd;
     uint64_t size = 0;
     std::string bytes;
     if (fileSize(fd, size) == 0) {
@@ -231,7 +233,8 @@ VerifyReport verifyBlockOfLength(std::string_view name,
         std::string bytes;
         uint64_t isz = 0;
         if (ix.fd < 0 || fileSize(ix.fd, isz) != 0) {
-            problem("indexfilen saknas");
+            const std::string ixName = blockPath(name, "Ix");
+            problem("indexfilen " + ixName.substr(ixName.find_last_of('/') + 1) + " saknas (kör reparationen)");
         } else {
             bytes.resize(isz);
             IndexTree t;

@@ -31,8 +31,18 @@ bool digits(const std::string& s, std::size_t from, std::size_t n) {
     return true;
 }
 
+bool sameNoCase(const std::string& a, const std::string& b);
+bool giroFileName(const std::string& n, bool anyCase);
+
 // A name in the letter case Kopiera writes it: "MEDL01.IX" → "Medl01.Ix".
 std::string canonicalCase(const std::string& n) {
+    if (giroFileName(n, true)) {
+        // "GIROP.DAT" → "giroP.Dat"
+        std::string out = "giro";
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(n[4])));
+        out += std::tolower(static_cast<unsigned char>(n[6])) == 'd' ? ".Dat" : ".Ix";
+        return out;
+    }
     std::string out = n;
     for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     auto up = [&](std::size_t i) {
@@ -56,7 +66,20 @@ bool sameNoCase(const std::string& a, const std::string& b) {
 // One of the files Kopiera copies, by the name it writes: "MedlReda.Dat",
 // "MedlCC.Dat"/".Ix", "AnmYYCC.Dat"/".Ix", "LagYYCC.Dat"/".Ix" (in any
 // letter case with anyCase, as an older copy may have them).
+// The giro registers "giroP", "giroB", "giroN" (.Dat/.Ix) and the fee
+// ledgers "AvgCC" (.Dat/.Ix), which a restore brings with the club files.
+bool giroFileName(const std::string& n, bool anyCase) {
+    if (n.size() < 8 || n[5] != '.') return false;
+    const std::string base = n.substr(0, 5), ext = n.substr(6);
+    if (anyCase) {
+        return sameNoCase(base.substr(0, 4), "giro") && std::strchr("PBNpbn", base[4]) &&
+               (sameNoCase(ext, "Dat") || sameNoCase(ext, "Ix"));
+    }
+    return base.compare(0, 4, "giro") == 0 && std::strchr("PBN", base[4]) && (ext == "Dat" || ext == "Ix");
+}
+
 bool copiedFileName(std::string n, bool anyCase = false) {
+    if (giroFileName(n, anyCase)) return true;
     if (anyCase) n = canonicalCase(n);
     if (n == "MedlReda.Dat") return true;
     const auto dot = n.rfind('.');
@@ -64,6 +87,8 @@ bool copiedFileName(std::string n, bool anyCase = false) {
     const std::string base = n.substr(0, dot), ext = n.substr(dot + 1);
     if (ext != "Dat" && ext != "Ix") return false;
     if (base.size() == 6 && base.compare(0, 4, "Medl") == 0 && digits(base, 4, 2)) return true;
+    // A club's fee ledger, which a restore brings with the club files.
+    if (base.size() == 5 && base.compare(0, 3, "Avg") == 0 && digits(base, 3, 2)) return true;
     return base.size() == 7 && (base.compare(0, 3, "Anm") == 0 || base.compare(0, 3, "Lag") == 0) &&
            digits(base, 3, 4);
 }
@@ -77,7 +102,24 @@ bool endsWith(const std::string& s, const char* suffix) {
 // directory is ever taken for one.
 bool partName(const std::string& n) {
     const std::size_t k = std::strlen(kCopyPartSuffix);
-    return endsWith(n, kCopyPartSuffix) && copiedFileName(n.substr(0, n.size() - k));
+    if (!endsWith(n, kCopyPartSuffix)) return false;
+    const std::string of = n.substr(0, n.size() - k);
+    return copiedFileName(of) || of == kPlanSettingsName;
+}
+
+// The settings file a plan may replace: an absolute path without "." or
+// ".." steps ending in a plain file name (RUZU.VOZ as the program names it).
+bool settingsPath(const std::string& p) {
+    if (p.size() < 2 || p[0] != '/' || p.size() > 4000) return false;
+    const auto slash = p.rfind('/');
+    if (!plainName(p.substr(slash + 1))) return false;
+    for (std::size_t from = 1; from <= slash;) {
+        const std::size_t next = p.find('/', from);
+        const std::string step = p.substr(from, next - from);
+        if (step.empty() || step == "." || step == ".." || step.find('\n') != std::string::npos) return false;
+        from = next + 1;
+    }
+    return true;
 }
 
 bool there(const std::string& path) {
@@ -98,6 +140,32 @@ std::vector<std::string> partsIn(const std::string& dir) {
     }
     ::closedir(d);
     return out;
+}
+
+// A copy of a file, synced. 0 or an errno.
+int copyWhole(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        return e;
+    }
+    int e = 0;
+    char buf[65536];
+    for (uint64_t off = 0; e == 0;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) e = errno;
+        if (n <= 0) break;
+        e = store::writeAt(out, buf, static_cast<std::size_t>(n), off);
+        off += static_cast<uint64_t>(n);
+    }
+    if (e == 0 && ::fsync(out) != 0) e = errno;
+    ::close(in);
+    if (::close(out) != 0 && e == 0) e = errno;
+    return e;
 }
 
 bool readPlan(const std::string& path, std::string& text) {
@@ -128,6 +196,7 @@ std::string CopyPlanText(const CopyPlan& p) {
         for (const auto& n : p.aside) t += "flytta " + n + "\n";
     }
     for (const auto& r : p.renames) t += "byt " + r.from + " " + r.to + "\n";
+    if (!p.settingsFile.empty()) t += "inst " + p.settingsFile + "\n";
     t += "slut\n";
     return t;
 }
@@ -161,6 +230,8 @@ bool ParseCopyPlan(const std::string& text, CopyPlan& p) {
                 !sameNoCase(r.to, r.from.substr(0, r.from.size() - std::strlen(kCopyPartSuffix))))
                 return false;
             p.renames.push_back(std::move(r));
+        } else if (key == "inst" && settingsPath(rest) && p.settingsFile.empty()) {
+            p.settingsFile = rest;
         } else {
             return false;
         }
@@ -220,7 +291,9 @@ int CarryOutCopyPlan(const std::string& dir, const CopyPlan& plan, std::string& 
         bool made = there(aside);
         for (const auto& n : plan.aside) {
             const std::string from = dir + "/" + n;
-            if (!there(from)) continue;  // moved already
+            // Moved already (a file of the name there now is a new one that
+            // was renamed in after it).
+            if (!there(from) || there(aside + "/" + n)) continue;
             if (!made && ::mkdir(aside.c_str(), 0755) != 0 && errno != EEXIST) {
                 failed = plan.asideDirectory;
                 return errno;
@@ -231,7 +304,12 @@ int CarryOutCopyPlan(const std::string& dir, const CopyPlan& plan, std::string& 
                 return errno;
             }
         }
-        if (there(aside)) syncDirectory(aside);
+        if (there(aside)) {
+            if (int e = syncDirectory(aside)) {
+                failed = plan.asideDirectory;
+                return e;
+            }
+        }
     }
     for (const auto& r : plan.renames) {
         const std::string from = dir + "/" + r.from;
@@ -239,6 +317,38 @@ int CarryOutCopyPlan(const std::string& dir, const CopyPlan& plan, std::string& 
         if (::rename(from.c_str(), (dir + "/" + r.to).c_str()) != 0) {
             failed = r.to;
             return errno;
+        }
+    }
+    if (!plan.settingsFile.empty()) {
+        const std::string& to = plan.settingsFile;
+        const std::string from = to + kCopyPartSuffix;
+        if (there(from)) {
+            // The settings file it replaces is kept with the other replaced files.
+            const std::string keep = dir + "/" + plan.asideDirectory + "/" + kPlanSettingsName;
+            if (!plan.asideDirectory.empty() && there(to) && !there(keep)) {
+                if (::mkdir((dir + "/" + plan.asideDirectory).c_str(), 0755) != 0 && errno != EEXIST) {
+                    failed = plan.asideDirectory;
+                    return errno;
+                }
+                if (::link(to.c_str(), keep.c_str()) != 0) {
+                    if (int e = copyWhole(to, keep)) {
+                        failed = keep;
+                        return e;
+                    }
+                }
+                if (int e = syncDirectory(dir + "/" + plan.asideDirectory)) {
+                    failed = plan.asideDirectory;
+                    return e;
+                }
+            }
+            if (::rename(from.c_str(), to.c_str()) != 0) {
+                failed = to;
+                return errno;
+            }
+        }
+        if (int e = store::syncDirOf(to)) {
+            failed = to;
+            return e;
         }
     }
     if (int e = syncDirectory(dir)) {
@@ -282,11 +392,17 @@ CopyRecovery FinishInterruptedCopy(const std::string& dir, bool lockHeld) {
         std::string failed;
         if (int e = CarryOutCopyPlan(dir, plan, failed)) {
             r.ok = false;
-            r.problem = "En avbruten kopiering till \"" + dir + "\" kunde inte göras färdig (\"" + failed +
-                        "\": " + std::strerror(e) + "). Den görs färdig nästa gång.";
+            const bool restore = plan.asideDirectory.rfind("ersatt-", 0) == 0;
+            r.problem = (restore ? "En avbruten återställning i \"" : "En avbruten kopiering till \"") + dir +
+                        "\" kunde inte göras färdig (\"" + failed + "\": " + std::strerror(e) +
+                        "). Den görs färdig nästa gång.";
             return r;
         }
         r.rolledForward = true;
+        r.restore = plan.asideDirectory.rfind("ersatt-", 0) == 0;
+        r.done = r.restore ? "En avbruten återställning har gjorts färdig; de ersatta filerna finns i \"" + dir + "/" +
+                                 plan.asideDirectory + "\"."
+                           : "En avbruten kopiering till \"" + dir + "\" har gjorts färdig.";
     }
     // What no plan names is a copy that never got as far as its plan (or
     // was killed while it was writing it).
@@ -296,6 +412,14 @@ CopyRecovery FinishInterruptedCopy(const std::string& dir, bool lockHeld) {
     if (r.partsRemoved > 0 || tmpRemoved) syncDirectory(dir);
     return r;
 }
+
+std::string CopyPartName(const std::string& fileName) {
+    if (sameNoCase(fileName, kPlanSettingsName)) return std::string(kPlanSettingsName) + kCopyPartSuffix;
+    if (!copiedFileName(fileName, true)) return {};
+    return canonicalCase(fileName) + kCopyPartSuffix;
+}
+
+bool CopyPlanWaiting(const std::string& dir) { return there(dir + "/" + kCopyPlanName); }
 
 std::string NewSetAsideName(const std::string& dir) {
     std::time_t now = std::time(nullptr);

@@ -19,7 +19,16 @@
 //   undan <directory>          where the files set aside go (only with flytta)
 //   flytta <name>              an old file moved into that directory
 //   byt <name>.kopia <name>    a new file renamed over its target
+//   inst <path>                a settings file RUZU.VOZ (an absolute path,
+//                              perhaps outside the directory) replaced by
+//                              <path>.kopia; the old one is kept in the
+//                              set-aside directory
 //   slut
+//
+// A restore of a backup archive switches its files in the same way: the
+// archive's files are the parts (giro registers and the settings file among
+// them), every file of the directory goes into the set-aside directory
+// "ersatt-..." and the parts are renamed in.
 //
 // No block name begins with a dot, so neither the plan nor the lock file
 // ".tallux-kopiering.lock" (held while a copy or a roll forward works in
@@ -34,6 +43,7 @@ namespace tallux {
 inline constexpr const char* kCopyPlanName = ".tallux-kopiering";
 inline constexpr const char* kCopyLockName = ".tallux-kopiering.lock";
 inline constexpr const char* kCopyPartSuffix = ".kopia";
+inline constexpr const char* kPlanSettingsName = "RUZU.VOZ";
 
 struct CopyPlan {
     struct Rename {
@@ -42,6 +52,7 @@ struct CopyPlan {
     std::vector<Rename> renames;
     std::string asideDirectory;       // a directory name in the directory
     std::vector<std::string> aside;   // file names moved into it
+    std::string settingsFile;         // a settings file replaced (absolute path), or empty
 };
 
 std::string CopyPlanText(const CopyPlan& plan);
@@ -74,11 +85,19 @@ struct CopyRecovery {
     bool ok = true;              // the directory holds one whole copy
     bool rolledForward = false;  // a committed plan was carried out
     int partsRemoved = 0;        // .kopia files of an interrupted copy removed
+    bool restore = false;        // the plan was a restore's
+    std::string done;            // what was done (Swedish, UTF-8), when rolled forward
     std::string problem;         // why not ok (Swedish, UTF-8)
 };
 // Finishes what an interrupted copy left in dir (see above). lockHeld: the
 // caller holds the directory's copy lock already.
 CopyRecovery FinishInterruptedCopy(const std::string& dir, bool lockHeld = false);
+
+// The name of the part that stands for a file of the directory
+// ("MEDL01.DAT" → "Medl01.Dat.kopia"); empty for a name no plan switches.
+std::string CopyPartName(const std::string& fileName);
+// Whether a committed plan waits in dir.
+bool CopyPlanWaiting(const std::string& dir);
 
 // "Undanlagt-YYYYMMDD-HHMMSS" (numbered when taken) that does not exist in dir yet.
 std::string NewSetAsideName(const std::string& dir);

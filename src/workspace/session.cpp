@@ -1,6 +1,10 @@
 #include "workspace/session.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -12,6 +16,7 @@
 #include "workspace/termination.h"
 #include "ui/messages.h"
 #include "store/blockfile.h"
+#include "store/opjournal.h"
 #include "store/record_keys.h"
 #include "store/message_numbers.h"
 #include "store/text.h"
@@ -42,6 +47,18 @@ std::string TeamName(int year, int club) { return "Lag" + IntZeroPad(year, 2) + 
 
 namespace {
 constexpr const char* kGuardClubDb = "club database";
+
+// Whether the directory's operation journal holds a record (or cannot be
+// read, which the open then reports).
+bool journalHoldsRecords(const std::string& dir) {
+    const std::string path = store::opJournalPath(dir);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    store::OpScan scan;
+    const bool bad = static_cast<bool>(store::scanOpJournal(fd, scan));
+    ::close(fd);
+    return bad || scan.headerDamaged || !scan.records.empty();
+}
 constexpr const char* kGuardMembers = "member file";
 constexpr const char* kGuardYear = "year files";
 }  // namespace
@@ -101,6 +118,7 @@ void Session::fill(FileStates& s) {
 
 void Session::OpenClubDb() {
     if (dataDirSource_) setDataDirectory(dataDirSource_());
+    openFailure_ = {};
     // A copy made into this directory and interrupted is finished (or, if it
     // never got as far as its plan, its parts are removed) before anything of
     // the directory is read: the files are one copy, never a mix.
@@ -111,11 +129,24 @@ void Session::OpenClubDb() {
         if (!r.ok)
             ShowAnsiMessage(ui_, style::kInfo, utf8ToAnsi(r.problem));
         else if (r.rolledForward)
-            ShowAnsiMessage(ui_, style::kInfo, utf8ToAnsi("En avbruten kopiering till \"" + dataDir_ +
-                                                          "\" har gjorts färdig."));
+            ShowAnsiMessage(ui_, style::kInfo, utf8ToAnsi(r.done));
     }
-    BlockHandle h = whole ? store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen) : kNoBlock;
+    // A command that only reads still finds the files as an interrupted
+    // operation committed them: where the directory can be written, what
+    // waits in its journal is played first (a journal without records is
+    // left untouched, so that reading writes nothing).
+    if (whole && readOnly() && !dataDir_.empty() && journalHoldsRecords(dataDir_)) store_.CheckpointDirectory(dataDir_);
+    BlockHandle h =
+        whole ? store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen, readOnly()) : kNoBlock;
+    const StoreStatus opened = store_.status();
+    for (const std::string& aside : store_.TakeSetAsideJournals())
+        ShowAnsiMessage(ui_, style::kInfo,
+                        utf8ToAnsi("Journalen hörde till ett annat databibliotek och spelades inte upp; den ligger "
+                                   "undan som \"" + aside + "\"."));
+    store_.SetStatus(opened);
+    if (whole && !store_.StoreOK()) openFailure_ = store_.status();
     if (whole && store_.StoreOK()) {
+        noteDamage(blocks::kClubDb, h);
         clubFileLen_ = store_.FileLen(h);
         clubCount_ = store_.UsedRecs(h);
         store_.CloseFileBlock(h);
@@ -125,7 +156,13 @@ void Session::OpenClubDb() {
         clubFileLen_ = 0;
         clubCount_ = 0;
         clubDbReady_ = false;
-        ShowMessage(ui_, style::kNoDataFiles);
+        const int e = openFailure_.dosError;
+        if (whole && (e == EROFS || e == EACCES || e == EPERM))
+            // A write-protected directory is no missing one.
+            ShowAnsiMessage(ui_, style::kStatus, utf8ToAnsi("Databiblioteket \"" + dataDir_ +
+                                                            "\" är skrivskyddat: inget kan ändras där."));
+        else
+            ShowMessage(ui_, style::kNoDataFiles);
     }
     clubListPosition = 0;
     BlankClub(club);
@@ -142,7 +179,7 @@ void Session::CloseClubDb() {
 }
 
 void Session::RefreshClubCounts() {
-    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
+    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen, readOnly());
     if (store_.StoreOK()) {
         clubFileLen_ = store_.FileLen(h);
         clubCount_ = store_.UsedRecs(h);
@@ -168,7 +205,7 @@ bool Session::ReadClub(int mode, std::string_view text, int32_t& recNo, bool* be
         }
         default: n = 0; break;
     }
-    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
+    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen, readOnly());
     bool opened = store_.StoreOK();
     int32_t len = opened ? store_.FileLen(h) : 0;
     bool beyond = n > len - 1;
@@ -244,7 +281,8 @@ bool Session::WriteCurrentClubBack() {
 }
 
 bool Session::writeClubRecordBack() {
-    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
+    // Read-only, an unchanged record is found unchanged; a change is refused.
+    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen, readOnly());
     if (!store_.StoreOK()) return false;
     bool ok = false;
     if (currentClub_ < store_.FileLen(h)) {
@@ -358,10 +396,102 @@ bool Session::SetBlockAside(const std::string& name, const std::string& toDir) {
 
 // ------------------------------------------------------------ member file
 
+void Session::noteDamage(const std::string& name, BlockHandle h) {
+    const BlockDamage d = store_.Damage(h);
+    if (!d.damaged || !damageNoted_.insert(name).second) return;  // each damaged file once
+    damageMet_ = true;
+    const std::string file = std::filesystem::path(name).filename().string();
+    std::string text = "Varning: " + file + (d.indexMissing ? ".Ix saknas" : d.cut ? ".Dat är avkortad" : " är skadad");
+    if (d.cut || d.readable < d.headerLive) {
+        const int32_t lost = std::max(0, d.headerLive - d.readable);
+        unreadRecords_ += lost;
+        text += ": " + std::to_string(d.readable) + " av " + std::to_string(d.headerLive) +
+                " poster kunde läsas, " + std::to_string(lost) + " kunde inte läsas";
+    } else {
+        text += ": alla " + std::to_string(d.readable) + " poster lästes från datafilen";
+    }
+    text += ". Reparera filerna" + (repairHint_.empty() ? std::string() : " (" + repairHint_ +
+                                                                              (currentClub_ > 0 ? " --club " + std::to_string(currentClub_) : std::string()) + ")") + ".";
+    ShowAnsiMessage(ui_, style::kStatus, utf8ToAnsi(text));
+}
+
+void Session::refuseDamaged(const std::string& name, const StoreStatus& failed) {
+    damageMet_ = true;
+    openFailure_ = failed;
+    const std::string file = std::filesystem::path(name).filename().string();
+    const int32_t err = failed.error;
+    std::string why = err == isam_err::HeaderDamaged || err == isam_err::DataDamaged
+                          ? file + ".Dat är skadad (dess huvud stämmer inte med filens längd)"
+                      : err == isam_err::WrongRecordLength ? file + ".Dat är en fil av annat slag"
+                      : failed.dosError == ENOENT          ? file + ".Ix saknas"
+                                                           : file + ".Ix är skadat eller stämmer inte med " + file + ".Dat";
+    ShowAnsiMessage(ui_, style::kStatus,
+                    utf8ToAnsi(why + "; inget har ändrats. Reparera filerna först" +
+                               (repairHint_.empty() ? std::string()
+                                                    : " (" + repairHint_ +
+                                                          (currentClub_ > 0 ? " --club " + std::to_string(currentClub_)
+                                                                            : std::string()) +
+                                                          ")") +
+                               "."));
+    store_.SetStatus(failed);
+}
+
+bool Session::clubFilesSound() {
+    // Each of the club's files as a read-only open finds it: the cheap
+    // checks of the open (the index there and agreeing, the data file whole,
+    // its header sound), without writing anything.
+    std::vector<std::pair<std::string, int32_t>> names{{blocks::MemberName(currentClub_), blocks::kMemberRecLen}};
+    for (int y = 1; y <= blocks::kYears; ++y) {
+        names.push_back({blocks::EntryName(y, currentClub_), blocks::kEntryRecLen});
+        names.push_back({blocks::TeamName(y, currentClub_), blocks::kTeamRecLen});
+    }
+    for (const auto& [n, len] : names) {
+        const std::string path = blockPath(n);
+        if (!FileExists(path + ".Dat")) continue;
+        BlockHandle h = store_.OpenFileBlockOf(path, len, true);
+        const StoreStatus st = store_.status();
+        const BlockDamage dmg = st.ok ? store_.Damage(h) : BlockDamage{};
+        if (h != kNoBlock) store_.CloseFileBlock(h);
+        const int32_t e = st.error;
+        if (!st.ok && (e == isam_err::HeaderDamaged || e == isam_err::IndexDamaged || e == isam_err::DataDamaged ||
+                       e == isam_err::WrongRecordLength)) {
+            refuseDamaged(path, st);
+            return false;
+        }
+        if (dmg.damaged) {
+            refuseDamaged(path, {false, dmg.cut ? isam_err::HeaderDamaged : isam_err::IndexDamaged,
+                                 dmg.indexMissing ? ENOENT : 0, isam_err::ClassDamaged});
+            return false;
+        }
+    }
+    store_.SetStatus({});
+    return true;
+}
+
 BlockHandle Session::OpenWithRepair(const std::string& name, int32_t recordLength) {
+    if (readOnly()) {
+        BlockHandle h = store_.OpenFileBlockOf(name, recordLength, true);
+        if (store_.StoreOK()) noteDamage(name, h);
+        else openFailure_ = store_.status();
+        return h;
+    }
     BlockHandle h = store_.OpenFileBlockOf(name, recordLength);
     const int32_t err = store_.IsamError();
+    if (!store_.StoreOK()) openFailure_ = store_.status();
     if (store_.StoreOK() || !(isam_err::needsRebuild(err) || err == isam_err::HeaderDamaged)) return h;
+    if (damagePolicy_ == DamagePolicy::Refuse && err != isam_err::IndexOpen) {
+        // Damage is never written on: the repair first.
+        refuseDamaged(name, store_.status());
+        return kNoBlock;
+    }
+    const bool headerDamaged = err == isam_err::HeaderDamaged;
+    std::string keptIn;
+    int32_t counted = -1;  // live records as the damaged header counts them
+    if (headerDamaged) {
+        BlockHandle probe = store_.OpenFileBlockOf(name, recordLength, true);
+        if (store_.StoreOK()) counted = store_.Damage(probe).headerLive;
+        if (probe != kNoBlock) store_.CloseFileBlock(probe);
+    }
     if (err == isam_err::HeaderDamaged) {
         // The records are rebuilt into a new header; the files as they were
         // are kept aside first.
@@ -376,6 +506,7 @@ BlockHandle Session::OpenWithRepair(const std::string& name, int32_t recordLengt
             store_.SetStatus({false, err, 0, isam_err::ClassDamaged});
             return kNoBlock;
         }
+        keptIn = aside;
     }
     // The index was not closed properly: rebuild it from the data file.
     const BlockKind* kindCheck = BlockKindForLength(recordLength);
@@ -388,7 +519,16 @@ BlockHandle Session::OpenWithRepair(const std::string& name, int32_t recordLengt
     store_.ReorganiseFileBlock(name, recordLength, kind->numberOfKeys, kind->keyDescrs(), keyOf,
                                [&](int32_t n) { progress.line(2, "Indexrecord: " + IntRight(n, 4)); });
     progress.close();
-    return store_.OpenFileBlockOf(name, recordLength);
+    BlockHandle rebuilt = store_.OpenFileBlockOf(name, recordLength);
+    if (headerDamaged && store_.StoreOK()) {
+        const std::string file = std::filesystem::path(name).filename().string();
+        ShowAnsiMessage(ui_, style::kInfo,
+                        utf8ToAnsi(file + ".Dat var skadad och har byggts om: " + std::to_string(store_.UsedRecs(rebuilt)) +
+                                   (counted >= 0 ? " av " + std::to_string(counted) : std::string()) +
+                                   " poster kunde läsas. Filerna som de var ligger i \"" + keptIn + "\"."));
+    }
+    if (store_.StoreOK()) openFailure_ = {};
+    return rebuilt;
 }
 
 void Session::CloseMemberFile() {
@@ -404,6 +544,19 @@ void Session::CloseMemberFile() {
 
 void Session::OpenMemberFile() {
     if (clubDbReady_ && currentClub_ > 0) {
+        openFailure_ = {};
+        // A command that writes takes a club only when none of its files is
+        // damaged: a change never goes half into damaged files.
+        // (Single-user: in network mode the files are checked as each opens
+        // under its lock.)
+        if (damagePolicy_ == DamagePolicy::Refuse && store_.networkMode() != 2 && !clubFilesSound()) {
+            memberBlock_ = kNoBlock;
+            membersOpen_ = false;
+            remember(0);
+            armGuards();
+            if (hooks_.memberFileOpened) hooks_.memberFileOpened();
+            return;
+        }
         memberBlock_ = OpenWithRepair(blockPath(blocks::MemberName(currentClub_)), blocks::kMemberRecLen);
         membersOpen_ = store_.StoreOK();
         if (!membersOpen_) memberBlock_ = kNoBlock;
@@ -449,6 +602,7 @@ void Session::OpenYearFiles(bool create) {
     bool entryOpen = store_.StoreOK();
     // A data file that exists but cannot be opened is never replaced: that
     // would destroy the year's competitions. Only a missing file is created.
+    if (readOnly()) create = false;  // nothing is created by a command that only reads
     if (!entryOpen && create && !store_.BlockExists(entry)) {
         club.clearYearStatistics(y);
         store_.CreateFileBlock(entry, blocks::kEntryRecLen, 1, blocks::EntryKeys());
@@ -459,8 +613,10 @@ void Session::OpenYearFiles(bool create) {
     }
     bool teamOpen = false;
     if (entryOpen) {
-        teamBlock_ = store_.OpenFileBlockOf(team, blocks::kTeamRecLen);
+        teamBlock_ = store_.OpenFileBlockOf(team, blocks::kTeamRecLen, readOnly());
         teamOpen = store_.StoreOK();
+        if (teamOpen) noteDamage(team, teamBlock_);
+        else openFailure_ = store_.status();
         if (!teamOpen && create && !store_.BlockExists(team)) {
             store_.CreateFileBlock(team, blocks::kTeamRecLen, 0, blocks::NoKeys());
             if (store_.StoreOK()) {
@@ -521,7 +677,7 @@ ClubItems Session::readClubItems(FileStates& s) {
         return items;
     }
     if (membersOpen_) WriteCurrentClubBack();
-    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen);
+    BlockHandle h = store_.OpenFileBlockOf(blockPath(blocks::kClubDb), blocks::kClubRecLen, readOnly());
     if (store_.StoreOK()) {
         clubFileLen_ = store_.FileLen(h);
         clubCount_ = store_.UsedRecs(h);

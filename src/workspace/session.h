@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,16 @@ struct SessionHooks {
     std::function<void()> memberFileOpened;  // reset the member list, blank the current member
     std::function<void()> yearFilesOpened;   // reset the lists, blank the current competition and team record
     std::function<void()> resetCaches;       // empty the three record caches
+};
+
+// How a damaged block (its index missing, damaged or counting other records
+// than the data file holds, its data file cut short or its header torn) is
+// met when it is opened. An index not closed properly is rebuilt in each.
+enum class DamagePolicy {
+    Repair,    // rebuilt from the data file at once (the desktop)
+    Refuse,    // not opened: a command that writes waits for the repair
+    ReadOnly,  // every block opened read-only; a damaged one read as far as
+               // it can be, with a warning of what could not be read
 };
 
 class Session final : public FileStateOps {
@@ -110,6 +121,20 @@ public:
     Store& store() { return store_; }
     Ui& ui() { return ui_; }
 
+    void setDamagePolicy(DamagePolicy p) { damagePolicy_ = p; }
+    DamagePolicy damagePolicy() const { return damagePolicy_; }
+    bool readOnly() const { return damagePolicy_ == DamagePolicy::ReadOnly; }
+    // Where the user repairs the files, for the message that refuses a
+    // damaged block ("tallux-cli repair --data DIR"; " --club N" is added).
+    void setRepairHint(std::string hint) { repairHint_ = std::move(hint); }
+    // Live records that damaged blocks read read-only could not give, and
+    // whether any damage was met since the session began.
+    int32_t unreadRecords() const { return unreadRecords_; }
+    bool damageMet() const { return damageMet_; }
+    // The store status of the last open of the club database, member file or
+    // year files that failed (ok when none did).
+    const StoreStatus& openFailure() const { return openFailure_; }
+
     // File states.
     bool clubDbReady() const { return clubDbReady_; }
     bool membersOpen() const { return membersOpen_; }
@@ -148,6 +173,15 @@ private:
     std::function<void(int16_t)> rememberClub_;
     std::function<std::string()> dataDirSource_;
     SessionHooks hooks_;
+    DamagePolicy damagePolicy_ = DamagePolicy::Repair;
+    std::string repairHint_;
+    int32_t unreadRecords_ = 0;
+    bool damageMet_ = false;
+    std::set<std::string> damageNoted_;
+    StoreStatus openFailure_;
+    void noteDamage(const std::string& name, BlockHandle h);
+    void refuseDamaged(const std::string& name, const StoreStatus& failed);
+    bool clubFilesSound();
 
     bool clubDbReady_ = false;
     bool membersOpen_ = false;

@@ -1,8 +1,17 @@
 #include "workspace/workspace.h"
 
+#include "store/text.h"
+#include "ui/messages.h"
+
 namespace tallux {
 
-Workspace::Workspace(Ui& u) : ui(u), session(store, u), members(session), competitions(session), giro(session) {}
+Workspace::Workspace(Ui& u) : ui(u), session(store, u), members(session), competitions(session), giro(session) {
+    store.SetRedoneNotice([this] {
+        ShowAnsiMessage(ui, style::kStatus,
+                        utf8ToAnsi("En skrivning i datafilerna misslyckades och gjordes om från journalen; ändringen "
+                                   "är skriven."));
+    });
+}
 
 Workspace::~Workspace() = default;
 

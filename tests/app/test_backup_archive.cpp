@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,7 +41,9 @@ std::string digest(const std::string& bytes) {
 std::map<std::string, std::string> contents(const fs::path& dir) {
     std::map<std::string, std::string> m;
     for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file() && e.path().filename() != "Tallux.Jnl")
+        // The journal and the lock a restore or copy takes are no data.
+        if (e.is_regular_file() && e.path().filename() != "Tallux.Jnl" &&
+            e.path().filename() != ".tallux-kopiering.lock")
             m[fs::relative(e.path(), dir).string()] = digest(readAll(e.path()));
     return m;
 }
@@ -126,6 +131,24 @@ TEST_F(FullClub, ARestoreOverDataKeepsTheReplacedFilesAside) {
     // Everything that was there before the restore is kept, byte for byte.
     for (const auto& [name, bytes] : later) EXPECT_EQ(now["ersatt-20261222-071500/" + name], bytes) << name;
     EXPECT_FALSE(fs::exists(fs::path(data) / kRestoreWorkDir));
+}
+
+// The desktop's settings file lies outside the data directory: it is
+// switched with the data files, and the one it replaces is kept with them.
+TEST_F(FullClub, ASettingsFileElsewhereIsReplacedWithTheFilesAndKept) {
+    BackupResult b = WriteBackup(data, data + "/RUZU.VOZ", folder, at(22, 5));
+    ASSERT_TRUE(b.ok) << b.message;
+    const std::string config = tmp / "config";
+    fs::create_directories(config);
+    const std::string mine(kSettingsFileSize, '\x07');
+    writeAll(fs::path(config) / "RUZU.VOZ", mine);
+    BackupResult r = RestoreBackup(b.path, data, config + "/RUZU.VOZ", at(22, 8));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(r.settingsRestored);
+    EXPECT_EQ(readAll(fs::path(config) / "RUZU.VOZ"), readAll(fs::path(data) / "RUZU.VOZ"));
+    EXPECT_EQ(readAll(fs::path(r.asideDirectory) / "RUZU.VOZ"), mine);
+    EXPECT_FALSE(fs::exists(fs::path(config) / "RUZU.VOZ.kopia"));
+    EXPECT_FALSE(fs::exists(fs::path(data) / ".tallux-kopiering"));
 }
 
 TEST_F(FullClub, ADamagedArchiveIsRefusedAndNothingIsReplaced) {
@@ -220,6 +243,39 @@ TEST(BackupArchive, EntriesThatAreNoPlainDataFilesAreRefused) {
         EXPECT_FALSE(r.ok) << c.what;
         EXPECT_TRUE(fs::is_empty(data)) << c.what;
         EXPECT_FALSE(fs::exists(tmp.path() / "evil.Dat")) << c.what;
+    }
+}
+
+// An archive whose manifest agrees with its entries, but an entry is not of
+// the kind its name says: refused before anything is replaced, with what it is.
+TEST_F(FullClub, ARestoredFileOfTheWrongKindIsRefusedBeforeAnythingIsReplaced) {
+    const auto before = contents(data);
+    auto file = [&](const char* n) { return readAll(fs::path(data) / n); };
+    const std::string head = "TALLUX-BACKUP 1\ncreated 2026-12-22 05:00:00\nkind manual\ndatadir /x\n";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> entries;
+        const char* said;
+    };
+    const std::string medlIx = file("Medl01.Ix"), medl = file("Medl01.Dat"), anm = file("Anm0202.Dat");
+    const Case cases[] = {
+        {"an entry file's bytes as Medl01.Dat", {{"MedlReda.Dat", file("MedlReda.Dat")}, {"Medl01.Dat", anm}, {"Medl01.Ix", medlIx}}, "medlemsfil"},
+        {"a settings file of 100 bytes", {{"MedlReda.Dat", file("MedlReda.Dat")}, {"RUZU.VOZ", std::string(100, 'x')}}, "42757"},
+        {"a member file cut in half", {{"Medl01.Dat", medl.substr(0, medl.size() / 2)}, {"Medl01.Ix", medlIx}}, "inte hel"},
+        {"a member file's bytes as its index", {{"Medl01.Dat", medl}, {"Medl01.Ix", medl}}, "inget index"},
+        {"a member file without its index", {{"Medl01.Dat", medl}}, "saknar sitt index"},
+        {"text as the club database", {{"MedlReda.Dat", "hej"}}, "huvud"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string manifest = head;
+        for (const auto& [n, b] : c.entries) manifest += fileLine(n, b);
+        const std::string path = handMade(tmp.path() / "kind.tar.gz", manifest, c.entries);
+        BackupResult r = RestoreBackup(path, data, data + "/RUZU.VOZ", at(22, 6));
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.message.find(c.said), std::string::npos) << r.message;
+        EXPECT_NE(r.message.find("Inga filer har ändrats"), std::string::npos) << r.message;
+        EXPECT_EQ(contents(data), before);
     }
 }
 
@@ -321,6 +377,38 @@ TEST_F(FullClub, TwoArchivesInOneSecondGetTheirOwnNames) {
     for (const auto& e : fs::directory_iterator(folder)) EXPECT_EQ(e.path().extension(), ".gz");
 }
 
+// The archives gather every member's personnummer, address and phone: a
+// folder made for them is 0700 and each archive 0600, whatever the umask; a
+// folder that was there keeps its mode, and the data files follow the umask.
+TEST_F(FullClub, BackupsAreTheOwnersAloneWhateverTheUmask) {
+    auto mode = [](const std::string& p) {
+        struct stat st{};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 07777;
+    };
+    for (mode_t mask : {mode_t(022), mode_t(0), mode_t(077)}) {
+        const std::string made = tmp / ("made-" + std::to_string(mask) + "/backups");
+        const mode_t old = ::umask(mask);
+        BackupResult b = WriteBackup(data, data + "/RUZU.VOZ", made, at(22, 5));
+        BackupResult a = WriteBackup(data, "", made, at(22, 6), true, "import");
+        ::umask(old);
+        ASSERT_TRUE(b.ok && a.ok) << b.message << a.message;
+        EXPECT_EQ(mode(made), 0700u) << mask;
+        EXPECT_EQ(mode(b.path), 0600u) << mask;
+        EXPECT_EQ(mode(a.path), 0600u) << mask;
+    }
+    const std::string shared = tmp / "shared";
+    fs::create_directories(shared);
+    ::chmod(shared.c_str(), 0755);
+    BackupResult b = WriteBackup(data, "", shared, at(22, 7));
+    ASSERT_TRUE(b.ok) << b.message;
+    EXPECT_EQ(mode(shared), 0755u);
+    EXPECT_EQ(mode(b.path), 0600u);
+    const mode_t old = ::umask(022);
+    ::umask(old);
+    EXPECT_EQ(mode(data + "/MedlReda.Dat"), 0666u & ~old);
+}
+
 TEST(BackupArchive, DataFileNames) {
     for (const char* n : {"MedlReda.Dat", "medlreda.dat", "Medl01.Dat", "Medl08.Ix", "Anm1001.Dat", "Lag0302.Dat",
                           "giroP.Dat", "giroB.Ix"})
@@ -400,6 +488,68 @@ TEST_F(FullClub, FilesAnotherProgramHasOpenAreNeitherBackedUpNorReplaced) {
     EXPECT_EQ(contents(data), before);
     other.CloseFileBlock(h);
     EXPECT_TRUE(RestoreBackup(b.path, data, "", at(22, 7)).ok);
+}
+
+}  // namespace
+
+namespace {
+
+// tallux-cli keeps the desktop's automatic backups: after an import and after
+// a restore, in the backup folder, skipped when nothing changed; and its
+// backup takes the settings file in use, wherever it lies.
+TEST_F(FullClub, TheCommandLineKeepsTheDesktopsAutomaticBackups) {
+    const std::string xdg = tmp / "xdg";
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string kept = old ? old : "";
+    ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    const std::string folder = xdg + "/tallux/backups";
+    const std::string corpus = std::string(TALLUX_TEST_DATA) + "/import-corpus/";
+    const std::string manual = tmp / "manuell.tar.gz";
+    fs::remove(fs::path(data) / "RUZU.VOZ");  // the fixture's is no settings of this program's
+    std::string text;
+    ASSERT_EQ(cli("backup --data " + data + " --out " + manual, &text), 0) << text;
+
+    ASSERT_EQ(cli("import --data " + data + " --club 1 " + corpus + "competitions.txt", &text), 0) << text;
+    auto list = ListArchives(folder);
+    ASSERT_EQ(list.size(), 1u) << text;
+    EXPECT_TRUE(list[0].automatic);
+    EXPECT_EQ(list[0].reason, "import");
+    EXPECT_EQ(list[0].dataDirectory, data);
+    EXPECT_NE(text.find("Automatisk säkerhetskopia: " + list[0].fileName), std::string::npos) << text;
+    struct stat st{};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+    // An import that changes nothing keeps no second copy of the same files.
+    ASSERT_EQ(cli("import --data " + data + " " + corpus + "empty.txt", &text), 1) << text;
+    EXPECT_EQ(ListArchives(folder).size(), 1u);
+
+    ASSERT_EQ(cli("restore --data " + data + " " + manual + " --yes", &text), 0) << text;
+    list = ListArchives(folder);
+    ASSERT_EQ(list.size(), 2u) << text;
+    EXPECT_EQ(list[0].reason, "återställning");
+
+    if (old) ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(FullClub, TheCommandLineBackupTakesTheSettingsFileInUseWhereverItLies) {
+    // The program beside its own settings file; the data directory has none.
+    const std::string bin = tmp / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(TALLUX_CLI_PATH, bin + "/tallux-cli");
+    fs::remove(fs::path(data) / "RUZU.VOZ");
+    const std::string settings(kSettingsFileSize, '\x02');
+    writeAll(fs::path(bin) / "RUZU.VOZ", settings);
+    const std::string out = tmp / "med-installningar.tar.gz";
+    const std::string cmd = bin + "/tallux-cli backup --data " + data + " --out " + out + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const ArchiveInfo info = ReadArchiveInfo(out);
+    ASSERT_TRUE(info.readable) << info.problem;
+    bool found = false;
+    for (const auto& f : info.files)
+        if (f.name == kSettingsEntryName) found = f.sha256 == digest(settings);
+    EXPECT_TRUE(found);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 
+#include "store/opjournal.h"
 #include "app/club_files.h"
 #include "ui/messages.h"
 #include "workspace/copy_plan.h"
@@ -29,6 +30,14 @@ namespace {
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A file's bytes but for the directory's identity in the club database (a
+// copy directory has one of its own).
+std::string withoutIdentity(const fs::path& p) {
+    std::string b = readAll(p);
+    if (p.filename() == "MedlReda.Dat" && b.size() >= 7892) b.replace(7892 - 20, 20, 20, '\0');
+    return b;
 }
 
 struct ClubFilesTest : ::testing::Test {
@@ -239,7 +248,10 @@ TEST_F(ClubFilesTest, CopyWithYearClosedCopiesOnlyTheClubDatabaseAndMemberFiles)
     EXPECT_EQ(copied, (std::vector<std::string>{"Medl01.Dat", "Medl01.Ix", "MedlReda.Dat"}));
     EXPECT_TRUE(s->membersOpen());
     s->CloseMemberFile();  // the files as they were copied, the index no longer marked open
-    for (const auto& f : copied) EXPECT_TRUE(readAll(fs::path(target) / f) == readAll(dir.path() / f)) << f;
+    for (const auto& f : copied)
+        EXPECT_TRUE(withoutIdentity(fs::path(target) / f) == withoutIdentity(dir.path() / f)) << f;
+    EXPECT_NE(store::readDirIdentity(dir.str()), 0u);
+    EXPECT_EQ(store::readDirIdentity(target), 0u);  // made at the copy's first change
     ASSERT_FALSE(ui.boxes.empty());
     EXPECT_EQ(ui.boxes.back().text, "KvistraData nr.01 kopierad till " + target + " ..lyckad kopiering!!");
     EXPECT_NE(std::find(ui.progressLines.begin(), ui.progressLines.end(),
@@ -498,7 +510,7 @@ TEST_F(ClubFilesTest, AnUnfinishedChangeInTheCopyDirectoryIsNeverPlayedOverTheNe
         opened.CloseClubDb();
         other.ExitIsam();
         for (const char* f : {"MedlReda.Dat", "Medl01.Dat", "Medl01.Ix"})
-            EXPECT_EQ(readAll(copyDir.path() / f), readAll(dir.path() / f)) << f;
+            EXPECT_TRUE(withoutIdentity(copyDir.path() / f) == withoutIdentity(dir.path() / f)) << f;
         s->SelectClub(1);
     }
 }
@@ -507,7 +519,12 @@ TEST(CopyPlan, OnlyAWholePlanOfPlainNamesIsRead) {
     CopyPlan p;
     p.asideDirectory = "Undanlagt-20261222-081500";
     p.aside = {"ANM0401.DAT", "Lag0401.Dat", "Tallux.Jnl"};
-    p.renames = {{"MedlReda.Dat.kopia", "MedlReda.Dat"}, {"Medl01.Ix.kopia", "MEDL01.IX"}};
+    p.renames = {{"MedlReda.Dat.kopia", "MedlReda.Dat"}, {"Medl01.Ix.kopia", "MEDL01.IX"}, {"giroP.Dat.kopia", "GIROP.DAT"}};
+    // A restore's plan also replaces the settings file, wherever it lies.
+    p.settingsFile = "/home/kassör/.config/tallux/RUZU.VOZ";
+    EXPECT_EQ(CopyPartName("GIROP.DAT"), "giroP.Dat.kopia");
+    EXPECT_EQ(CopyPartName("medl01.ix"), "Medl01.Ix.kopia");
+    EXPECT_EQ(CopyPartName("brev.txt"), "");
     const std::string text = CopyPlanText(p);
     CopyPlan back;
     ASSERT_TRUE(ParseCopyPlan(text, back));
@@ -528,6 +545,10 @@ TEST(CopyPlan, OnlyAWholePlanOfPlainNamesIsRead) {
              head + "flytta Anm0401.Dat\nslut\n",              // nowhere to
              head + "undan ../ut\nflytta Anm0401.Dat\nslut\n",
              head + "radera Medl01.Dat\nslut\n",
+             head + "inst RUZU.VOZ\nslut\n",                   // not a whole path
+             head + "inst /home/../etc/RUZU.VOZ\nslut\n",
+             head + "inst /home/a/.profile\nslut\n",           // no plain file name
+             head + "inst /a/RUZU.VOZ\ninst /b/RUZU.VOZ\nslut\n",
              std::string("TALLUX-KOPIERING 2\nslut\n"),
          }) {
         SCOPED_TRACE(bad);

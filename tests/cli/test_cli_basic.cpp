@@ -68,3 +68,38 @@ TEST(Cli, TheToolLoadsNoQtAndHandsPrintingOver) {
     EXPECT_NE(out.find("utskrifterna görs av tallux-cli-qt, som inte kan startas"), std::string::npos) << out;
     std::system(("rm -rf " + std::string(dir)).c_str());
 }
+
+// The help is Swedish throughout: no English placeholder in any usage line.
+TEST(Cli, TheHelpNamesItsPlaceholdersInSwedish) {
+    int st = -1;
+    const std::string help = run("help", &st);
+    ASSERT_EQ(st, 0);
+    for (const char* english : {"DIR", "FILE", "QUEUE", "REPORT", "NAME", "--year Y", "YY-MM-DD", "--folder F "})
+        EXPECT_EQ(help.find(english), std::string::npos) << english << "\n" << help;
+    EXPECT_NE(help.find("check --data KATALOG"), std::string::npos) << help;
+    EXPECT_NE(help.find("backup --data KATALOG [--out FIL]"), std::string::npos) << help;
+    EXPECT_NE(help.find("--verbose"), std::string::npos) << help;
+}
+
+// "Filerna öppna...." and "Filerna stängda.." tell the desktop's status line
+// the state of the files: on standard error only with --verbose.
+TEST(Cli, TheFileStateLinesComeOnlyWithVerbose) {
+    char dir[] = "/tmp/tallux-verbose-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    int st = -1;
+    run("init --data " + d + " --yes", &st);
+    ASSERT_EQ(st, 0);
+    run("add-club --data " + d + " --name Klubb", &st);
+    ASSERT_EQ(st, 0);
+    const std::string out = " --data " + d + " --club 1 --out " + d + "/m.txt";
+    const std::string plain = run("export members" + out, &st);
+    EXPECT_EQ(st, 0) << plain;
+    EXPECT_EQ(plain.find("Filerna"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("Import/export av"), std::string::npos) << plain;  // what it did still shows
+    const std::string verbose = run("export members" + out + " --verbose", &st);
+    EXPECT_EQ(st, 0) << verbose;
+    EXPECT_NE(verbose.find("Filerna öppna...."), std::string::npos) << verbose;
+    EXPECT_NE(verbose.find("Filerna stängda.."), std::string::npos) << verbose;
+    std::system(("rm -rf " + d).c_str());
+}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../exchange/iof_fixture.h"
+#include "print_cli_fixture.h"
 
 using namespace tallux;
 
@@ -52,7 +53,7 @@ TEST(CliIof, EntriesOutResultsInAndMembersAsCsv) {
     EXPECT_NE(ex.out.find("3 anmälningar"), std::string::npos) << ex.out;
     const std::string written = test::readBytes(xml);
     EXPECT_EQ(test::SchemaErrors(written), "");
-    EXPECT_NE(written.find("creator=\"TALLUX 1.70"), std::string::npos);
+    EXPECT_NE(written.find("creator=\"TALLUX 1.70\""), std::string::npos);  // the program, plainly
     // The library's own command-line checker agrees, where it is installed.
     if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
         const std::string cmd = "xmllint --noout --nonet --schema " TALLUX_TEST_DATA "/iof/IOF.xsd " + xml + " 2>" + err;
@@ -80,4 +81,65 @@ TEST(CliIof, EntriesOutResultsInAndMembersAsCsv) {
     const std::string bytes = test::readBytes(csv);
     EXPECT_EQ(bytes.rfind("\xEF\xBB\xBFMedlemsnr;Efternamn;Förnamn;", 0), 0u);
     EXPECT_NE(bytes.find(";Wood;George;"), std::string::npos);
+}
+
+TEST(CliIof, StartsMembersAndEventsWithTheirLogsOnStandardOutput) {
+    test::TempDir work;
+    const std::string data = work / "data", members = work / "medlemmar.xml", err = work / "err.txt";
+    {
+        test::IofClub club;
+        const int32_t asa = club.addMember({"Åsa", "Åström", "D21", "900314-1242", 512345, 0});
+        const int32_t per = club.addMember({"Per", "Öberg", "H21", "881102-1235", 0, 0});
+        club.addCompetition("24-05-12", {asa, per});
+        club.session->CloseMemberFile();
+        std::filesystem::copy(club.dir.path(), work.path(), std::filesystem::copy_options::recursive);
+    }
+    const std::string iof = TALLUX_TEST_DATA "/iof/";
+    const std::string comp = " --data " + data + " --club 1 --year 1 --competition 24-05-12";
+
+    CliRun st = runCli("iof import-starts" + comp + " " + iof + "tvadagars-start.xml", err);
+    EXPECT_EQ(st.status, 0) << test::readBytes(err);
+    EXPECT_NE(st.out.find("  Åsa Åström, D21: start 09:44:30 (bricka)"), std::string::npos) << st.out;
+    // The printed entry list shows the start times.
+    const std::string pdf = work / "anm.pdf";
+    const test::Run printed = test::RunCommand(test::CliWithoutDisplay() + " print entries" + comp + " --pdf " + pdf + " 2>" + err);
+    ASSERT_EQ(printed.status, 0) << test::readBytes(err);
+    const std::string text = test::PdfText(pdf);
+    EXPECT_NE(text.find("D21 09:44 Åsa Åström"), std::string::npos) << text;
+    EXPECT_NE(text.find("H21 09:50 Per Öberg"), std::string::npos) << text;
+    // Race 1 by hand, into the day of race 2: taken, with a warning.
+    CliRun r1 = runCli("iof import-results" + comp + " --race 1 " + iof + "tvadagars-resultat.xml", err);
+    EXPECT_EQ(r1.status, 0) << test::readBytes(err);
+    EXPECT_NE(r1.out.find("Varning: resultatlistans datum 2024-05-11"), std::string::npos) << r1.out;
+    CliRun r2 = runCli("iof import-results" + comp + " " + iof + "tvadagars-resultat.xml", err);
+    EXPECT_NE(r2.out.find("  Åsa Åström, D21: plac 1, tid 038:20"), std::string::npos) << r2.out;
+    EXPECT_EQ(runCli("iof import-results" + comp + " --race x " + iof + "tvadagars-resultat.xml", err).status, 2);
+    CliRun wrongDay = runCli("iof import-starts --data " + data +
+                                 " --club 1 --year 1 --competition 24-05-12 --race 7 " + iof + "tvadagars-start.xml",
+                             err);
+    EXPECT_EQ(wrongDay.status, 1);
+    EXPECT_NE(wrongDay.out.find("Startlistan har ingen etapp 7"), std::string::npos) << wrongDay.out;
+
+    CliRun ex = runCli("iof export-members --data " + data + " --club 1 --out " + members, err);
+    EXPECT_EQ(ex.status, 0) << test::readBytes(err);
+    EXPECT_NE(ex.out.find("Medlemslistan skrevs: 2 medlemmar."), std::string::npos) << ex.out;
+    EXPECT_EQ(test::SchemaErrors(test::readBytes(members)), "");
+
+    CliRun dry = runCli("iof import-members --data " + data + " --club 1 --dry-run " + iof + "forbundet-tavlande.xml", err);
+    EXPECT_EQ(dry.status, 0) << test::readBytes(err);
+    EXPECT_NE(dry.out.find("PROVKÖRNING KLAR, INGET ÄNDRADES!"), std::string::npos) << dry.out;
+    CliRun im = runCli("iof import-members --data " + data + " --club 1 " + iof + "forbundet-tavlande.xml", err);
+    EXPECT_EQ(im.status, 0);
+    EXPECT_NE(im.out.find("  Per Öberg: SI - -> 8123456 (namn och födelsedatum)"), std::string::npos) << im.out;
+    EXPECT_NE(im.out.find("Ingen medlem: Björn Ek 1975-06-30, OK Älgen"), std::string::npos) << im.out;
+
+    CliRun ev = runCli("iof import-events --data " + data + " --club 1 --year 1 " + iof + "tavlingar-2024.xml", err);
+    EXPECT_EQ(ev.status, 0) << test::readBytes(err);
+    EXPECT_NE(ev.out.find("Skapade:    5  Hoppades över:    4"), std::string::npos) << ev.out;
+    CliRun bad = runCli("iof import-events --data " + data + " --club 1 --year 1 " + iof + "ResultList1.xml", err);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out.find("IMPORT KLAR!"), std::string::npos) << bad.out;
+    // Options that do not belong to the command are refused.
+    EXPECT_EQ(runCli("iof export-members --data " + data + " --club 1 --year 1 --out " + members, err).status, 2);
+    EXPECT_EQ(runCli("iof import-events --data " + data + " --club 1 " + iof + "tavlingar-2024.xml", err).status, 2);
 }

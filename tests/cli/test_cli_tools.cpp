@@ -177,7 +177,7 @@ TEST_F(CliTools, CopyTakesTheClubAndTheYearAskedFor) {
     // A plan left by an interrupted copy: check names it, the next copy finishes it.
     std::ofstream(to.str() + "/reserv/.tallux-kopiering") << "TALLUX-KOPIERING 1\nslut\n";
     out = cli("check --data '" + to.str() + "/reserv'", &st);
-    EXPECT_TRUE(contains(out, "fel: en avbruten kopiering till biblioteket är inte färdig")) << out;
+    EXPECT_TRUE(contains(out, "fel: en avbruten kopiering eller återställning till biblioteket är inte färdig")) << out;
     EXPECT_EQ((cli(copy + " --club 1", &st), st), 0);
     out = cli("check --data '" + to.str() + "/reserv'", &st);
     EXPECT_FALSE(contains(out, "avbruten kopiering")) << out;

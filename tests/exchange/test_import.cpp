@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+
+#include "store/opjournal.h"
 
 #include "exchange_fixture.h"
 
@@ -382,6 +386,9 @@ TEST_F(ImportTest, ACompetitionWrittenOnceStoresTheBytesOfOneWrittenAfterEveryLi
         i->session->CloseClubDb();
     }
     int compared = 0;
+    // Each directory has an identity of its own in its club database.
+    for (auto* i : {&once, &every})
+        ASSERT_FALSE(store::clearDirIdentity((i->dir.path() / "data" / "MedlReda.Dat").string()));
     for (const auto& e : std::filesystem::directory_iterator(once.dir.path() / "data")) {
         if (e.path().extension() != ".Dat") continue;
         const std::string a = test::readBytes(e.path().string());
@@ -447,3 +454,163 @@ TEST(Utf8FileLine, AFileIsUtf8OnlyWhenItAllDecodesAndNoLineReadsAsCodePage850) {
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8FileLine(c.bytes), c.line) << c.name;
 }
+
+// The import scans its file in pieces: the answers must not depend on where
+// a piece ends (inside a UTF-8 sequence, between CR and LF, among the marks).
+TEST(IxportFileScan, PiecesOfAnySizeGiveTheAnswersOfTheWholeFile) {
+    std::vector<std::string> files = {
+        "*Personer\r\n1,Str\xC3\xB6m,\xC3\x85sa,\r\n2,\xC3\x96berg,\xE2\x82\xAC\xF0\x9F\x98\x80\r\n",
+        "1,Test\xC3\x84,\r\n2,M\x94rk,\r\n\x1A\x1A\r\n",
+        "1,\xC3\xA5\r\n\x1A",
+        "1,\xE2\x82\r\n2,\x1A,\r\n\x1A\r\n\x1A",
+        "1,Str\xC3",
+        "\x1A\r\n",
+        "",
+    };
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(TALLUX_TEST_DATA) / "import-corpus")) {
+        std::ifstream in(e.path(), std::ios::binary);
+        files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const std::string& bytes = files[k];
+        const int mark = DosEofMarkLine(bytes), utf8 = Utf8FileLine(bytes);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4096}}) {
+            IxportFileScan scan;
+            for (std::size_t at = 0; at < bytes.size(); at += piece) scan.feed(std::string_view(bytes).substr(at, piece));
+            scan.finish();
+            EXPECT_EQ(scan.eofMarkLine(), mark) << "file " << k << ", pieces of " << piece;
+            EXPECT_EQ(scan.utf8Line(), utf8) << "file " << k << ", pieces of " << piece;
+        }
+    }
+    EXPECT_EQ(DosEofMarkLine(files[1]), 3);
+    EXPECT_EQ(DosEofMarkLine(files[3]), 3);
+    EXPECT_EQ(Utf8FileLine(files[0]), 2);
+}
+
+namespace {
+
+// A file broken off inside its last line: the half line is no member, and
+// the log names it. The same lines with their line end are taken whole.
+TEST_F(ImportTest, AFileCutInsideItsLastLineLeavesThatLineOut) {
+    inst.addClub("Klubb", 1);
+    const std::string whole = AnsiToOemText(utf8ToAnsi("*Personer\r\n1,Berg,Anna\r\n2,Lind,Björn,Storgatan 1\r\n"));
+    const std::string cut = whole.substr(0, whole.size() - 17);  // "...,Lind,B" + "jörn" cut off
+    auto r = inst.import({inst.writeRaw("cut.txt", cut)});
+    EXPECT_FALSE(r.complete);
+    EXPECT_TRUE(r.has("Rad     3 är ofullständig: filen slutar mitt i raden, raden togs inte med."));
+    auto ms = inst.allMembers();
+    ASSERT_EQ(ms.size(), 1u);
+    EXPECT_EQ(U(ms[0].Efternamn()), "Berg");
+
+    // A DOS end-of-file mark after the last line end is no line at all.
+    test::Installation other;
+    other.addClub("Klubb", 1);
+    auto marked = other.import({other.writeRaw("eof.txt", whole + "\x1A")});
+    EXPECT_TRUE(marked.complete);
+    EXPECT_FALSE(marked.has("ofullständig"));
+    EXPECT_EQ(other.allMembers().size(), 2u);
+    // A last line with all its fields, saved by an editor without the final
+    // line end, is a whole one.
+    test::Installation saved;
+    saved.addClub("Klubb", 1);
+    const std::string full = AnsiToOemText(
+        utf8ToAnsi("*Personer\r\n3,Ek,Eva,Väg 1,12345,Ort,550101-1234,A,A,08-1,,123,,D21,1234,,,"));
+    auto editor = saved.import({saved.writeRaw("editor.txt", full)});
+    EXPECT_TRUE(editor.complete);
+    EXPECT_EQ(saved.allMembers().size(), 1u);
+    // Cut between the CR and the LF of the last line: that line is whole.
+    test::Installation third;
+    third.addClub("Klubb", 1);
+    auto cr = third.import({third.writeRaw("cr.txt", whole.substr(0, whole.size() - 1))});
+    EXPECT_TRUE(cr.complete);
+    EXPECT_EQ(third.allMembers().size(), 2u);
+}
+
+// A fee that cannot be read or does not fit an amount field is 0.00, and the
+// log names its line; the record is taken.
+TEST_F(ImportTest, AnOversizedOrUnreadableFeeIsNamedWithItsLine) {
+    inst.addClub("Klubb", 1);
+    auto f = tavling("24-06-01", "Avgifter");
+    f[3] = "99999999999999999999,50.00,1000000000.00,*1.5,1,0";  // line 4
+    f[4] = "1234-5,,BG,10.00,2x.00,0.00,999999999.99";           // line 5
+    f.insert(f.end(), {"*Laganm", "2,H21,123456789012.00,0,0,0,0"});  // line 8
+    auto r = inst.import({inst.writeFile("fee.txt", f)});
+    EXPECT_FALSE(r.complete);
+    const std::string tail = "\" kan inte läsas eller är för stort (högst 999999999.99), 0.00 används.";
+    EXPECT_TRUE(r.has("Varning: rad     4: beloppet \"99999999999999999999" + tail));
+    EXPECT_TRUE(r.has("Varning: rad     4: beloppet \"1000000000.00" + tail));
+    EXPECT_TRUE(r.has("Varning: rad     5: beloppet \"2x.00" + tail));
+    EXPECT_TRUE(r.has("Varning: rad     8: beloppet \"123456789012.00" + tail));
+    auto cs = inst.allCompetitions();
+    ASSERT_EQ(cs.size(), 1u);
+    EXPECT_EQ(cs[0].FeeElite(), Money{});
+    EXPECT_EQ(cs[0].FeeYouth(), 50_kr);
+    EXPECT_EQ(cs[0].FeeOther(), Money{});
+    EXPECT_EQ(cs[0].ExtraFee1(), Money{});
+    EXPECT_EQ(cs[0].ExtraFee3(), 999999999.99_kr);
+    EXPECT_EQ(inst.comps->team.Slot(1).Fee(), Money{});
+}
+
+// An entry line carries names only: with two members of those names it is
+// tied to the first in the register, and the log says so.
+TEST_F(ImportTest, AnEntryOfTwoMembersOfTheSameNamesIsNamedInTheLog) {
+    inst.addClub("Klubb", 1);
+    std::vector<std::string> f = {"*Personer", "0007,Lind,Björn,Aaa", "0012,Lind,Björn,Bbb", "0020,Lind,Bo,Ccc"};
+    auto t = tavling("24-08-01", "T");
+    f.insert(f.end(), t.begin(), t.end());
+    f.insert(f.end(), {"*MedlAnm", "Björn,Lind,H21,3", "*MedlAnm", "Bo,Lind,H21,3"});
+    auto r = inst.import({inst.writeFile("same.txt", f)});
+    EXPECT_TRUE(r.complete);  // a warning to check, the entry is taken
+    EXPECT_TRUE(r.has("Varning: rad    12: 2 medlemmar heter \"Björn Lind\", anmälan knöts till den första i "
+                      "registret (nr 0007), kontrollera den."));
+    int warnings = 0;
+    for (const auto& l : r.log) warnings += l.find("medlemmar heter") != std::string::npos;
+    EXPECT_EQ(warnings, 1);  // Bo Lind is one member
+    auto cs = inst.allCompetitions();
+    ASSERT_EQ(cs.size(), 1u);
+    EXPECT_EQ(cs[0].Entry(1).MemberRecNo(), 1);
+    EXPECT_EQ(cs[0].Entry(2).MemberRecNo(), 3);
+    EXPECT_EQ(inst.allMembers().size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// The pick dialog starts in the data directory the first time, not where
+// the program was started; then in the folder the last import came from.
+TEST_F(ImportTest, ThePickStartsInTheDataDirectoryThenInTheLastFolder) {
+    struct Recording : FilePickView {
+        std::vector<std::string> shown;
+        std::string pick;
+        bool run(FilePickPresenter& p) override {
+            shown.push_back(ansiToUtf8(p.directory()));
+            if (pick.empty()) return false;
+            p.typeName(utf8ToAnsi(pick));
+            return p.ok();
+        }
+    } view;
+    inst.addClub("Klubb", 1);
+    const std::string file = inst.writeFile("elsewhere.txt", {"; en kommentar"});
+    CollectingLogList log;
+    Text path;
+    ImportTarget t{*inst.session, *inst.members, *inst.comps, inst.ui, path};
+    ImportFiles(t, view, log);  // cancelled: the path stays as it was
+    EXPECT_TRUE(path.empty());
+    view.pick = file;
+    ImportFiles(t, view, log);
+    ImportFiles(t, view, log);
+    ASSERT_EQ(view.shown.size(), 3u);
+    const std::string data = std::filesystem::canonical(inst.session->dataDirectory()).string();
+    EXPECT_EQ(view.shown[0], data);
+    EXPECT_EQ(view.shown[1], data);
+    EXPECT_EQ(view.shown[2], std::filesystem::path(file).parent_path().string());
+    EXPECT_EQ(ansiToUtf8(path), std::filesystem::path(file).parent_path().string());
+    // A folder that is gone since: the data directory again.
+    path = utf8ToAnsi(inst.dir.str() + "/borta");
+    view.pick.clear();
+    ImportFiles(t, view, log);
+    EXPECT_EQ(view.shown.back(), data);
+}
+
+}  // namespace

@@ -159,27 +159,45 @@ TEST(IofEntryList, IndividualEntriesAreValidAndCarryNamesCardsClassesAndFees) {
 TEST(IofEntryList, TeamLinesBecomeOneTeamEntryPerTeam) {
     ClockFixed clock;
     IofClub club;
+    club.addMember({"Åsa", "Åström", "D21", "900314-1242", 512345, 0});
+    club.addMember({"Göran", "Sjöström", "H21", "", 0, 0});
     const int32_t comp = club.addCompetition("24-06-01", {});
     LagRec& team = club.comps->team;
-    TeamSlot a{}, b{};
+    TeamSlot a{}, b{}, c{}, d{};
     a.setTeams(2);
     a.setTeamClass("H150/OK <&> lag");
     a.setFee(300_kr);
     b.setTeams(1);
     b.setTeamClass("D150");
     b.setFee(250_kr);
+    // One team whose line names its runners; another names someone the register does not know.
+    c.setTeams(1);
+    c.setTeamClass(utf8ToAnsi("Mix/Åsa Åström, göran sjöström"));
+    c.setFee(250_kr);
+    d.setTeams(1);
+    d.setTeamClass(utf8ToAnsi("Mix/Åsa Åström, Per Okänd"));
+    d.setFee(250_kr);
     team.setSlot(1, a);
     team.setSlot(3, b);
+    team.setSlot(4, c);
+    team.setSlot(5, d);
     TeamTotals(team);
     ASSERT_TRUE(club.comps->RewriteCompetition(comp));
 
     const std::string xml = club.exportEntries(comp);
     EXPECT_EQ(SchemaErrors(xml), "");
     EXPECT_EQ(XPathTexts(xml, "//i:TeamEntry/i:Name"),
-              (std::vector<std::string>{"H150/OK <&> lag 1", "H150/OK <&> lag 2", "D150"}));
-    EXPECT_EQ(XPathTexts(xml, "//i:TeamEntry/i:Class/i:Name"), (std::vector<std::string>{"H150", "H150", "D150"}));
+              (std::vector<std::string>{"H150/OK <&> lag 1", "H150/OK <&> lag 2", "D150", "Mix/Åsa Åström, göran sjöström",
+                                        "Mix/Åsa Åström, Per Okänd"}));
+    EXPECT_EQ(XPathTexts(xml, "//i:TeamEntry/i:Class/i:Name"),
+              (std::vector<std::string>{"H150", "H150", "D150", "Mix", "Mix"}));
     EXPECT_EQ(XPathTexts(xml, "//i:TeamEntry/i:AssignedFee/i:Fee/i:Amount"),
-              (std::vector<std::string>{"300.00", "300.00", "250.00"}));
+              (std::vector<std::string>{"300.00", "300.00", "250.00", "250.00", "250.00"}));
+    EXPECT_EQ(XPathTexts(xml, "//i:TeamEntry[4]/i:TeamEntryPerson/i:Person/i:Name/i:Given"),
+              (std::vector<std::string>{"Åsa", "Göran"}));
+    EXPECT_EQ(XPathTexts(xml, "//i:TeamEntry[4]/i:TeamEntryPerson/i:Leg"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(XPathTexts(xml, "//i:TeamEntry[4]/i:TeamEntryPerson/i:ControlCard"), std::vector<std::string>{"512345"});
+    EXPECT_EQ(XPathTexts(xml, "//i:TeamEntryPerson").size(), 2u);
     EXPECT_EQ(XPathTexts(xml, "//i:PersonEntry").size(), 0u);
 }
 
@@ -300,7 +318,10 @@ TEST(IofResultList, FilesThatAreNoResultListChangeNothing) {
         auto r = club.importResults(comp, path);
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_TRUE(r.has(c.reason)) << c.name;
-        EXPECT_TRUE(r.has("Inget ändrades.")) << c.name;
+        EXPECT_TRUE(r.has("Inget ändrades")) << c.name;
+        // A refused file's log does not end as a finished import.
+        ASSERT_FALSE(r.log.empty());
+        EXPECT_EQ(r.log.back().find("IMPORT KLAR"), std::string::npos) << c.name;
         EXPECT_EQ(club.entryFileBytes(), before) << c.name;
     }
     auto missing = club.importResults(comp, club.dir / "finns-inte.xml");

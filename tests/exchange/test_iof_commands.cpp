@@ -87,3 +87,42 @@ TEST_F(IofCommands, MembersCsvAsksForTheFileAndTellsTheCount) {
     // Cancel writes nothing.
     EXPECT_FALSE(ExportMembersCsvCommand(*club.session, club.ui, dialog, path));
 }
+
+TEST_F(IofCommands, AFileOfSeveralRacesAsksWhichRaceWhenNoneIsOnTheCompetitionsDay) {
+    // 11-07-30 and 11-08-06 are days of neither race: the first try is refused, then the race is asked for.
+    dialog.answers = {TALLUX_TEST_DATA "/iof/tvadagars-resultat.xml", TALLUX_TEST_DATA "/iof/tvadagars-resultat.xml"};
+    club.ui.numberAnswers = {2, std::nullopt};
+    CollectingLogList log;
+    IofCommandTarget t = target();
+    EXPECT_EQ(ImportResultListsCommand(t, log), 1);
+    ASSERT_EQ(club.ui.numberPrompts.size(), 2u);
+    EXPECT_EQ(test::U(club.ui.numberPrompts[0]), "Vilken etapp ska läsas in?");
+    EXPECT_EQ(log.ended, 3);  // refused, read as race 2; refused (the question then cancelled)
+    // The last log is the second competition's refusal.
+    bool refused = false;
+    for (const auto& l : log.lines) refused |= test::U(l).find("ingen etapp med tävlingens datum 2011-08-06") != std::string::npos;
+    EXPECT_TRUE(refused);
+}
+
+TEST_F(IofCommands, StartTimesEventsAndCardsFromTheirMenus) {
+    dialog.answers = {TALLUX_TEST_DATA "/iof/StartList1.xml"};
+    CollectingLogList log;
+    IofCommandTarget t = target();
+    EXPECT_EQ(ImportStartListsCommand(t, log), 1);
+    EXPECT_EQ(club.slotOf(early, wood).StartTime(), 10 * 3600);
+    ASSERT_EQ(dialog.asked.size(), 2u);  // the second competition's dialog was cancelled
+    EXPECT_EQ(test::U(dialog.asked[0].title), "Startlista för 11-07-30");
+    EXPECT_EQ(test::U(dialog.asked[1].title), "Startlista för 11-08-06");
+
+    dialog.answers = {TALLUX_TEST_DATA "/iof/EventList1.xml"};
+    EXPECT_TRUE(ImportEventListCommand(t, log));
+    EXPECT_EQ(club.allCompetitions().size(), 3u);
+
+    dialog.answers = {club.dir / "medlemmar.xml"};
+    EXPECT_TRUE(ExportMembersIofCommand(t));
+    EXPECT_EQ(test::U(dialog.asked.back().fileName), "medlemmar.xml");
+    EXPECT_EQ(test::SchemaErrors(test::readBytes(club.dir / "medlemmar.xml")), "");
+    dialog.answers = {TALLUX_TEST_DATA "/iof/CompetitorList1.xml"};
+    EXPECT_TRUE(ImportMembersIofCommand(t, *club.members, log));
+    EXPECT_EQ(test::U(club.ui.lastStatus()), "Brickor ändrade för 0 medlemmar.");
+}

@@ -151,6 +151,25 @@ TEST_F(GiroForms, TheSendersFinalLineBreakIsNoLineOfItsOwn) {
     }
 }
 
+// "###" in the message is the copy's running number: three copies print
+// 001, 002 and 003, and a message without it prints as typed.
+TEST_F(GiroForms, TheCopiesOfAFormNumberTheirHashes) {
+    GiroRec g{};
+    g.setRecipient("Klubben");
+    g.setMessage("Lott nr ###\r\nserie ###-A");
+    setup.setKopiorAvVarje(1);
+    ASSERT_TRUE(giro::PrintSingleGiro(*sheet, setup, printSetting, g, 'P', 3));
+    std::vector<std::string> lott;
+    for (int p = 0; p < out().pages(); ++p)
+        for (const Op* op : out().pageOps(p, Op::Text))
+            if (op->text.rfind("Lott", 0) == 0 || op->text.rfind("serie", 0) == 0) lott.push_back(op->text);
+    EXPECT_EQ(lott, (std::vector<std::string>{"Lott nr 001", "serie 001-A", "Lott nr 002", "serie 002-A",
+                                              "Lott nr 003", "serie 003-A"}));
+    EXPECT_EQ(g.Message(), "Lott nr ###\r\nserie ###-A");  // the record keeps what was typed
+    EXPECT_EQ(giro::NumberedMessage("utan nummer", 2), "utan nummer");
+    EXPECT_EQ(giro::NumberedMessage("####", 12), "012#");
+}
+
 struct Series : GiroForms {
     tallux::MemberList members;
     CompetitionList competitions;

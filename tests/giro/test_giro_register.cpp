@@ -156,7 +156,18 @@ TEST_F(GiroRegisterTest, DeleteTellsWhatHappened) {
     reg->button(GiroRegister::kDelete);
     EXPECT_EQ(reg->status(), "Ingen vald");
     insert("Klubben", "B");
+    // It asks first, "Nej" the default; "Nej" keeps the form.
     reg->select(0);
+    ui.boxAnswers.push_back(BoxAnswer::No);
+    reg->button(GiroRegister::kDelete);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].kind, BoxKind::YesNoDestroys);
+    EXPECT_EQ(ansiToUtf8(ui.boxes[0].text), "Girot \"Klubben_B\" raderas. Är du säker");
+    EXPECT_EQ(reg->status(), "ej raderad");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Klubben_B"}));
+    EXPECT_EQ(ws->giro.count(), 1);
+    reg->select(0);
+    ui.boxAnswers.push_back(BoxAnswer::Yes);
     reg->button(GiroRegister::kDelete);
     EXPECT_EQ(reg->status(), "raderad");
     EXPECT_EQ(ui.lastStatus(), "Girot \"Klubben_B\", raderad...");

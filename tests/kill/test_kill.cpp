@@ -402,6 +402,8 @@ std::map<std::string, std::string> copyState(const fs::path& dir) {
             continue;
         }
         out[n] = readAll(e.path());
+        // A directory's identity is its own (random): not state of the copy.
+        if (n == "MedlReda.Dat" && out[n].size() >= 7892) out[n].replace(7892 - 20, 20, 20, '\0');
     }
     return out;
 }
@@ -582,3 +584,59 @@ TEST_F(KillTest, CheckCountsTheYearStatisticsAgain) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ IOF XML imports
+
+// The IOF lists into a club of 20 members and 3 competitions of year 2 with
+// five entries each.
+class IofKillTest : public KillTest {
+protected:
+    void SetUp() override {
+        KillTest::SetUp();
+        // Individual entries only: a competition with team lines takes none.
+        std::string club = clubFile(20, 3);
+        const std::string teams = "*Laganm\r\n2,H21,300.00,1,12,5000,5100\r\n";
+        for (std::size_t at; (at = club.find(teams)) != std::string::npos;) club.erase(at, teams.size());
+        std::ofstream(std::string(work / "club.txt"), std::ios::binary) << club;
+        ASSERT_EQ(cli("import --data " + base.string() + " " + (work / "club.txt")).status, 0);
+    }
+    std::string write(const std::string& name, const std::string& xml) {
+        const std::string path = work / name;
+        std::ofstream(path, std::ios::binary) << xml;
+        return path;
+    }
+    static std::string list(const std::string& root, const std::string& body) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root +
+               " xmlns=\"http://www.orienteering.org/datastandard/3.0\" iofVersion=\"3.0\">\n" + body + "</" + root + ">\n";
+    }
+};
+
+TEST_F(IofKillTest, EventListImportMakesAllItsCompetitionsOrNone) {
+    killAll(base, "iof import-events --data DATA --club 1 --year 2 " TALLUX_TEST_DATA "/iof/tavlingar-2024.xml", 150);
+}
+
+TEST_F(IofKillTest, StartListImportSetsAllStartTimesOrNone) {
+    // The entries of competition 24-05-01 are members 11, 14, 17, 20 and 3.
+    std::string starts = "<Event><Name>Tavling 1</Name><StartTime><Date>2024-05-01</Date></StartTime></Event>\n"
+                         "<ClassStart><Class><Name>H21</Name></Class>\n";
+    int minute = 0;
+    for (int m : {11, 14, 17, 20, 3})
+        starts += "<PersonStart><Person><Name><Family>Efternamn" + std::to_string(m) + "</Family><Given>Fornamn" +
+                  std::to_string(m) + "</Given></Name></Person><Start><StartTime>2024-05-01T11:" +
+                  (minute < 10 ? "0" : "") + std::to_string(minute) + ":00+02:00</StartTime></Start></PersonStart>\n",
+            minute += 2;
+    starts += "</ClassStart>\n";
+    const std::string file = write("start.xml", list("StartList", starts));
+    killAll(base, "iof import-starts --data DATA --club 1 --year 2 --competition 24-05-01 " + file, 150);
+}
+
+TEST_F(IofKillTest, CompetitorListImportChangesAllCardsOrNone) {
+    std::string body;
+    for (int m = 1; m <= 20; m += 3)
+        body += "<Competitor><Person><Name><Family>Efternamn" + std::to_string(m) + "</Family><Given>Fornamn" +
+                std::to_string(m) + "</Given></Name><BirthDate>1955-01-01</BirthDate></Person>"
+                "<ControlCard punchingSystem=\"SI\">" + std::to_string(500000 + m) + "</ControlCard></Competitor>\n";
+    const std::string file = write("medlemmar.xml", list("CompetitorList", body));
+    withDump = true;
+    killAll(base, "iof import-members --data DATA --club 1 " + file, 150);
+}

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "print/pictures.h"
+#include "print/print_picture.h"
 #include "scripted_ui.h"
 #include "testsupport.h"
 
@@ -172,4 +174,30 @@ TEST(Pictures, ANameThatIsNoPictureIsReadAsAFile) {
     EXPECT_TRUE(LoadPicture("bitm_sevra", ui).empty());
     ASSERT_EQ(ui.statusLines.size(), 2u);
     EXPECT_EQ(ui.statusLines[1], std::string("Kan ej läsa filen bitm_sevra"_ansi));
+}
+
+// The program's pictures are decoded once a process; a picture file is taken
+// again when it has changed, and one that went missing is missed again.
+TEST(ProgramPictures, APictureIsDecodedOnceAndAChangedFileIsReadAgain) {
+    TempDir dir;
+    ScriptedUi ui;
+    const PictureSource pictures = ProgramPictures(ui);
+    const Bitmap moose = pictures.resource("bitm_moose");
+    ASSERT_FALSE(moose.empty());
+    const Bitmap again = pictures.resource("BITM_MOOSE");
+    EXPECT_EQ(again.width, moose.width);
+    EXPECT_EQ(again.argb, moose.argb);
+
+    const std::string path = write(dir, "egen.bmp", bmp(1, 1, 24, 0, {}, {{0x00, 0x00, 0xFF}}));
+    EXPECT_EQ(pictures.file(path).argb, std::vector<uint32_t>{kRed});
+    const std::size_t before = ui.statusLines.size();
+    EXPECT_EQ(pictures.file(path).argb, std::vector<uint32_t>{kRed});
+    ASSERT_EQ(ui.statusLines.size(), before + 1);  // the same line as when it was read
+    EXPECT_EQ(ui.statusLines.back(), std::string("Läser bitmapfilen "_ansi) + path);
+
+    write(dir, "egen.bmp", bmp(2, 1, 24, 0, {}, {{0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00}}));
+    EXPECT_EQ(pictures.file(path).argb, (std::vector<uint32_t>{kBlue, kGreen}));
+    std::filesystem::remove(path);
+    EXPECT_TRUE(pictures.file(path).empty());
+    EXPECT_EQ(ui.lastStatus(), std::string("Kan ej läsa filen "_ansi) + path);
 }

@@ -1,3 +1,4 @@
+#include <QToolTip>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -315,6 +316,9 @@ void TestClubDialogs::clubFormNeedsANameAndRefusesAComma() {
     QCOMPARE(name->text(), QStringLiteral("Östra Göinge OK"));
     QCOMPARE(d.statusText()->text(),
              QStringLiteral("Tecknet \",\" kan inte användas i fältet: det skiljer fälten i exportfilen"));
+    // Said at the field too, where the user looks while typing.
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), d.statusText()->text());
     QTest::keyClick(name, Qt::Key_Return);
     QVERIFY(!d.isVisible());
     QCOMPARE(d.result(), int(QDialog::Accepted));

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -242,6 +243,26 @@ private slots:
         QTest::mouseClick(d.button(CompetitionRegister::kDelete), Qt::LeftButton);
         QCOMPARE(d.list()->count(), 0);
         QCOMPARE(d.helpLine()->text(), QStringLiteral("raderad"));
+    }
+
+    // A menu button below the register's own runs its items (the IOF lists hang there).
+    void registerMenuButton() {
+        NoDialogs dialogs;
+        CompetitionRegister reg(*s, *comps, *members, dialogs);
+        reg.open();
+        qt::CompetitionRegisterDialog d(reg);
+        int ran = 0;
+        QPushButton* b = d.addMenuButton(105, QStringLiteral("I&OF XML"),
+                                         {{QStringLiteral("Resultat från IOF XML..."), [&] { ran += 1; }},
+                                          {QStringLiteral("Starttider från IOF XML..."), [&] { ran += 10; }}});
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.button(105), b);
+        QVERIFY(b->menu());
+        QCOMPARE(b->menu()->actions().size(), 2);
+        QVERIFY(b->geometry().top() > d.button(CompetitionRegister::kDelete)->geometry().bottom());
+        b->menu()->actions().at(1)->trigger();
+        QCOMPARE(ran, 10);
     }
 
     // With TALLUX_SCREENSHOT set, the filled-in dialog is written there as a picture.

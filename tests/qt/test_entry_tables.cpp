@@ -1,3 +1,4 @@
+#include <QToolTip>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -208,7 +209,12 @@ void TestEntryTables::teamTableIsBoundToItsLines() {
     QCOMPARE(d.statusText()->text(), QStringLiteral("antal lag"));
     type(QStringLiteral("2"));
     tab();
-    type(QStringLiteral("H150"));
+    type(QStringLiteral("H1,50"));
+    // The comma is refused where the user looks, at the cell, and on the status line.
+    QCOMPARE(d.statusText()->text(),
+             QString::fromUtf8("Tecknet \",\" kan inte användas i fältet: det skiljer fälten i exportfilen"));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), d.statusText()->text());
     tab();
     type(QStringLiteral("300"));
     tab();

@@ -111,6 +111,58 @@ private slots:
                  QString::fromStdString((dir / "Äldre" / "tävlingar.txt").string()));
     }
 
+    // What is typed into the name field is what Addera takes: a full path of
+    // an exchange file elsewhere, a pattern (its files, never the pattern
+    // itself), and a name of no file is refused in the dialog's status line.
+    void adderaTakesWhatWasTyped() {
+        QTemporaryDir program, exchange;
+        const std::filesystem::path bin = program.path().toStdString();
+        const std::filesystem::path ex = exchange.path().toStdString();
+        touch(bin / "tallux");
+        touch(bin / "tallux-cli");
+        touch(ex / "klubb.txt");
+        touch(ex / "tävlingar.txt");
+        FilePickPresenter p("Import", utf8ToAnsi(bin.string()));
+        QtFilePickView view;
+        bool checked = false;
+        auto drive = [&](QWidget* d) {
+            auto* name = child<QLineEdit>(d, "c100");
+            auto* chosen = child<QListWidget>(d, "c111");
+            auto* add = child<QPushButton>(d, "c108");
+            auto* status = child<QLabel>(d, "c1001");
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, QString::fromStdString((ex / "klubb.txt").string()));
+            QTest::mouseClick(add, Qt::LeftButton);
+            QCOMPARE(chosen->count(), 1);
+            QCOMPARE(chosen->item(0)->text(), QString::fromStdString((ex / "klubb.txt").string()));
+            QVERIFY(child<QLabel>(d, "c101")->text() == QString::fromStdString(ex.string()));
+            name->selectAll();
+            QTest::keyClicks(name, QString::fromUtf8("t*.txt"));
+            QTest::mouseClick(add, Qt::LeftButton);
+            QCOMPARE(chosen->count(), 2);
+            QCOMPARE(chosen->item(1)->text(), QString::fromStdString((ex / "tävlingar.txt").string()));
+            for (int i = 0; i < chosen->count(); ++i) QVERIFY(!chosen->item(i)->text().contains('*'));
+            name->selectAll();
+            QTest::keyClicks(name, QString::fromUtf8("saknas.txt"));
+            QTest::mouseClick(add, Qt::LeftButton);
+            QCOMPARE(chosen->count(), 2);
+            QCOMPARE(status->text(), QString::fromUtf8("Filen \"") + QString::fromStdString((ex / "saknas.txt").string()) +
+                                         QString::fromUtf8("\" finns inte."));
+            QVERIFY(status->isVisible());
+            checked = true;
+        };
+        whenModal([&](QWidget* d) {
+            drive(d);
+            static_cast<QDialog*>(d)->done(checked ? QDialog::Accepted : QDialog::Rejected);
+        });
+        QVERIFY(view.run(p));
+        QVERIFY(checked);
+        QCOMPARE(p.chosen().size(), std::size_t(2));
+        // OK remembers the folder the files came from.
+        QCOMPARE(QString::fromStdString(ansiToUtf8(p.directory())), QString::fromStdString(ex.string()));
+    }
+
     // The save dialog of the exports: the program's labels, with their
     // mnemonics shown as mnemonics (no "&" in the text on screen).
     void saveDialogShowsTheProgramsLabels() {

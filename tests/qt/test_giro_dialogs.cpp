@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -25,6 +26,7 @@
 
 #include "giro_dialogs.h"
 #include "help_window.h"
+#include "qt_ui.h"
 #include "qt_club_fixture.h"
 #include "store/ansi.h"
 #include "store/girorec.h"
@@ -471,6 +473,82 @@ private slots:
         closeWorkspace();
         QVERIFY(openWorkspace());
         QCOMPARE(countIn('P'), 0);
+    }
+
+    // Radera asks first in a real message box whose default is "Nej": Enter
+    // keeps the form, "Ja" deletes it.
+    void deleteAsksWithNejTheDefault() {
+        storeRecord('P', sample(), "150.50");
+        QtUi boxes;
+        qt::QtGiroDialogs dialogs(nullptr);
+        GiroRegister reg(ws_->giro, boxes, dialogs);
+        QVERIFY(reg.Open('P'));
+        qt::GiroRegisterDialog view(reg);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.list()->setCurrentRow(0);
+        auto answer = [](bool yes, QString* asked, QString* byDefault) {
+            QTimer::singleShot(0, [=] {
+                QMessageBox* box = nullptr;
+                for (int i = 0; i < 200 && !box; ++i) {
+                    box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!box) QTest::qWait(10);
+                }
+                QVERIFY(box);
+                *asked = box->text();
+                *byDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+                if (yes) {
+                    for (QAbstractButton* b : box->buttons())
+                        if (b->text() == QStringLiteral("&Ja")) b->click();
+                } else {
+                    QTest::keyClick(box, Qt::Key_Return);
+                }
+            });
+        };
+        QString asked, byDefault;
+        answer(false, &asked, &byDefault);
+        QTest::mouseClick(view.button(GiroRegister::kDelete), Qt::LeftButton);
+        QCOMPARE(asked, utf8("Girot \"Östra OK_A\" raderas. Är du säker"));
+        QCOMPARE(byDefault, QStringLiteral("&Nej"));
+        QCOMPARE(view.list()->count(), 1);
+        QCOMPARE(view.statusText()->text(), QStringLiteral("ej raderad"));
+        view.list()->setCurrentRow(0);
+        answer(true, &asked, &byDefault);
+        QTest::mouseClick(view.button(GiroRegister::kDelete), Qt::LeftButton);
+        QCOMPARE(view.list()->count(), 0);
+        QCOMPARE(view.statusText()->text(), QStringLiteral("raderad"));
+        view.accept();
+        reg.Close();
+        QCOMPARE(countIn('P'), 0);
+    }
+
+    // F1 in the register opens the giro page; in the form, the form's Hjälp.
+    void f1OpensTheGiroPage() {
+        HelpWindow help;
+        help.installF1();
+        qt::EntryScreenDialog::SetFormHelp(&help);
+        qt::QtGiroDialogs dialogs(nullptr);
+        GiroRegister reg(ws_->giro, ui_, dialogs);
+        QVERIFY(reg.Open('P'));
+        qt::GiroRegisterDialog view(reg);
+        dialogs.setOwner(&view);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QApplication::setActiveWindow(&view);
+        QTest::keyClick(view.list(), Qt::Key_F1);
+        QCOMPARE(help.currentPage(), QStringLiteral("qrc:/help/giro.html"));
+        help.close();
+        bool inForm = false;
+        onForm([&](qt::GiroFormDialog& d) {
+            QTest::keyClick(ctl(&d, GiroForm::kRecipient), Qt::Key_F1);
+            inForm = help.formHelp() && help.formHelp()->isVisible() &&
+                     help.currentPage() == QStringLiteral("qrc:/help/giro.html");
+            QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(view.button(GiroRegister::kInsert), Qt::LeftButton);
+        QVERIFY(inForm);
+        view.accept();
+        reg.Close();
     }
 
     // The copies field has spin buttons; the arrow keys in it step it too,

@@ -156,11 +156,21 @@ struct Program {
         fs::permissions(p, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
     }
     bool clubOpen() const { return session.clubDbReady() && session.membersOpen() && session.currentClub() == 1; }
-    // The files of the data directory ("*.*"), the operation journal with them.
+    // Files that share the data directory but are not its data: the
+    // program's own when the data lie beside it, a letter of the user's.
+    void addStrangers() {
+        for (const char* n : {"tallux", "tallux-cli", "brev.txt", "libextra.so.1"}) std::ofstream(data + "/" + n) << "x";
+    }
+    // The files of the data directory ("*.*": its data files, the operation
+    // journal with them, and the settings file lying there), none of the
+    // strangers.
     std::vector<std::string> dataFiles() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(data))
+        for (const auto& e : fs::directory_iterator(data)) {
+            const std::string n = e.path().filename().string();
+            if (n == "tallux" || n == "tallux-cli" || n == "brev.txt" || n == "libextra.so.1") continue;
             if (e.is_regular_file()) out.push_back(e.path().string());
+        }
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -174,6 +184,7 @@ private slots:
     void backupProgramGetsTheDataFilesAndTheTargetWhileTheFilesAreClosed() {
         Program p;
         p.script("backup");
+        p.addStrangers();
         QVERIFY(p.clubOpen());
         p.ui.doneMarker = p.rec + "/backup.done";
         p.ui.directories.push_back(p.target + "/");
@@ -184,6 +195,8 @@ private slots:
         std::vector<std::string> expected = p.dataFiles();
         expected.push_back(p.target);  // one trailing separator removed
         QCOMPARE(lines(p.rec + "/backup.args"), expected);
+        QVERIFY(std::find(expected.begin(), expected.end(), p.data + "/RUZU.VOZ") != expected.end());
+        QVERIFY(std::find(expected.begin(), expected.end(), p.data + "/MedlReda.Dat") != expected.end());
         QVERIFY(p.ui.closedDuringBox);
         QCOMPARE(p.ui.boxes.back(), std::string("backup/restore klar!"));
         QVERIFY(p.clubOpen());  // reopened with the remembered club
@@ -199,6 +212,7 @@ private slots:
     void restoreProgramGetsTheSourceFirst() {
         Program p;
         p.script("restore");
+        p.addStrangers();
         p.ui.doneMarker = p.rec + "/restore.done";
         p.ui.directories.push_back(p.target);
         p.programs.DosBackupRestore(true);

@@ -263,6 +263,69 @@ private slots:
         QVERIFY(ui.boxes.empty());
     }
 
+    // The fields of a line that share font and baseline go to the file as
+    // one run: every glyph must land where the field drawn alone puts it,
+    // what is drawn after a field must still cover it, and underlined and
+    // narrowed fonts keep their own way. The preview's PDF, which draws each
+    // text by itself, is the measure, pixel for pixel.
+    void theFieldsOfALineLandWhereEachAloneLands() {
+        QTemporaryDir dir;
+        const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+        auto draw = [](Surface& s) {
+            FontRequest arial;
+            arial.height = 50;
+            arial.face = "Arial";
+            FontRequest under = arial;
+            under.underline = true;
+            FontRequest narrow;
+            narrow.height = 44;
+            narrow.width = 17;
+            narrow.face = "Courier New";
+            const int a = s.createFont(arial), u = s.createFont(under), n = s.createFont(narrow);
+            QCOMPARE(s.startDoc("rader"), PrintError::None);
+            for (int page = 0; page < 2; ++page) {
+                s.selectFont(a);
+                s.text(100, 100, "Åsa"_ansi);
+                s.text(333, 100, "Öberg-Ärlebäck"_ansi);
+                s.text(1001, 100, "12,50");
+                s.text(1500, 100, "W");
+                s.rectangle(320, 90, 600, 170);  // over the second field
+                s.text(100, 300, "ensam"_ansi);
+                s.selectFont(u);
+                s.text(100, 400, "under");
+                s.text(700, 400, "struken");
+                s.selectFont(n);
+                s.text(100, 500, "0001");
+                s.text(333, 500, "Efternamn");
+                s.selectFont(a);
+                s.text(100, 600, "fler");
+                s.line(90, 640, 1200, 640);
+                s.text(400, 600, "efter linjen");
+                QCOMPARE(s.newFrame(), PrintError::None);
+            }
+            QCOMPARE(s.endDoc(), PrintError::None);
+        };
+        PdfSurface pdf(dir.filePath("run.pdf"), layout);
+        draw(pdf);
+        PreviewSurface preview(layout, "rader");
+        draw(preview);
+        QVERIFY(WritePreviewPdf(*preview.document(), dir.filePath("alone.pdf")));
+        for (const char* name : {"run", "alone"}) {
+            QProcess p;
+            p.start("pdftoppm", {"-r", "150", "-gray", dir.filePath(QString(name) + ".pdf"), dir.filePath(name)});
+            QVERIFY(p.waitForFinished(30000));
+            QCOMPARE(p.exitCode(), 0);
+        }
+        for (const char* page : {"-1.pgm", "-2.pgm"}) {
+            QFile run(dir.filePath(QString("run") + page)), alone(dir.filePath(QString("alone") + page));
+            QVERIFY(run.open(QIODevice::ReadOnly) && alone.open(QIODevice::ReadOnly));
+            const QByteArray r = run.readAll(), a = alone.readAll();
+            QVERIFY(r.size() > 1000);
+            QVERIFY2(r == a, page);
+        }
+        QCOMPARE(pdfText(dir.filePath("run.pdf")), pdfText(dir.filePath("alone.pdf")));
+    }
+
     void thePreviewHoldsThePagesThePrinterGets() {
         QTemporaryDir dir;
         test::ScriptedUi ui;

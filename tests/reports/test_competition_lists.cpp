@@ -124,4 +124,27 @@ TEST_F(CompetitionLists, CompetitionsOfOneLocalDeadlineFollowEachOtherWithoutThe
     EXPECT_EQ(rects[0]->x, engine->leftMargin() + 71 * engine->fontMetrics().avgCharWidth);
 }
 
+// The organiser's entry address prints the lines that hold text: an empty
+// address prints nothing, never ", , , ".
+TEST_F(CompetitionLists, TheEntryAddressPrintsOnlyItsLinesWithText) {
+    const int32_t empty = add("24-03-01", "2024-02-20", 2);
+    AnmRec a;
+    ASSERT_TRUE(comps.ReadCompetitionByNumber(add("24-03-02", "2024-02-20", 2), a));
+    a.setEntryAddress(1, A("OK Linné"));
+    a.setEntryAddress(3, A("123 45 Öby"));
+    const int32_t some = comps.Add(a);
+    for (auto kind : {reports::kInvitations, reports::kEntries, reports::kResults}) {
+        host.opened.clear();
+        ASSERT_TRUE(reports::PrintCompetitionList(*engine, test::CourierSettings(), club, comps, members,
+                                                  {empty, some}, kind, "2024-03-09"));
+        int full = 0;
+        for (const auto& l : lines()) {
+            EXPECT_EQ(l.find(", ,"), std::string::npos) << l;
+            EXPECT_NE(l.substr(0, 2), ", ") << l;
+            full += l == "OK Linné, 123 45 Öby";
+        }
+        EXPECT_EQ(full, 1) << kind;
+    }
+}
+
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(EntryLetterTest, TheAccountEqualsTheCountersToTheOereAndEachRowShowsItsFe
     EXPECT_TRUE(has(v, "=======" " SLUT " "====="));
     EXPECT_EQ(v.front(), "Anmälan: \"OK Tälje\"");
     EXPECT_EQ(v[1], "\"IFK Göteborg\" Söndag 24-05-23");
-    EXPECT_TRUE(has(v, "IFK Göteborg, Box 5, , "));
+    EXPECT_TRUE(has(v, "IFK Göteborg, Box 5"));
 }
 
 TEST_F(EntryLetterTest, TheCategoryLinesComeFromTheStoredCountersNotFromTheRows) {

@@ -152,3 +152,27 @@ TEST_F(EntryStatisticsTest, AnEmptyYearSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The full entry report's second line of an entry names its result status.
+TEST_F(EntryStatisticsTest, TheFullReportNamesEveryResultStatus) {
+    const std::pair<int, const char*> cases[] = {{0, "resultat saknas"}, {-1, "felstämplat"}, {-2, "utgått"},
+                                                 {-3, "ej startat"},     {-4, "inställt"},    {-5, "fullföljt"}};
+    AnmRec a;
+    ASSERT_TRUE(comps.ReadCompetitionByNumber(1, a));
+    for (const auto& [placing, text] : cases) {
+        host.opened.clear();
+        EntrySlot e = a.Entry(1);
+        e.setPlacing(static_cast<int16_t>(placing));
+        ASSERT_TRUE(engine->prinit("x", test::CourierSettings()));
+        reports::PrintCompetitionEntry(*engine, true, a, e, 150_kr, "Bo Berg");
+        engine->prexit(false);
+        std::vector<std::string> v;
+        for (const auto& l : out().pageLines(0)) v.push_back(U(l));
+        ASSERT_GE(v.size(), 2u);
+        EXPECT_EQ(v[1].substr(0, 10 + std::string(text).size()), "H21E      " + std::string(text)) << placing;
+    }
+}
+
+}  // namespace

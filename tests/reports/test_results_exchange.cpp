@@ -129,7 +129,8 @@ TEST_F(ResultsExchange, TheTaggedTextMarksTheWinnersAndWritesTheFixedLettersAsCo
     // Åsa Åkesson reaches the file as code page 850 bytes (143 for Å).
     EXPECT_EQ(tags[1], "@Resultat_entr = D21\t\x8Fsa \x8Fkesson\t1\t G<D>");
     EXPECT_EQ(tags[2], "@Resultat_entr = H21\t\x99rjan \x99" "berg\t7\t S");
-    EXPECT_EQ(tags[3], "@Resultat_entr = H50\tOk\x84nd ev. raderad medlem\t4\tuJ");
+    // "Okänd" is a fixed text of the program: its letter is written as a code too.
+    EXPECT_EQ(tags[3], "@Resultat_entr = H50\tOk<132>nd ev. raderad medlem\t4\tuJ");
     EXPECT_EQ(tags[4], "@Resultat_entr = H21\t\t1<D>");
     // A winner's line begins with <B> before its paragraph break.
     int bold = 0;
@@ -137,6 +138,7 @@ TEST_F(ResultsExchange, TheTaggedTextMarksTheWinnersAndWritesTheFixedLettersAsCo
     EXPECT_EQ(bold, 2);
 }
 
+// The page names no picture: the program writes none beside it.
 TEST_F(ResultsExchange, TheHtmlPageIsPlainAsciiWithEntitiesAndBoldWinners) {
     const std::string path = dir.str() + "/res.html";
     FixedFileDialog dialog(A(path));
@@ -151,7 +153,6 @@ TEST_F(ResultsExchange, TheHtmlPageIsPlainAsciiWithEntitiesAndBoldWinners) {
         "<HEAD><meta charset=\"utf-8\"><title> Resultatb&ouml;rs: OK T&auml;lje  2024-03-09</title></HEAD>",
         "<BODY>",
         "<H1> Resultatb&ouml;rs: OK T&auml;lje  2024-03-09</H1>",
-        "<IMG SRC=\"tallux.gif\" alt=\"\">",
         "<HR><P>",
         "<B>24-05-23 .. Berg &amp; Dal OK, V&aring;rsprinten</B>",
         "</P>",
@@ -164,7 +165,6 @@ TEST_F(ResultsExchange, TheHtmlPageIsPlainAsciiWithEntitiesAndBoldWinners) {
         "</P>",
         "<PRE><B>H21...........................  1</B></PRE>",
         "<PRE></PRE>",
-        "<IMG SRC=\"kvarnby.gif\" alt=\"\">",
         "</BODY>",
         "</HTML>",
     };

@@ -307,3 +307,42 @@ TEST(OpJournal, AChangeCostsOneSyncAndNoChangeNone) {
     EXPECT_EQ(recordAt(s, m, 1), changed);
     s.CloseFileBlock(m);
 }
+
+namespace {
+
+// A change inside a running operation that is given up after it staged
+// bytes (a member whose club record could not be written) cannot be taken
+// out alone: the running operation writes nothing, and says why.
+TEST(OpJournal, ANestedChangeGivenUpAfterItStagedWritesNothingOfTheOperation) {
+    test::TempDir dir;
+    const std::string name = dir / "Medl01";
+    Store s;
+    s.InitIsam(0, 200);
+    s.CreateFileBlock(name, 1113, 1, test::oneKey(30, true));
+    BlockHandle m = s.OpenFileBlock(name);
+    const std::string first = test::makeRecord(1113, "ANDERSSON", 1), second = test::makeRecord(1113, "BERG", 2);
+    s.BeginOperation();
+    ASSERT_EQ(s.AddRec(m, first.data()), 1);
+    s.BeginOperation();  // given up before it staged anything: the rest goes on
+    s.AbortOperation();
+    s.BeginOperation();
+    ASSERT_EQ(s.AddRec(m, second.data()), 2);
+    s.SetStatus({false, isam_err::IoWrite, EIO, isam_err::ClassIo});
+    s.AbortOperation();
+    EXPECT_FALSE(s.EndOperation());
+    EXPECT_EQ(s.IsamError(), isam_err::IoWrite);
+    EXPECT_EQ(s.UsedRecs(m), 0);
+    s.CloseFileBlock(m);
+    m = s.OpenFileBlock(name);
+    EXPECT_EQ(s.UsedRecs(m), 0);
+    // An operation whose nested part was given up before staging is written.
+    s.BeginOperation();
+    ASSERT_EQ(s.AddRec(m, first.data()), 1);
+    s.BeginOperation();
+    s.AbortOperation();
+    EXPECT_TRUE(s.EndOperation());
+    EXPECT_EQ(s.UsedRecs(m), 1);
+    s.CloseFileBlock(m);
+}
+
+}  // namespace

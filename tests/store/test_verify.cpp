@@ -109,7 +109,7 @@ TEST_F(VerifyTest, EachKindOfDamageIsFound) {
          [&] { editIndex([](store::IndexTree& t) { std::swap(t.pages[2].e[0], t.pages[2].e[1]); }); },
          "i fel ordning"},
         {"entry count", [&] { editIndex([](store::IndexTree& t) { t.keys[0].count += 2; }); }, "indexhuvudet räknar"},
-        {"index missing", [&] { std::remove((name + ".Ix").c_str()); }, "indexfilen saknas"},
+        {"index missing", [&] { std::remove((name + ".Ix").c_str()); }, "indexfilen giroP.Ix saknas"},
         {"index garbage", [&] { writeFile(name + ".Ix", std::string(8192, 'g')); }, "indexet är skadat"},
         {"data header garbage", [&] { writeFile(name + ".Dat", std::string(goodDat.size(), 'g')); },
          "datafilens huvud är skadat"},
