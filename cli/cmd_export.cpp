@@ -53,7 +53,9 @@ int run(CommandRun& r) {
 CommandRegistrar reg({0, "export", "export club|members|competitions|csv|xlsx --data KATALOG --club N [--year Å] --out FIL",
                       "skriver klubbens register, medlemmar eller tävlingar som import/exportfil, eller medlemmarna som "
                       "CSV- eller Excel-fil (.xlsx)",
-                      {.data = CommandNeeds::Data::Open, .club = Take::Required, .year = Take::Optional}, &run,
+                      {.data = CommandNeeds::Data::Open, .club = Take::Required, .year = Take::Optional,
+                       .onlyReads = &AlwaysReads},
+                      &run,
                       &check});
 
 }  // namespace

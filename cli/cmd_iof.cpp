@@ -170,6 +170,11 @@ int run(const std::vector<std::string>& args) {
     return status;
 }
 
+// The lists written out only read the files.
+bool onlyReads(const std::vector<std::string>& args) {
+    return !args.empty() && (args[0] == "export-entries" || args[0] == "export-members");
+}
+
 // The runner reads --data, --club, --year and --competition strictly; which
 // of them a sub-command needs, its run says.
 CommandRegistrar reg({0, "iof",
@@ -178,7 +183,7 @@ CommandRegistrar reg({0, "iof",
                       "IOF XML 3.0: anmälningar ut, resultat och starttider in i en tävling, medlemmar ut och brickor "
                       "in, tävlingar in",
                       {.data = CommandNeeds::Data::Name, .club = Take::Required, .year = Take::Optional,
-                       .competitions = Take::Optional, .runnerOpens = false},
+                       .competitions = Take::Optional, .runnerOpens = false, .onlyReads = &onlyReads},
                       [](CommandRun& r) { return run(r.args); }});
 
 }  // namespace

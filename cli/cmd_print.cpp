@@ -553,7 +553,8 @@ tallux::CommandRegistrar reg({0, "print",
                     "[--label K] (--pdf FIL | --printer KÖ)",
                     "skriver en rapport (memberlist-all, memberlist-main, entryletter, results-exchange, invitations, entries, results, badges, classcontrol, entryform, statistics, entryreport, entrycount, labels-members, labels-entries, giro-members, giro-competition, giro-competition-members) som PDF eller på en CUPS-skrivare",
                     {.data = CommandNeeds::Data::Name, .club = Take::Required, .year = Take::Optional,
-                     .competitions = Take::Optional, .runnerOpens = false, .display = true},
+                     .competitions = Take::Optional, .runnerOpens = false, .display = true,
+                     .onlyReads = &AlwaysReads},
                     [](CommandRun& r) { return run(r.args); }});
 
 }  // namespace

@@ -28,6 +28,6 @@ int run(CommandRun& r) {
 
 CommandRegistrar reg({0, "repair", "repair --data KATALOG --club N",
                       "reparerar det check hittar: index och klubbens räknare byggs om, en kopia läggs undan",
-                      {.data = CommandNeeds::Data::Name, .club = Take::Required}, &run});
+                      {.data = CommandNeeds::Data::Name, .club = Take::Required, .repairs = true}, &run});
 
 }  // namespace

@@ -74,7 +74,8 @@ int run(CommandRun& r) {
 CommandRegistrar reg({0, "write", kUsage,
                       "skriver resultatbörsen som märkt text eller HTML-sida, eller årets märken som märkt text",
                       {.data = CommandNeeds::Data::Open, .club = Take::Required, .year = Take::Required,
-                       .competitions = Take::Optional, .progress = CommandNeeds::Progress::Hidden},
+                       .competitions = Take::Optional, .progress = CommandNeeds::Progress::Hidden,
+                       .onlyReads = &AlwaysReads},
                       &run, &check});
 
 }  // namespace

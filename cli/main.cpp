@@ -136,21 +136,22 @@ int main(int argc, char** argv) {
         std::printf("%s\n", tallux::ProgramTitle().c_str());
         return 0;
     }
-    // Commands that only read open every file read-only (so they work in a
-    // write-protected directory) and read a damaged file as far as they can;
-    // repair repairs; every other command refuses to write on damage.
-    const bool reads = args[0] == "export" || args[0] == "write" || args[0] == "print" ||
-                       (args[0] == "iof" && args.size() > 1 && (args[1] == "export-entries" || args[1] == "export-members"));
-    // In network mode a reading command opens the files as before, under the
-    // locks that keep another program's change from being read half-written.
-    damagePolicy() = reads && !networkOption() ? tallux::DamagePolicy::ReadOnly
-                     : args[0] == "repair"     ? tallux::DamagePolicy::Repair
-                                               : tallux::DamagePolicy::Refuse;
     if (const tallux::CommandEntry* e = tallux::FindCommandEntry(std::string_view(args[0]))) {
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        // Commands that only read open every file read-only (so they work in a
+        // write-protected directory) and read a damaged file as far as they
+        // can; repair repairs; every other command refuses to write on damage.
+        // In network mode a reading command opens the files as before, under
+        // the locks that keep another program's change from being read
+        // half-written.
+        const bool reads = e->needs.onlyReads && e->needs.onlyReads(rest);
+        damagePolicy() = reads && !networkOption() ? tallux::DamagePolicy::ReadOnly
+                         : e->needs.repairs        ? tallux::DamagePolicy::Repair
+                                                   : tallux::DamagePolicy::Refuse;
         int status;
         {
             CliHost host;
-            status = tallux::RunCommandEntry(*e, std::vector<std::string>(args.begin() + 1, args.end()), host);
+            status = tallux::RunCommandEntry(*e, rest, host);
         }
         if (status == 0 && unreadRecords() > 0) {
             // What it wrote lacks what could not be read: no success.

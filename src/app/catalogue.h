@@ -41,7 +41,17 @@ struct CommandNeeds {
     enum class Yes { Never, WithFlag, Always } yes = Yes::Never;
     // Progress lines: unless --quiet, only with --verbose, or never.
     enum class Progress { Shown, WithVerbose, Hidden } progress = Progress::Shown;
+    // Whether a run only reads the files (it then opens every file read-only,
+    // so that it works in a write-protected directory, and reads a damaged
+    // file as far as it can): null for never, else as the arguments after the
+    // command's name say (a sub-command may write where another reads).
+    bool (*onlyReads)(const std::vector<std::string>& args) = nullptr;
+    // The repair: it opens damaged files to mend them.
+    bool repairs = false;
 };
+
+// onlyReads of a command that never writes.
+inline bool AlwaysReads(const std::vector<std::string>&) { return true; }
 
 // The common options, read once.
 struct CommonOptions {
