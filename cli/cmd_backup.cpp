@@ -125,8 +125,13 @@ int runList(const std::vector<std::string>& args) {
     return 0;
 }
 
-cli::Registrar backupReg({"backup", kBackupUsage, "säkerhetskopierar datafilerna till ett kontrollerat arkiv", &runBackup});
-cli::Registrar restoreReg({"restore", kRestoreUsage, "återställer datafilerna från ett arkiv", &runRestore});
-cli::Registrar listReg({"backups", kListUsage, "listar säkerhetskopiorna, nyaste först", &runList});
+// The runner reads --data; each opens what it needs itself.
+constexpr CommandNeeds kNamesData{.data = CommandNeeds::Data::Name, .runnerOpens = false};
+CommandRegistrar backupReg({0, "backup", kBackupUsage, "säkerhetskopierar datafilerna till ett kontrollerat arkiv",
+                            kNamesData, [](CommandRun& r) { return runBackup(r.args); }});
+CommandRegistrar restoreReg({0, "restore", kRestoreUsage, "återställer datafilerna från ett arkiv", kNamesData,
+                             [](CommandRun& r) { return runRestore(r.args); }});
+CommandRegistrar listReg({0, "backups", kListUsage, "listar säkerhetskopiorna, nyaste först", kNamesData,
+                          [](CommandRun& r) { return runList(r.args); }});
 
 }  // namespace

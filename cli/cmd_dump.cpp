@@ -77,6 +77,7 @@ int run(const std::vector<std::string>& args) {
     return 0;
 }
 
-cli::Registrar reg({"dump", "dump FIL.Dat", "visar en datafils aktiva poster fält för fält", &run});
+CommandRegistrar reg({0, "dump", "dump FIL.Dat", "visar en datafils aktiva poster fält för fält", {.runnerOpens = false},
+                      [](CommandRun& r) { return run(r.args); }});
 
 }  // namespace

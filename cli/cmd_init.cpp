@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/club_files.h"
+#include "app/command_ids.h"
 #include "cli_ui.h"
 #include "command.h"
 
@@ -41,6 +42,9 @@ int run(const std::vector<std::string>& args) {
     return 0;
 }
 
-cli::Registrar reg({"init", kUsage, "skapar en ny tom klubbdatabas (Skapa nya)", &run});
+// The runner reads --data; init makes the directory and the club database.
+CommandRegistrar reg({cmd::kCreateClubDb, "init", kUsage, "skapar en ny tom klubbdatabas (Skapa nya)",
+                      {.data = CommandNeeds::Data::Name, .runnerOpens = false},
+                      [](CommandRun& r) { return run(r.args); }});
 
 }  // namespace
