@@ -83,6 +83,19 @@ struct Desktop {
     }
 };
 
+// The lines of the log window the next command shows, read when it is up;
+// the window is closed.
+void readLogWindow(const std::shared_ptr<QStringList>& lines) {
+    QTimer::singleShot(0, [lines] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != "ImportLogWindow" || !w->isVisible()) continue;
+            const QAbstractItemModel* m = w->findChild<QListView*>("logText")->model();
+            for (int r = 0; r < m->rowCount(); ++r) *lines << m->index(r, 0).data().toString();
+            qobject_cast<QDialog*>(w)->accept();
+        }
+    });
+}
+
 }  // namespace
 
 class TestMenuHandlers : public QObject {
@@ -123,14 +136,7 @@ private slots:
         QVERIFY(ws.session.membersOpen());
 
         auto lines = std::make_shared<QStringList>();
-        QTimer::singleShot(0, [lines] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w->objectName() != "ImportLogWindow" || !w->isVisible()) continue;
-                const QAbstractItemModel* m = w->findChild<QListView*>("logText")->model();
-                for (int r = 0; r < m->rowCount(); ++r) *lines << m->index(r, 0).data().toString();
-                qobject_cast<QDialog*>(w)->accept();
-            }
-        });
+        readLogWindow(lines);
         QVERIFY(d.app.commands().run(cmd::kCheckFiles));
         const QString all = lines->join("\n");
         QVERIFY2(all.contains("MedlReda: postlängd 7892"), qPrintable(all));
@@ -145,14 +151,7 @@ private slots:
         ws.session.club.setKategoriAntal(0, 5);
         QVERIFY(ws.session.WriteCurrentClubBack());
         lines->clear();
-        QTimer::singleShot(0, [lines] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w->objectName() != "ImportLogWindow" || !w->isVisible()) continue;
-                const QAbstractItemModel* m = w->findChild<QListView*>("logText")->model();
-                for (int r = 0; r < m->rowCount(); ++r) *lines << m->index(r, 0).data().toString();
-                qobject_cast<QDialog*>(w)->accept();
-            }
-        });
+        readLogWindow(lines);
         QVERIFY(d.app.commands().run(cmd::kCheckFiles));
         QVERIFY2(lines->join("\n").contains("klubbposten räknar 5 medlemmar i avgiftsrad 0"),
                  qPrintable(lines->join("\n")));
