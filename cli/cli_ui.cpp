@@ -158,11 +158,8 @@ Workspace* CliHost::openWorkspace(const CommandEntry& e, CommandRun& run) {
     session_.emplace(run.options.data, yes, run.option("--to"));
     if (e.needs.progress == CommandNeeds::Progress::Hidden) session_->ui.setShowProgress(false);
     if (e.needs.progress == CommandNeeds::Progress::WithVerbose) session_->ui.setShowProgress(run.flag("--verbose"));
-    run.host = this;
     return &session_->workspace;
 }
-
-CliSession& sessionOf(CommandRun& run) { return *static_cast<CliHost*>(run.host)->session(); }
 
 bool dataOption(const std::vector<std::string>& args, const char* usage, std::string& dir) {
     dir = option(args, "--data");

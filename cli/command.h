@@ -9,13 +9,8 @@
 
 namespace tallux::cli {
 
-struct CliSession;
-
 // "--net" anywhere on the command line: the network mode of /NET.
 bool& networkOption();
-
-// The open data directory of a run of a catalogue entry the runner opened.
-CliSession& sessionOf(CommandRun& run);
 
 // A command written against the arguments alone: the runner answers --help
 // with its usage and hands it every other argument.

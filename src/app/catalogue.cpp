@@ -228,7 +228,7 @@ int RunCommandEntry(const CommandEntry& e, const std::vector<std::string>& args,
         if (!e.summary.empty()) host.output("  " + std::string(e.summary));
         return 0;
     }
-    CommandRun run{e, args, {}, nullptr, nullptr};
+    CommandRun run{e, args, {}, nullptr};
     std::string message;
     if (!ReadCommonOptions(e, args, run.options, message) || (e.check && !e.check(run, message))) {
         if (message.empty()) message = usageLine(e);

@@ -70,7 +70,6 @@ struct CommandRun {
     std::vector<std::string> args;  // the arguments after the command's name
     CommonOptions options;
     Workspace* workspace = nullptr; // opened as the entry needs, or null
-    void* host = nullptr;           // the front end's own state (its Ui), for its commands
     // The value of "--name VALUE" / "--name=VALUE", empty when absent.
     std::string option(std::string_view name) const;
     bool flag(std::string_view name) const;
