@@ -1,0 +1,109 @@
+// The runner's reading of the common options and its answers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/catalogue.h"
+
+using namespace tallux;
+
+namespace {
+
+class RecordingHost final : public CommandHost {
+public:
+    void error(std::string_view utf8) override { errors.emplace_back(utf8); }
+    void output(std::string_view utf8) override { outputs.emplace_back(utf8); }
+    Workspace* openWorkspace(const CommandEntry&, CommandRun&) override {
+        ++opened;
+        return nullptr;
+    }
+    std::string openProblem(int) override { return {}; }
+    std::vector<std::string> errors, outputs;
+    int opened = 0;
+};
+
+CommandEntry entry(CommandNeeds needs, int* ran, CommonOptions* seen) {
+    return {0, "prov", "prov --data KATALOG --club N", "ett prov", needs, [ran, seen](CommandRun& r) {
+                ++*ran;
+                *seen = r.options;
+                return 0;
+            }};
+}
+
+}  // namespace
+
+TEST(CommandCatalogue, TheCommonOptionsAreReadStrictly) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        int club, year;
+        std::string says;
+    };
+    const CommandNeeds needs{.data = CommandNeeds::Data::Name, .club = Take::Required, .year = Take::Optional,
+                             .competitions = Take::Optional};
+    for (const Case& c : std::vector<Case>{
+             {{"--data", "d", "--club", "3"}, 0, 3, 0, ""},
+             {{"--data=d", "--club=8", "--year=10"}, 0, 8, 10, ""},
+             {{"--data", "d", "--club", "01"}, 0, 1, 0, ""},
+             {{"--data", "d", "--club", "1x"}, 2, 0, 0, "tallux-cli prov: klubbnumret ska vara 1..8"},
+             {{"--data", "d", "--club", "0"}, 2, 0, 0, "tallux-cli prov: klubbnumret ska vara 1..8"},
+             {{"--data", "d", "--club", "9"}, 2, 0, 0, "tallux-cli prov: klubbnumret ska vara 1..8"},
+             {{"--data", "d", "--club", "+1"}, 2, 0, 0, "tallux-cli prov: klubbnumret ska vara 1..8"},
+             {{"--data", "d", "--club", " 1"}, 2, 0, 0, "tallux-cli prov: klubbnumret ska vara 1..8"},
+             {{"--data", "d", "--club"}, 2, 0, 0, "tallux-cli prov: klubbnumret ska vara 1..8"},
+             {{"--data", "d"}, 2, 0, 0, "Användning: tallux-cli prov"},
+             {{"--club", "1"}, 2, 0, 0, "Användning: tallux-cli prov"},
+             {{"--data", "d", "--club", "1", "--year", "0"}, 2, 0, 0, "tallux-cli prov: tävlingsåret ska vara 1..10"},
+             {{"--data", "d", "--club", "1", "--year", "11"}, 2, 0, 0, "tallux-cli prov: tävlingsåret ska vara 1..10"},
+             {{"--data", "d", "--club", "1", "--competition", "26-04-18"}, 0, 1, 0, ""},
+             {{"--data", "d", "--club", "1", "--competition", "26-04-18AB"}, 0, 1, 0, ""},
+             {{"--data", "d", "--club", "1", "--competition", "26-04-18ABC"}, 2, 0, 0, "tallux-cli prov: tävlingsdatum skrivs ÅÅ-MM-DD"},
+             {{"--data", "d", "--club", "1", "--competition", "26/04/18"}, 2, 0, 0, "tallux-cli prov: tävlingsdatum skrivs ÅÅ-MM-DD"},
+             {{"--data", "d", "--club", "1", "--competition", "26-04-18 A"}, 2, 0, 0, "tallux-cli prov: tävlingsdatum skrivs ÅÅ-MM-DD"},
+         }) {
+        int ran = 0;
+        CommonOptions seen;
+        RecordingHost host;
+        const CommandEntry e = entry(needs, &ran, &seen);
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        EXPECT_EQ(RunCommandEntry(e, c.args, host), c.status) << line;
+        EXPECT_EQ(ran, c.status == 0 ? 1 : 0) << line;
+        if (c.status == 0) {
+            EXPECT_EQ(seen.club, c.club) << line;
+            EXPECT_EQ(seen.year, c.year) << line;
+            EXPECT_TRUE(host.errors.empty()) << line;
+        } else {
+            ASSERT_EQ(host.errors.size(), 1u) << line;  // one message (with the usage under it)
+            EXPECT_EQ(host.errors[0].find(c.says), 0u) << line << ": " << host.errors[0];
+        }
+        EXPECT_EQ(host.opened, 0) << line;  // the entry opens nothing itself
+    }
+}
+
+TEST(CommandCatalogue, HelpIsTheUsageAndRunsNothing) {
+    int ran = 0;
+    CommonOptions seen;
+    RecordingHost host;
+    const CommandEntry e = entry({.data = CommandNeeds::Data::Open, .club = Take::Required}, &ran, &seen);
+    for (const char* help : {"--help", "-h"}) {
+        host.outputs.clear();
+        EXPECT_EQ(RunCommandEntry(e, {"--club", "9x", help}, host), 0);
+        ASSERT_FALSE(host.outputs.empty());
+        EXPECT_EQ(host.outputs[0], "Användning: tallux-cli prov --data KATALOG --club N");
+    }
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(host.opened, 0);
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST(CommandCatalogue, AWorkspaceThatCannotStartEndsTheRunWithOne) {
+    int ran = 0;
+    CommonOptions seen;
+    RecordingHost host;
+    const CommandEntry e = entry({.data = CommandNeeds::Data::Open, .club = Take::Required}, &ran, &seen);
+    EXPECT_EQ(RunCommandEntry(e, {"--data", "d", "--club", "2"}, host), 1);
+    EXPECT_EQ(host.opened, 1);
+    EXPECT_EQ(ran, 0);
+}
