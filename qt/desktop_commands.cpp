@@ -22,6 +22,17 @@
 
 namespace tallux {
 
+DesktopCommands::DesktopCommands(AppContext& ctx, QWidget& window, Help& help, PrinterCatalogue& printers)
+    : modem_(ctx.ui),
+      picks_(&window),
+      entryWindows_(&window),
+      entryTables_(entryWindows_, picks_),
+      editors_{settingEditors_, PrinterSettingsPorts{printers, printerChoice_, fontDialog_, ctx.ui, &help},
+               &pictureFiles_},
+      outside_(ctx.app, ctx.settings, ctx.ui, runner_, archiveChooser_) {
+    InstallDesktopCommands({ctx, window, help, modem_.modem(), picks_, entryTables_, outside_, editors_});
+}
+
 void InstallDesktopCommands(const DesktopCommandParts& p) {
     AppContext& ctx = p.ctx;
     InstallFileStateCommands(ctx);

@@ -3,6 +3,19 @@
 // that no menu item is left without one.
 #pragma once
 
+#include "app/konfig.h"
+#include "app/outside_programs.h"
+#include "archive_pick_dialog.h"
+#include "competitions/entry_tables.h"
+#include "entry_table_dialog.h"
+#include "file_dialog_qt.h"
+#include "font_pick.h"
+#include "multi_pick_dialog.h"
+#include "print_setting_window.h"
+#include "printer_choice_dialog.h"
+#include "program_runner_qt.h"
+#include "serial_port_qt.h"
+
 class QWidget;
 
 namespace tallux {
@@ -27,5 +40,28 @@ struct DesktopCommandParts {
 };
 
 void InstallDesktopCommands(const DesktopCommandParts& parts);
+
+// The desktop's ports of its commands, made once for the run (the modem
+// line, the picks, the entry tables, the settings editors, the outside
+// programs), with every command wired to them.
+class DesktopCommands {
+public:
+    DesktopCommands(AppContext& ctx, QWidget& window, Help& help, PrinterCatalogue& printers);
+    OutsidePrograms& outside() { return outside_; }
+
+private:
+    DesktopModem modem_;
+    QtPickPort picks_;
+    qt::QtEntryTables entryWindows_;
+    EntryTables entryTables_;
+    QtPrinterChoiceView printerChoice_;
+    QtFontDialog fontDialog_;
+    QtFileDialog pictureFiles_;
+    QtSettingEditors settingEditors_;
+    SettingEditors editors_;
+    QtProgramRunner runner_;
+    QtArchiveChooser archiveChooser_;
+    OutsidePrograms outside_;
+};
 
 }  // namespace tallux

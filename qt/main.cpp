@@ -133,23 +133,10 @@ int main(int argc, char** argv) {
     session.setRememberClub([&settings](int16_t n) { settings.setCurrentClub(n); });
     AppContext ctx{app, workspace, settings};
     app.setFileStateOps(&session);
-    // One modem line for the whole run.
-    DesktopModem modem(ui);
-    QtPickPort picks(&window);
-    qt::QtEntryTables entryWindows(&window);
-    EntryTables entryTables(entryWindows, picks);
-    // The print and label settings editors of the settings dialog.
-    QtPrinterChoiceView printerChoice;
-    QtFontDialog fontDialog;
-    QtFileDialog pictureFiles;
-    QtSettingEditors settingEditors;
-    SettingEditors editors{settingEditors, PrinterSettingsPorts{printers, printerChoice, fontDialog, ui, &help},
-                           &pictureFiles};
-    // Backup, restore and the outside programs.
-    QtProgramRunner runner;
-    QtArchiveChooser archiveChooser;
-    OutsidePrograms outside(app, settings, ui, runner, archiveChooser);
-    InstallDesktopCommands({ctx, window, help, modem.modem(), picks, entryTables, outside, editors});
+    // Every command with the ports it needs: the modem line, the picks, the
+    // settings editors, backup and restore and the outside programs.
+    DesktopCommands commands(ctx, window, help, printers);
+    OutsidePrograms& outside = commands.outside();
     // A menu command without its operation would stay disabled unnoticed.
     for (int id : CommandsWithoutHandler(app.commands()))
         std::fprintf(stderr, "tallux: kommando %d saknar funktion och förblir släckt\n", id);

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <QtTest>
 
 #include "app/app.h"
@@ -62,25 +63,13 @@ struct Desktop {
     EngineStorePort storePort{workspace.store, ui};
     App app{ui, window, help, port};
     AppContext ctx{app, workspace, settings};
-    DesktopModem modem{ui};
-    QtPickPort picks{&window};
-    qt::QtEntryTables entryWindows{&window};
-    EntryTables entryTables{entryWindows, picks};
-    QtPrinterChoiceView printerChoice;
-    QtFontDialog fontDialog;
-    QtFileDialog pictureFiles;
-    QtSettingEditors settingEditors;
-    SettingEditors editors{settingEditors, PrinterSettingsPorts{printers, printerChoice, fontDialog, ui, &help},
-                           &pictureFiles};
-    QtProgramRunner runner;
-    QtArchiveChooser archiveChooser;
-    OutsidePrograms outside{app, settings, ui, runner, archiveChooser};
     Desktop() {
         ui.setMainWindow(&window);
         app.setStore(&storePort);
         app.setFileStateOps(&workspace.session);
-        InstallDesktopCommands({ctx, window, help, modem.modem(), picks, entryTables, outside, editors});
+        commands.emplace(ctx, window, help, printers);
     }
+    std::optional<DesktopCommands> commands;
 };
 
 // The lines of the log window the next command shows, read when it is up;
