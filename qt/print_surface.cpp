@@ -1,7 +1,5 @@
 #include "print_surface.h"
 
-#include <cups/cups.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cups_library.h"
 #include "driver_settings_qt.h"
 #include "font_qt.h"
 #include "pictures_qt.h"
@@ -528,8 +527,8 @@ PrintError PrinterSurface::finishJob() {
     }
     // Qt hands the job to CUPS as the painter ends and keeps no answer; the
     // answer to that last request is CUPS's own (per thread).
-    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
-        refusal_ = QString::fromUtf8(cupsLastErrorString());
+    if (cupslib::lastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        refusal_ = QString::fromUtf8(cupslib::lastErrorString());
         return PrintError::General;
     }
     submitted_ = true;

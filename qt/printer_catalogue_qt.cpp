@@ -1,7 +1,5 @@
 #include "printer_catalogue_qt.h"
 
-#include <cups/cups.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +13,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include "cups_library.h"
 #include "driver_settings_qt.h"
 #include "print/devmode.h"
 #include "print/utskrinst.h"
@@ -37,17 +36,17 @@ struct Queue {
 std::vector<Queue> cupsQueues() {
     std::vector<Queue> out;
     cups_dest_t* dests = nullptr;
-    const int n = cupsGetDests(&dests);
+    const int n = cupslib::getDests(&dests);
     for (int i = 0; i < n; ++i) {
         if (dests[i].instance) continue;
         Queue qu;
         qu.name = QString::fromUtf8(dests[i].name);
-        const char* uri = cupsGetOption("device-uri", dests[i].num_options, dests[i].options);
+        const char* uri = cupslib::getOption("device-uri", dests[i].num_options, dests[i].options);
         qu.uri = QString::fromUtf8(uri ? uri : "");
         qu.isDefault = dests[i].is_default != 0;
         out.push_back(qu);
     }
-    cupsFreeDests(n, dests);
+    cupslib::freeDests(n, dests);
     return out;
 }
 
