@@ -61,6 +61,11 @@ public:
     int settingsSize(const Text&, const Text&) override { return static_cast<int>(kDevModeMax); }
 
     bool copySettings(const Text& device, const Text& port, uint8_t* out, std::size_t size) override {
+        if (pdf_) {
+            // A QPrinter would ask CUPS for its default queue first.
+            EncodeDriverSettings(PdfPrinterSettings(), out, size);
+            return true;
+        }
         QPrinter printer(QPrinter::HighResolution);
         if (!open(printer, device, port)) return false;
         StoreDriverSettings(printer, out, size);
@@ -117,7 +122,8 @@ private:
 
 }  // namespace
 
-QtPrinterCatalogue::QtPrinterCatalogue(QString pdfFile) : pdfFile_(std::move(pdfFile)) {
+QtPrinterCatalogue::QtPrinterCatalogue(QString pdfFile, Queues queues)
+    : pdfFile_(std::move(pdfFile)), queues_(queues) {
     if (pdfFile_.isEmpty()) {
         QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::homePath();
@@ -130,17 +136,20 @@ InstalledPrinter QtPrinterCatalogue::pdfPrinter() const {
 }
 
 Text QtPrinterCatalogue::defaultPrinter() {
-    for (const Queue& qu : cupsQueues())
-        if (qu.isDefault)
-            return PrinterText({ansi(qu.name), kCupsDriver, qu.uri.isEmpty() ? Text(kCupsOutput) : PortFromUri(ansi(qu.uri))});
+    if (queues_ == Queues::Cups)
+        for (const Queue& qu : cupsQueues())
+            if (qu.isDefault)
+                return PrinterText(
+                    {ansi(qu.name), kCupsDriver, qu.uri.isEmpty() ? Text(kCupsOutput) : PortFromUri(ansi(qu.uri))});
     // Without a default queue the reports still have somewhere to go.
     return PrinterText(pdfPrinter());
 }
 
 std::vector<InstalledPrinter> QtPrinterCatalogue::printers() {
     std::vector<InstalledPrinter> out;
-    for (const Queue& qu : cupsQueues())
-        out.push_back({ansi(qu.name), kCupsDriver, qu.uri.isEmpty() ? Text(kCupsOutput) : PortFromUri(ansi(qu.uri))});
+    if (queues_ == Queues::Cups)
+        for (const Queue& qu : cupsQueues())
+            out.push_back({ansi(qu.name), kCupsDriver, qu.uri.isEmpty() ? Text(kCupsOutput) : PortFromUri(ansi(qu.uri))});
     out.push_back(pdfPrinter());
     return out;
 }
@@ -154,7 +163,7 @@ std::unique_ptr<PrinterDriver> QtPrinterCatalogue::loadDriver(const Text& driver
 
 bool QtPrinterCatalogue::printerContext(const PrinterBlock& block) {
     if (block.driver() == kPdfDriver) return true;
-    if (block.driver() != kCupsDriver) return false;
+    if (block.driver() != kCupsDriver || queues_ == Queues::None) return false;
     return !QPrinterInfo::printerInfo(q(block.device())).isNull();
 }
 

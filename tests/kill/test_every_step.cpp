@@ -465,7 +465,13 @@ TEST_F(EveryStep, APdfPrintThatFailsIsToldAndLeavesNoPart) {
         char buf[4096];
         std::size_t n;
         while ((n = fread(buf, 1, sizeof buf, f)) > 0) t.append(buf, n);
-        return pclose(f) == 0 ? t : std::string("(trasig)");
+        if (pclose(f) != 0) return std::string("(trasig)");
+        // Without the footer's line, which holds the time of the print.
+        std::istringstream in(t);
+        std::string kept;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("Utskriven med TALLUX") == std::string::npos) kept += line + "\n";
+        return kept;
     };
     const std::string wholeText = pdfText(pdf);
     ASSERT_NE(wholeText.find("Antal utskrivna medlemmar:700"), std::string::npos);
