@@ -75,7 +75,8 @@ int FeesPrint(const std::string& sub, const std::vector<std::string>& args) {
     const std::string today = fees::ParseDate(theClock().DateText(12).substr(0, 10));
 
     PrintSetting print;
-    QtPrinterCatalogue printers;
+    // A print to PDF files only does not ask CUPS for its default queue.
+    QtPrinterCatalogue printers({}, pdf.empty() ? QtPrinterCatalogue::Queues::Cups : QtPrinterCatalogue::Queues::None);
     // The invoices in the first preset's proportional fonts, the list in the
     // fixed-pitch one so that its columns line up.
     PrintSetting::buildPreset(invoices ? 1 : 3, print, printers, s.ui);

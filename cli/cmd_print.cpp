@@ -184,7 +184,7 @@ int printSheets(const Report& report, cli::CliSession& s, PrintEngine& engine, Q
             return 1;
         }
     } else {
-        QtPrinterCatalogue printers;
+        QtPrinterCatalogue printers({}, pdf.empty() ? QtPrinterCatalogue::Queues::Cups : QtPrinterCatalogue::Queues::None);
         EtikettInst::buildPreset(giroForms ? kGiroPreset : kLabelPreset, setup, printers, s.ui);
     }
     PrinterBlock pb = setup.printer();
@@ -358,7 +358,8 @@ int run(const std::vector<std::string>& args) {
     if (settingNo) {
         if (!readPrintSetting(settingNo, print)) {
             // A fresh installation's settings: the preset of that number.
-            QtPrinterCatalogue printers;
+            QtPrinterCatalogue printers({}, pdf.empty() ? QtPrinterCatalogue::Queues::Cups
+                                                        : QtPrinterCatalogue::Queues::None);
             const Text name = PrintSetting::buildPreset(settingNo, print, printers, s.ui);
             std::fprintf(stderr,
                          "tallux-cli print: inställningsfilen RUZU.VOZ finns inte; utskriftsinställning %d är "
@@ -369,7 +370,8 @@ int run(const std::vector<std::string>& args) {
         // Member lists take the fixed-pitch preset, so their columns line up;
         // the other reports the desktop's first preset, whose fonts keep their
         // right-hand columns (remarks, marks) on the page.
-        QtPrinterCatalogue printers;
+        // A print to PDF files only does not ask CUPS for its default queue.
+        QtPrinterCatalogue printers({}, pdf.empty() ? QtPrinterCatalogue::Queues::Cups : QtPrinterCatalogue::Queues::None);
         PrintSetting::buildPreset(report->kind == Kind::MemberList ? 3 : 1, print, printers, s.ui);
     }
     UtskrInst settings = print.utskrInst();

@@ -29,10 +29,12 @@ int16_t resolutionOf(const QString& value) {
 
 }  // namespace
 
-DriverSettings DriverSettingsOf(const QPrinter& printer) {
+namespace {
+
+DriverSettings settingsOf(const QString& device, const QPageLayout& layout, int copies, bool collate,
+                          QPrinter::ColorMode colour, QPrinter::DuplexMode duplex) {
     DriverSettings s;
-    s.device = ansi(printer.printerName());
-    const QPageLayout layout = printer.pageLayout();
+    s.device = ansi(device);
     const QPageSize page = layout.pageSize();
     const QSizeF mm = page.size(QPageSize::Millimeter);
     s.fields = DriverSettings::kDmOrientation | DriverSettings::kDmPaperSize | DriverSettings::kDmPaperLength |
@@ -49,17 +51,30 @@ DriverSettings DriverSettingsOf(const QPrinter& printer) {
     s.margins[1] = qRound(m.top() * 100);
     s.margins[2] = qRound(m.right() * 100);
     s.margins[3] = qRound(m.bottom() * 100);
-    s.copies = static_cast<int16_t>(qBound(1, printer.copyCount(), 999));
-    s.collate = printer.collateCopies();
-    s.colour = printer.colorMode() == QPrinter::Color ? DriverSettings::kColour : DriverSettings::kMonochrome;
-    switch (printer.duplex()) {
+    s.copies = static_cast<int16_t>(qBound(1, copies, 999));
+    s.collate = collate;
+    s.colour = colour == QPrinter::Color ? DriverSettings::kColour : DriverSettings::kMonochrome;
+    switch (duplex) {
         case QPrinter::DuplexNone: s.duplex = DriverSettings::kSimplex; break;
         case QPrinter::DuplexLongSide: s.duplex = DriverSettings::kDuplexLongEdge; break;
         case QPrinter::DuplexShortSide: s.duplex = DriverSettings::kDuplexShortEdge; break;
         case QPrinter::DuplexAuto: s.duplexAuto = true; break;
     }
     if (s.duplex) s.fields |= DriverSettings::kDmDuplex;
+    return s;
+}
 
+}  // namespace
+
+DriverSettings PdfPrinterSettings() {
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                             QPageLayout::Point);
+    return settingsOf(QString(), layout, 1, true, QPrinter::Color, QPrinter::DuplexNone);
+}
+
+DriverSettings DriverSettingsOf(const QPrinter& printer) {
+    DriverSettings s = settingsOf(printer.printerName(), printer.pageLayout(), printer.copyCount(),
+                                  printer.collateCopies(), printer.colorMode(), printer.duplex());
     if (printer.outputFormat() == QPrinter::NativeFormat && printer.printEngine()) {
         const QStringList options = printer.printEngine()->property(kCupsOptions).toStringList();
         for (qsizetype i = 0; i + 1 < options.size(); i += 2) {

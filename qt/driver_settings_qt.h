@@ -15,6 +15,11 @@ namespace tallux {
 
 // The settings as a QPrinter holds them.
 DriverSettings DriverSettingsOf(const QPrinter& printer);
+// The settings of the built-in PDF printer on A4, as a QPrinter writing PDF
+// holds them (Qt's default margins, one collated copy in colour), made
+// without a QPrinter: a QPrinter asks the printer system for its default
+// queue as it is made, which a PDF file does not need.
+DriverSettings PdfPrinterSettings();
 // Sets a QPrinter from settings. The printer's own options are set only on
 // the queue the settings were made for.
 void ApplyDriverSettings(QPrinter& printer, const DriverSettings& s);

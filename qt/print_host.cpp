@@ -8,7 +8,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <cups/cups.h>
 
 #include <QDir>
 #include <QFileDialog>
@@ -17,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cups_library.h"
 #include "preview_window.h"
 #include "ui/messages.h"
 #include "print/printer_catalogue.h"
@@ -69,14 +69,14 @@ struct QueueState {
 QueueState queueState(const QString& queue) {
     QueueState q;
     const QByteArray name = queue.toUtf8();
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    cups_dest_t* dest = cupslib::getNamedDest(name.constData());
     if (!dest) return q;
     q.known = true;
-    if (const char* a = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options))
+    if (const char* a = cupslib::getOption("printer-is-accepting-jobs", dest->num_options, dest->options))
         q.accepting = std::strcmp(a, "false") != 0 && std::strcmp(a, "0") != 0;
-    if (const char* st = cupsGetOption("printer-state", dest->num_options, dest->options))
+    if (const char* st = cupslib::getOption("printer-state", dest->num_options, dest->options))
         q.stopped = std::atoi(st) == IPP_PSTATE_STOPPED;
-    cupsFreeDests(1, dest);
+    cupslib::freeDests(1, dest);
     return q;
 }
 

@@ -1,7 +1,5 @@
 #include "print_surface.h"
 
-#include <cups/cups.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,16 +9,23 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStorageInfo>
 #include <algorithm>
 #include <functional>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cups_library.h"
 #include "driver_settings_qt.h"
 #include "font_qt.h"
 #include "pictures_qt.h"
@@ -302,21 +307,114 @@ PdfSurface::PdfSurface(QString path, const QPageLayout& layout) : PagedSurface(l
 PdfSurface::~PdfSurface() = default;
 
 // The PDF file being written: beside its name until it is whole, and the
-// system's error of the first write that failed.
-class PdfOut : public QSaveFile {
+// system's error of the first write that failed. QPdfWriter writes a PDF in
+// many small pieces (a few bytes each) and does not look at what a write
+// returns; they are gathered here and go to the system a buffer at a time,
+// and the first error of any of them, of the close or of the rename is kept.
+// A file with an error is never put in place: what was written beside it goes.
+//
+// The file is not synced to disk before its rename. A printout is not the
+// register's data: it is made again from the register at any time, and the
+// whole file, closed without an error, renamed over its name is the usual
+// form of a file put in place whole. What the program sees fail (a full
+// disk, a file-size limit, a device error) still fails the print and leaves
+// no part of the file.
+class PdfOut : public QIODevice {
 public:
-    using QSaveFile::QSaveFile;
+    explicit PdfOut(QString file) : file_(std::move(file)) {}
+    ~PdfOut() override { cancelWriting(); }
+
+    QString fileName() const { return file_; }
     int writeError() const { return error_; }
 
+    // Opens the file beside its name (with the permissions of the file it
+    // will replace); false with errno set when it cannot be made.
+    bool openForWrite() {
+        const QByteArray target = QFile::encodeName(file_);
+        struct stat old {};
+        const bool exists = ::stat(target.constData(), &old) == 0;
+        if (exists && ::access(target.constData(), W_OK) != 0) return false;
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, ".%06x", static_cast<unsigned>(QRandomGenerator::global()->bounded(0x1000000)));
+            temp_ = target + suffix;
+            fd_ = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST) return false;
+        }
+        if (fd_ < 0) return false;
+        if (exists) ::fchmod(fd_, old.st_mode & 07777);
+        buffer_.reserve(kBuffer);
+        return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    // Puts the file in place when every write, the close and the rename
+    // went well; otherwise removes it and keeps the error.
+    bool commit() {
+        if (fd_ < 0) return false;
+        flushBuffer();
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0) keep(errno);
+        QIODevice::close();
+        if (error_ == 0 && std::rename(temp_.constData(), QFile::encodeName(file_).constData()) != 0) keep(errno);
+        if (error_ != 0) {
+            ::unlink(temp_.constData());
+            return false;
+        }
+        temp_.clear();
+        return true;
+    }
+
+    void cancelWriting() {
+        if (fd_ < 0) return;
+        ::close(std::exchange(fd_, -1));
+        ::unlink(temp_.constData());
+        temp_.clear();
+        if (isOpen()) QIODevice::close();
+    }
+
 protected:
+    qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 len) override {
-        errno = 0;
-        const qint64 n = QSaveFile::writeData(data, len);
-        if (n != len && error_ == 0) error_ = errno != 0 ? errno : EIO;
-        return n;
+        if (error_ != 0 || fd_ < 0) return -1;
+        if (buffer_.size() + static_cast<std::size_t>(len) > kBuffer) {
+            flushBuffer();
+            if (error_ != 0) return -1;
+        }
+        if (static_cast<std::size_t>(len) >= kBuffer) {
+            writeOut(data, static_cast<std::size_t>(len));
+        } else {
+            buffer_.append(data, static_cast<std::size_t>(len));
+        }
+        return error_ != 0 ? -1 : len;
     }
 
 private:
+    static constexpr std::size_t kBuffer = 64 * 1024;
+
+    void keep(int error) {
+        if (error_ == 0) error_ = error != 0 ? error : EIO;
+    }
+    void flushBuffer() {
+        if (!buffer_.empty() && error_ == 0) writeOut(buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
+    void writeOut(const char* data, std::size_t len) {
+        while (len > 0) {
+            const ssize_t n = ::write(fd_, data, len);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                keep(n < 0 ? errno : EIO);
+                return;
+            }
+            data += n;
+            len -= static_cast<std::size_t>(n);
+        }
+    }
+
+    QString file_;
+    QByteArray temp_;
+    std::string buffer_;
+    int fd_ = -1;
     int error_ = 0;
 };
 
@@ -339,8 +437,7 @@ bool ourPdf(const QString& file) {
 QPagedPaintDevice* PdfSurface::beginJob(int job, const QString& name) {
     const QString file = PdfJobFile(path_, job);
     out_ = std::make_unique<PdfOut>(file);
-    // Unbuffered: each write reaches the system at once, so its error is seen.
-    if (!out_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (!out_->openForWrite()) {
         failed(file, errno);
         out_.reset();
         return nullptr;
@@ -372,14 +469,11 @@ PrintError PdfSurface::finishJob() {
     const QString file = out_->fileName();
     // After a write that failed (QPdfWriter does not tell) or a failed
     // rename the file is not put in place; what was written beside it goes.
+    const bool whole = out_->commit();
     const int error = out_->writeError();
-    const bool whole = error == 0 && out_->error() == QFileDevice::NoError && out_->commit();
-    const QString text = out_->errorString();
-    if (!whole) out_->cancelWriting();
     out_.reset();
     if (!whole) {
         failed(file, error);
-        if (error == 0 && !text.isEmpty()) failureText_ = text;  // the rename
         return failure_;
     }
     files_ << file;
@@ -433,8 +527,8 @@ PrintError PrinterSurface::finishJob() {
     }
     // Qt hands the job to CUPS as the painter ends and keeps no answer; the
     // answer to that last request is CUPS's own (per thread).
-    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
-        refusal_ = QString::fromUtf8(cupsLastErrorString());
+    if (cupslib::lastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        refusal_ = QString::fromUtf8(cupslib::lastErrorString());
         return PrintError::General;
     }
     submitted_ = true;
@@ -539,7 +633,7 @@ bool paintAll(const PreviewDocument& doc, QPagedPaintDevice& device, double scal
 
 bool WritePdfWhole(const QString& path, const std::function<bool(QPdfWriter&)>& paint) {
     PdfOut out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    if (!out.openForWrite()) return false;
     bool painted = false;
     {
         QPdfWriter w(&out);
@@ -547,7 +641,7 @@ bool WritePdfWhole(const QString& path, const std::function<bool(QPdfWriter&)>& 
         w.setCreator("TALLUX");
         painted = paint(w);
     }
-    if (painted && out.writeError() == 0 && out.error() == QFileDevice::NoError && out.commit()) return true;
+    if (painted && out.commit()) return true;
     out.cancelWriting();
     return false;
 }

@@ -1,7 +1,5 @@
 #include "printer_catalogue_qt.h"
 
-#include <cups/cups.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +13,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include "cups_library.h"
 #include "driver_settings_qt.h"
 #include "print/devmode.h"
 #include "print/utskrinst.h"
@@ -37,17 +36,17 @@ struct Queue {
 std::vector<Queue> cupsQueues() {
     std::vector<Queue> out;
     cups_dest_t* dests = nullptr;
-    const int n = cupsGetDests(&dests);
+    const int n = cupslib::getDests(&dests);
     for (int i = 0; i < n; ++i) {
         if (dests[i].instance) continue;
         Queue qu;
         qu.name = QString::fromUtf8(dests[i].name);
-        const char* uri = cupsGetOption("device-uri", dests[i].num_options, dests[i].options);
+        const char* uri = cupslib::getOption("device-uri", dests[i].num_options, dests[i].options);
         qu.uri = QString::fromUtf8(uri ? uri : "");
         qu.isDefault = dests[i].is_default != 0;
         out.push_back(qu);
     }
-    cupsFreeDests(n, dests);
+    cupslib::freeDests(n, dests);
     return out;
 }
 
@@ -62,6 +61,11 @@ public:
     int settingsSize(const Text&, const Text&) override { return static_cast<int>(kDevModeMax); }
 
     bool copySettings(const Text& device, const Text& port, uint8_t* out, std::size_t size) override {
+        if (pdf_) {
+            // A QPrinter would ask CUPS for its default queue first.
+            EncodeDriverSettings(PdfPrinterSettings(), out, size);
+            return true;
+        }
         QPrinter printer(QPrinter::HighResolution);
         if (!open(printer, device, port)) return false;
         StoreDriverSettings(printer, out, size);
@@ -118,7 +122,8 @@ private:
 
 }  // namespace
 
-QtPrinterCatalogue::QtPrinterCatalogue(QString pdfFile) : pdfFile_(std::move(pdfFile)) {
+QtPrinterCatalogue::QtPrinterCatalogue(QString pdfFile, Queues queues)
+    : pdfFile_(std::move(pdfFile)), queues_(queues) {
     if (pdfFile_.isEmpty()) {
         QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::homePath();
@@ -131,17 +136,20 @@ InstalledPrinter QtPrinterCatalogue::pdfPrinter() const {
 }
 
 Text QtPrinterCatalogue::defaultPrinter() {
-    for (const Queue& qu : cupsQueues())
-        if (qu.isDefault)
-            return PrinterText({ansi(qu.name), kCupsDriver, qu.uri.isEmpty() ? Text(kCupsOutput) : PortFromUri(ansi(qu.uri))});
+    if (queues_ == Queues::Cups)
+        for (const Queue& qu : cupsQueues())
+            if (qu.isDefault)
+                return PrinterText(
+                    {ansi(qu.name), kCupsDriver, qu.uri.isEmpty() ? Text(kCupsOutput) : PortFromUri(ansi(qu.uri))});
     // Without a default queue the reports still have somewhere to go.
     return PrinterText(pdfPrinter());
 }
 
 std::vector<InstalledPrinter> QtPrinterCatalogue::printers() {
     std::vector<InstalledPrinter> out;
-    for (const Queue& qu : cupsQueues())
-        out.push_back({ansi(qu.name), kCupsDriver, qu.uri.isEmpty() ? Text(kCupsOutput) : PortFromUri(ansi(qu.uri))});
+    if (queues_ == Queues::Cups)
+        for (const Queue& qu : cupsQueues())
+            out.push_back({ansi(qu.name), kCupsDriver, qu.uri.isEmpty() ? Text(kCupsOutput) : PortFromUri(ansi(qu.uri))});
     out.push_back(pdfPrinter());
     return out;
 }
@@ -155,7 +163,7 @@ std::unique_ptr<PrinterDriver> QtPrinterCatalogue::loadDriver(const Text& driver
 
 bool QtPrinterCatalogue::printerContext(const PrinterBlock& block) {
     if (block.driver() == kPdfDriver) return true;
-    if (block.driver() != kCupsDriver) return false;
+    if (block.driver() != kCupsDriver || queues_ == Queues::None) return false;
     return !QPrinterInfo::printerInfo(q(block.device())).isNull();
 }
 

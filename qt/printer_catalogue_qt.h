@@ -3,7 +3,9 @@
 // (its port is the file written), and their drivers: the settings of a
 // printer come from a QPrinter on it, and its setup dialog is Qt's print
 // dialog (CUPS) or page set-up dialog (PDF). The default printer is CUPS's
-// default queue, or the PDF printer when CUPS names none.
+// default queue, or the PDF printer when CUPS names none. A catalogue
+// without the queues (for a print that only writes PDF files) has the PDF
+// printer alone and never asks CUPS.
 #pragma once
 
 #include <QString>
@@ -16,7 +18,8 @@ class QtPrinterCatalogue : public PrinterCatalogue {
 public:
     // pdfFile: the file the built-in PDF printer writes; empty: tallux.pdf
     // in the user's documents directory.
-    explicit QtPrinterCatalogue(QString pdfFile = {});
+    enum class Queues { Cups, None };
+    explicit QtPrinterCatalogue(QString pdfFile = {}, Queues queues = Queues::Cups);
 
     Text defaultPrinter() override;
     std::vector<InstalledPrinter> printers() override;
@@ -28,6 +31,7 @@ public:
 
 private:
     QString pdfFile_;
+    Queues queues_;
 };
 
 }  // namespace tallux

@@ -80,8 +80,9 @@ gzip -9n < "$here/packaging/changelog" > "$doc/changelog.Debian.gz"
 
 # The libraries the programs need, as package dependencies; besides them the
 # Liberation fonts, which the reports' Windows faces resolve to (their
-# columns are measured in them), and as recommendations the CUPS client and
-# Qt's Swedish texts for its own dialogs.
+# columns are measured in them), libcups2 (loaded when a printer is first
+# asked about, so the programs' own list does not show it), and as
+# recommendations the CUPS client and Qt's Swedish texts for its own dialogs.
 mkdir -p "$work/src/debian"
 printf 'Source: tallux\n\nPackage: tallux\nArchitecture: any\n' > "$work/src/debian/control"
 depends=$(cd "$work/src" && dpkg-shlibdeps -O -e"$root/usr/bin/tallux" -e"$root/usr/bin/tallux-cli" \
@@ -102,7 +103,7 @@ Version: $version
 Architecture: $arch
 Maintainer: $(dpkg-parsechangelog -l "$here/packaging/changelog" -S Maintainer)
 Installed-Size: $size
-Depends: $depends, fonts-liberation2
+Depends: $depends, libcups2, fonts-liberation2
 Recommends: cups-client, qt6-translations-l10n
 Section: misc
 Priority: optional

@@ -418,12 +418,19 @@ bool Settings::writeAt(std::size_t offset, const uint8_t* p, std::size_t n, bool
     return ok;
 }
 
+PrinterRecord& Settings::defaultPrinter() {
+    if (!defaultPrinterKnown_) {
+        defaultPrinterKnown_ = true;
+        SetPrinter("", defaultPrinter_.printer(), printers_, ui_);
+    }
+    return defaultPrinter_;
+}
+
 void Settings::LoadSettings(int programSlot, bool useFile, std::string_view shortName, const std::string& directory) {
     slot_ = validSlot(programSlot) ? programSlot : kProgramSlot;
     memoryOnly_ = false;
     image_.clear();
-
-    SetPrinter("", defaultPrinter_.printer(), printers_, ui_);
+    defaultPrinterKnown_ = false;
 
     if (directory.empty()) {
         const std::string programDir = ProgramDirectory();

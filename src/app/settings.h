@@ -236,7 +236,9 @@ public:
     EtikettInst& currentLabel() { return label_; }
     PrintSetting& currentPrint() { return print_; }
     CommBlock& comm() { return comm_; }
-    PrinterRecord& defaultPrinter() { return defaultPrinter_; }
+    // The system's default printer with its driver settings, asked for when
+    // first needed (the printer system is not contacted at start).
+    PrinterRecord& defaultPrinter();
 
     // The full name of the settings file; whether this run reads and writes
     // it (false: the settings live in memory only, the user was told why).
@@ -265,6 +267,7 @@ private:
     PrintSetting print_;
     CommBlock comm_;
     PrinterRecord defaultPrinter_;
+    bool defaultPrinterKnown_ = false;
 };
 
 // Offsets of label and print setting k in the file.

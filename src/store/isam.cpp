@@ -373,6 +373,18 @@ struct Store::Impl {
         return &j;
     }
 
+    // The journal for a use that begins while no block of the directory is
+    // open here (an open, or a block made, deleted or copied). One kept from
+    // an earlier such use tells nothing now: another program may have
+    // committed records since and been killed before it wrote them in place.
+    // It is opened and played again before a file of the directory is read.
+    DirJournal* journalForNewUse(const std::string& dir, bool readOnly) {
+        auto it = journals.find(dir);
+        if (it != journals.end() && it->second && !it->second->refused && !it->second->writer && !usedHere(dir))
+            journals.erase(it);
+        return journalFor(dir, readOnly);
+    }
+
     // A journal whose records name another directory's identity is moved
     // aside (never played) and a new one made in its place.
     IoError setAsideForeign(DirJournal& j) {
@@ -435,7 +447,7 @@ struct Store::Impl {
     }
     IoError checkpointDir(const std::string& dir) {
         // Not used by this store yet: what another run left is played first.
-        DirJournal* j = journalFor(dir, false);
+        DirJournal* j = journalForNewUse(dir, false);
         if (!j) return {st.error, st.dosError};
         if (j->refused) return j->refused;
         return checkpoint(*j);
@@ -995,6 +1007,14 @@ struct Store::Impl {
             if (b && b->dir == dir) return true;
         return false;
     }
+    // A block of the directory open here, or closed inside the running
+    // operation with its changes still to write.
+    bool usedHere(const std::string& dir) const {
+        if (openHere(dir)) return true;
+        for (auto& b : lingering)
+            if (b && b->dir == dir) return true;
+        return false;
+    }
 
     IoError closeBlock(Block& b) {
         // The writer lock before the block's own, in the order every
@@ -1208,7 +1228,7 @@ BlockHandle Store::OpenFileBlockOf(std::string_view name, int32_t expectedRecord
         d->fail(isam_err::BlockInUse, e);
         return kNoBlock;
     }
-    DirJournal* j = d->journalFor(b->dir, readOnly);
+    DirJournal* j = d->journalForNewUse(b->dir, readOnly);
     if (!j) return kNoBlock;
     if (j->refused) {
         d->fail(j->refused);

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <filesystem>
@@ -429,3 +432,93 @@ TEST_F(EveryStep, AJournalOfAnotherDirectoryIsSetAsideNeverPlayed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The files of a folder, hidden ones too (what a print left beside its file).
+std::vector<std::string> filesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// A member list printed to a PDF file with each of its steps failing (and a
+// device that fails from that step on): the print either exits 0 with the
+// whole file in place, or says it failed, exits 1, and leaves the older file
+// of that name as it was and no part of the new one under its name.
+TEST_F(EveryStep, APdfPrintThatFailsIsToldAndLeavesNoPart) {
+    const fs::path base = newBase("base");
+    ASSERT_EQ(cli("import --data " + base.string() + " " + file("club.txt", clubFile(700, 1))).status, 0);
+    const fs::path outDir = fs::path(work / "ut"), pdf = outDir / "lista.pdf";
+    fs::create_directories(outDir);
+    const std::string args = "print memberlist-all --data " + base.string() + " --club 1 --pdf " + pdf.string();
+    const std::string count = work / "count.txt";
+    ASSERT_EQ(cli(args, shim(TALLUX_EIOSHIM) + " EIO_WRITE=1 EIO_COUNT=" + count).status, 0);
+    const long steps = std::stol(slurp(count));
+    ASSERT_GT(fs::file_size(pdf), 64u * 1024) << "the file is written in more than one piece";
+    const auto pdfText = [](const fs::path& p) {
+        FILE* f = popen(("pdftotext '" + p.string() + "' - 2>/dev/null").c_str(), "r");
+        std::string t;
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) t.append(buf, n);
+        if (pclose(f) != 0) return std::string("(trasig)");
+        // Without the footer's line, which holds the time of the print.
+        std::istringstream in(t);
+        std::string kept;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("Utskriven med TALLUX") == std::string::npos) kept += line + "\n";
+        return kept;
+    };
+    const std::string wholeText = pdfText(pdf);
+    ASSERT_NE(wholeText.find("Antal utskrivna medlemmar:700"), std::string::npos);
+    int failedPrints = 0;
+    for (const bool deviceGone : {false, true}) {
+        for (long k = 1; k <= steps; ++k) {
+            SCOPED_TRACE(std::string(deviceGone ? "every step from " : "step ") + std::to_string(k) + " of " +
+                         std::to_string(steps));
+            for (const auto& name : filesIn(outDir)) fs::remove(outDir / name);
+            std::ofstream(pdf, std::ios::binary | std::ios::trunc) << "den gamla filen";
+            const CliRun r = cli(args, shim(TALLUX_EIOSHIM) + " EIO_WRITE=1 EIO_AT=" + std::to_string(k) +
+                                           (deviceGone ? " EIO_RUN=1000000" : ""));
+            ASSERT_LT(r.status, 128) << "ended by a signal";
+            // (A device that fails every call also fails the removal of
+            // what was written beside the file.)
+            if (!deviceGone) EXPECT_EQ(filesIn(outDir), std::vector<std::string>{"lista.pdf"}) << r.out << r.err;
+            if (r.status == 0) {
+                EXPECT_EQ(pdfText(pdf), wholeText) << "exit 0 for a file not whole\n" << r.out << r.err;
+            } else {
+                ++failedPrints;
+                EXPECT_EQ(r.status, 1) << r.out << r.err;
+                EXPECT_TRUE(slurp(pdf) == "den gamla filen") << r.out << r.err;
+                EXPECT_NE((r.out + r.err).find("kunde inte skrivas hel"), std::string::npos) << r.out << r.err;
+            }
+        }
+    }
+    EXPECT_GT(failedPrints, 0);
+}
+
+// The same on a disk that fills up while the file is written.
+TEST_F(EveryStep, APdfPrintOnAFullDiskIsToldAndLeavesNoPart) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a small disk of its own needs root (mount)";
+    const fs::path base = newBase("base");
+    ASSERT_EQ(cli("import --data " + base.string() + " " + file("club.txt", clubFile(700, 1))).status, 0);
+    const fs::path outDir = fs::path(work / "liten");
+    fs::create_directories(outDir);
+    if (std::system(("mount -t tmpfs -o size=32k tmpfs " + outDir.string() + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no tmpfs to be had here";
+    struct Unmount {
+        std::string dir;
+        ~Unmount() { (void)std::system(("umount " + dir + " 2>/dev/null").c_str()); }
+    } unmount{outDir.string()};
+    const fs::path pdf = outDir / "lista.pdf";
+    std::ofstream(pdf, std::ios::binary) << "den gamla filen";
+    const CliRun r = cli("print memberlist-all --data " + base.string() + " --club 1 --pdf " + pdf.string());
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find("disken är full"), std::string::npos) << r.out << r.err;
+    EXPECT_TRUE(slurp(pdf) == "den gamla filen");
+    EXPECT_EQ(filesIn(outDir), std::vector<std::string>{"lista.pdf"});
+}

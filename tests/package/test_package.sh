@@ -37,6 +37,7 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 case $depends in *libqt6widgets6*) ;; *) fail "Depends saknar Qt: $depends" ;; esac
+case $depends in *libcups2*) ;; *) fail "Depends saknar libcups2: $depends" ;; esac
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/tallux.desktop" || fail "skrivbordsposten godkänns inte"
 fi

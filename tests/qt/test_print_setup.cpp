@@ -122,6 +122,22 @@ private slots:
         QVERIFY(DecodeDriverSettings(dm.data(), dm.size(), s));
         QCOMPARE(s.paperCode, kPaperA4);
         QCOMPARE(s.orientation, DriverSettings::kPortrait);
+        // The same bytes as a QPrinter writing PDF on A4 gives (they are
+        // made without one, which would ask CUPS for its default queue).
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            std::vector<uint8_t> viaQt(kDevModeMax);
+            StoreDriverSettings(printer, viaQt.data(), viaQt.size());
+            QCOMPARE(dm, viaQt);
+        }
+        // Without the queues (a print to PDF files only): the PDF printer
+        // alone, as the default, and no CUPS queue is a context.
+        QtPrinterCatalogue pdfOnly(file, QtPrinterCatalogue::Queues::None);
+        QCOMPARE(int(pdfOnly.printers().size()), 1);
+        QCOMPARE(QString::fromStdString(pdfOnly.defaultPrinter()), QString::fromStdString(PrinterText(list[0])));
 
         UtskrInst u;
         u.printer().setDriver(kPdfDriver);
