@@ -16,21 +16,6 @@ namespace tallux {
 
 namespace {
 
-// Asks for the file, starting in the import/export directory with a name of
-// its own; path becomes the chosen file's directory.
-bool chooseFile(FileDialog& dialog, FileDialogKind kind, Text& path, const Text& name, std::string_view filter,
-                std::string_view title, Text& chosen) {
-    Text start = path;
-    if (!start.empty() && start.back() != '/') start += "/";
-    chosen = start + name;
-    if (!RunFileDialog(dialog, kind, kind == FileDialogKind::Open, chosen, filter, title)) return false;
-    const std::size_t slash = chosen.rfind('/');
-    Text dir = slash == Text::npos ? Text() : chosen.substr(0, slash);
-    if (slash == 0) dir = "/";
-    path = dir.substr(0, kIxportPathMax);
-    return true;
-}
-
 // A file name from the competition's date: "24-05-12" gives "24-05-12" + suffix.
 Text nameFor(const AnmRec& a, std::string_view suffix) {
     Text date = TrimRight(a.CompDate());
@@ -59,7 +44,7 @@ int ExportEntryListsCommand(IofCommandTarget& t) {
         int32_t recNo = p.MarkedRecord(i);
         if (recNo <= 0 || !t.competitions.ReadCompetition(kReadNumber, {}, recNo).found) continue;
         Text file;
-        if (!chooseFile(t.dialog, FileDialogKind::Save, t.path, nameFor(t.competitions.current, "-anm.xml"),
+        if (!ChooseIxportFile(t.dialog, FileDialogKind::Save, t.path, nameFor(t.competitions.current, "-anm.xml"),
                         kXmlFilter, "Spara anmälningarna som..."_ansi, file))
             break;
         Text message;
@@ -92,7 +77,7 @@ bool ImportRaceListCommand(IofCommandTarget& t, int32_t recNo, bool starts, LogL
     Session& s = t.session;
     if (!s.yearOpen() || recNo <= 0 || !t.competitions.ReadCompetition(kReadNumber, {}, recNo).found) return false;
     Text file;
-    if (!chooseFile(t.dialog, FileDialogKind::Open, t.path, {}, kXmlFilter,
+    if (!ChooseIxportFile(t.dialog, FileDialogKind::Open, t.path, {}, kXmlFilter,
                     Text(starts ? "Startlista för "_ansi : "Resultatlista för "_ansi) + TrimRight(t.competitions.current.CompDate()),
                     file))
         return false;
@@ -155,7 +140,7 @@ bool ImportEventListCommand(IofCommandTarget& t, LogListSink& sink) {
     Session& s = t.session;
     if (!s.yearOpen()) return false;
     Text file;
-    if (!chooseFile(t.dialog, FileDialogKind::Open, t.path, {}, kXmlFilter,
+    if (!ChooseIxportFile(t.dialog, FileDialogKind::Open, t.path, {}, kXmlFilter,
                     Text("Tävlingslista för tävlingsår "_ansi) + std::to_string(s.year()), file))
         return false;
     LogList log(sink);
@@ -166,7 +151,7 @@ bool ExportMembersIofCommand(IofCommandTarget& t) {
     Session& s = t.session;
     if (!s.membersOpen()) return false;
     Text file;
-    if (!chooseFile(t.dialog, FileDialogKind::Save, t.path, "medlemmar.xml", kXmlFilter,
+    if (!ChooseIxportFile(t.dialog, FileDialogKind::Save, t.path, "medlemmar.xml", kXmlFilter,
                     "Spara medlemmarna som..."_ansi, file))
         return false;
     Text message;
@@ -179,7 +164,7 @@ bool ImportMembersIofCommand(IofCommandTarget& t, MemberStore& members, LogListS
     Session& s = t.session;
     if (!s.membersOpen()) return false;
     Text file;
-    if (!chooseFile(t.dialog, FileDialogKind::Open, t.path, {}, kXmlFilter, "Brickor från IOF XML"_ansi, file))
+    if (!ChooseIxportFile(t.dialog, FileDialogKind::Open, t.path, {}, kXmlFilter, "Brickor från IOF XML"_ansi, file))
         return false;
     LogList log(sink);
     return ImportCompetitorListFile(s, members, ansiToUtf8(file), log, false);
@@ -188,7 +173,7 @@ bool ImportMembersIofCommand(IofCommandTarget& t, MemberStore& members, LogListS
 bool ExportMembersCsvCommand(Session& s, Ui& ui, FileDialog& dialog, Text& path) {
     if (!s.membersOpen()) return false;
     Text file;
-    if (!chooseFile(dialog, FileDialogKind::Save, path, "medlemmar.csv", "CSV-fil|*.csv|alla filer|*.*|",
+    if (!ChooseIxportFile(dialog, FileDialogKind::Save, path, "medlemmar.csv", "CSV-fil|*.csv|alla filer|*.*|",
                     "Spara medlemmarna som..."_ansi, file))
         return false;
     Text message;

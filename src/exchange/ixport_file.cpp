@@ -176,6 +176,19 @@ bool RunFileDialog(FileDialog& dialog, FileDialogKind kind, bool mustExist, Text
     return true;
 }
 
+bool ChooseIxportFile(FileDialog& dialog, FileDialogKind kind, Text& path, const Text& name, std::string_view filter,
+                      std::string_view title, Text& chosen) {
+    Text start = path;
+    if (!start.empty() && start.back() != '/') start += "/";
+    chosen = start + name;
+    if (!RunFileDialog(dialog, kind, kind == FileDialogKind::Open, chosen, filter, title)) return false;
+    const std::size_t slash = chosen.rfind('/');
+    Text dir = slash == Text::npos ? Text() : chosen.substr(0, slash);
+    if (slash == 0) dir = "/";
+    path = dir.substr(0, kIxportPathMax);
+    return true;
+}
+
 // ------------------------------------------------------------ UTF-8 or 850
 
 namespace {

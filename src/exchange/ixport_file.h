@@ -143,6 +143,12 @@ public:
 bool RunFileDialog(FileDialog& dialog, FileDialogKind kind, bool mustExist, Text& ansiPath, std::string_view filter,
                    std::string_view title);
 
+// The dialog of an import or export file of its own (an IOF list, a
+// spreadsheet): it starts in the import/export directory path with the name
+// proposed; on OK chosen is the file and path becomes its directory.
+bool ChooseIxportFile(FileDialog& dialog, FileDialogKind kind, Text& path, const Text& name, std::string_view filter,
+                      std::string_view title, Text& chosen);
+
 // ------------------------------------------------------------ the open file
 
 // One exchange or output file at a time, with its progress window, its

@@ -8,29 +8,10 @@
 
 namespace tallux {
 
-namespace {
-
-// Asks for the file, starting in the import/export directory with a name of
-// its own; path becomes the chosen file's directory.
-bool chooseSheetFile(FileDialog& dialog, FileDialogKind kind, Text& path, const Text& name, std::string_view filter,
-                     std::string_view title, Text& chosen) {
-    Text start = path;
-    if (!start.empty() && start.back() != '/') start += "/";
-    chosen = start + name;
-    if (!RunFileDialog(dialog, kind, kind == FileDialogKind::Open, chosen, filter, title)) return false;
-    const std::size_t slash = chosen.rfind('/');
-    Text dir = slash == Text::npos ? Text() : chosen.substr(0, slash);
-    if (slash == 0) dir = "/";
-    path = dir.substr(0, kIxportPathMax);
-    return true;
-}
-
-}  // namespace
-
 bool ExportMembersXlsxCommand(Session& s, Ui& ui, FileDialog& dialog, Text& path) {
     if (!s.membersOpen()) return false;
     Text file;
-    if (!chooseSheetFile(dialog, FileDialogKind::Save, path, "medlemmar.xlsx", "Excel-fil|*.xlsx|alla filer|*.*|",
+    if (!ChooseIxportFile(dialog, FileDialogKind::Save, path, "medlemmar.xlsx", "Excel-fil|*.xlsx|alla filer|*.*|",
                          "Spara medlemmarna som..."_ansi, file))
         return false;
     Text message;
@@ -43,7 +24,7 @@ bool ImportMembersSheetCommand(Session& s, MemberStore& members, Ui& ui, FileDia
                                MemberImportPreview& preview, Text& path) {
     if (!s.membersOpen()) return false;
     Text file;
-    if (!chooseSheetFile(dialog, FileDialogKind::Open, path, "",
+    if (!ChooseIxportFile(dialog, FileDialogKind::Open, path, "",
                          "kalkylblad (CSV, Excel)|*.csv;*.xlsx;*.txt|alla filer|*.*|",
                          "Läs in medlemmar från..."_ansi, file))
         return false;
