@@ -20,6 +20,7 @@
 #include "print/print_picture.h"
 #include "print/utskrinst.h"
 #include "print_host.h"
+#include "print_output.h"
 #include "printer_catalogue_qt.h"
 #include "reports/fee_invoices.h"
 #include "store/clock.h"
@@ -84,17 +85,7 @@ int FeesPrint(const std::string& sub, const std::vector<std::string>& args) {
     PrinterBlock pb = settings.printer();
     pb.setForhandstitt(false);
     QtPrintHost host;
-    if (!pdf.empty()) {
-        host.setPdfOutput(QString::fromStdString(pdf));
-    } else {
-        if (QPrinterInfo::printerInfo(QString::fromStdString(queue)).isNull()) {
-            std::fprintf(stderr, "tallux-cli fees: skrivaren \"%s\" finns inte\n", queue.c_str());
-            return 1;
-        }
-        pb.setDevice(utf8ToAnsi(queue));
-        pb.setDriver(kCupsDriver);
-        pb.setUtenhet(kCupsOutput);
-    }
+    if (!SetPrintOutput(host, pb, pdf, queue, "fees")) return 1;
     QtBitmapDecoder decoder;
     PrintEngine engine(s.ui, host, ProgramPictures(s.ui, &decoder));
     const auto where = [&] {

@@ -30,6 +30,7 @@
 #include "print/print_picture.h"
 #include "print/printer_catalogue.h"
 #include "print_host.h"
+#include "print_output.h"
 #include "printer_catalogue_qt.h"
 #include "competitions/competition_source.h"
 #include "reports/competition_lists.h"
@@ -379,17 +380,7 @@ int run(const std::vector<std::string>& args) {
     pb.setForhandstitt(false);
     QtPrintHost host;
     host.setUi(&s.ui);
-    if (!pdf.empty()) {
-        host.setPdfOutput(QString::fromStdString(pdf));
-    } else {
-        if (QPrinterInfo::printerInfo(QString::fromStdString(queue)).isNull()) {
-            std::fprintf(stderr, "tallux-cli print: skrivaren \"%s\" finns inte\n", queue.c_str());
-            return 1;
-        }
-        pb.setDevice(utf8ToAnsi(queue));
-        pb.setDriver(kCupsDriver);
-        pb.setUtenhet(kCupsOutput);
-    }
+    if (!cli::SetPrintOutput(host, pb, pdf, queue, "print")) return 1;
 
     QtBitmapDecoder decoder;
     PrintEngine engine(s.ui, host, ProgramPictures(s.ui, &decoder));
