@@ -1,5 +1,7 @@
 #include "cli_ui.h"
 
+#include "auto_backup.h"
+
 #include <cerrno>
 
 #include "store/blockfile.h"
@@ -147,6 +149,16 @@ void CliHost::error(std::string_view utf8) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(utf8.size()), utf8.data());
 }
 
+void CliHost::problem(std::string_view utf8) {
+    error("tallux-cli " + command_ + ": " + std::string(utf8));
+}
+
+void CliHost::changed(std::string_view reason) {
+    if (!session_) return;
+    session_->workspace.close();
+    AutomaticBackup(AbsoluteDirectory(dataDir_), std::string(reason));
+}
+
 void CliHost::output(std::string_view utf8) {
     std::printf("%.*s\n", static_cast<int>(utf8.size()), utf8.data());
 }
@@ -156,6 +168,7 @@ Workspace* CliHost::openWorkspace(const CommandEntry& e, CommandRun& run) {
                      (e.needs.yes == CommandNeeds::Yes::WithFlag && run.flag("--yes"));
     // A directory chooser (Kopiera's) answers with --to.
     session_.emplace(run.options.data, yes, run.option("--to"));
+    dataDir_ = run.options.data;
     if (e.needs.progress == CommandNeeds::Progress::Hidden) session_->ui.setShowProgress(false);
     if (e.needs.progress == CommandNeeds::Progress::WithVerbose) session_->ui.setShowProgress(run.flag("--verbose"));
     return &session_->workspace;

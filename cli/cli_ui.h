@@ -96,16 +96,31 @@ struct CliSession {
 };
 
 // The runner's front end on the command line: messages on standard error,
-// usage on standard output, one CliSession for the run.
-class CliHost final : public CommandHost {
+// usage, the report and the closing line on standard output, one CliSession
+// for the run. command: the command's name, for its messages.
+class CliHost final : public CommandHost, private CommandPorts {
 public:
+    explicit CliHost(std::string command = {}) : command_(std::move(command)) {}
     void error(std::string_view utf8) override;
     void output(std::string_view utf8) override;
     Workspace* openWorkspace(const CommandEntry& entry, CommandRun& run) override;
     std::string openProblem(int club) override { return session_ ? session_->openProblem(club) : std::string(); }
+    CommandPorts* ports() override { return this; }
     CliSession* session() { return session_ ? &*session_ : nullptr; }
 
 private:
+    LogListSink& report() override { return log_; }
+    void reportLine(std::string_view utf8) override { output(utf8); }
+    void problem(std::string_view utf8) override;
+    void done(std::string_view utf8) override { output(utf8); }
+    // A question answered no because --yes was not given.
+    bool refusedUnasked() override { return session_ && session_->ui.refused(); }
+    // The files are closed and an automatic backup made of what they hold now.
+    void changed(std::string_view reason) override;
+
+    std::string command_;
+    std::string dataDir_;  // of the open workspace
+    StdoutLog log_;
     std::optional<CliSession> session_;
 };
 

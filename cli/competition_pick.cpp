@@ -7,12 +7,6 @@
 
 namespace tallux::cli {
 
-bool MarkedCompetitions::runMultiPick(MultiPick& pick) {
-    for (int i = 0; i < pick.lineCount(); ++i)
-        pick.setMarked(i, all_ || std::find(recNos_.begin(), recNos_.end(), pick.recordNumber(i)) != recNos_.end());
-    return true;
-}
-
 bool CompetitionsOf(CompetitionSource& source, const std::vector<std::string>& dates, std::vector<int32_t>& out,
                     const char* command) {
     for (const std::string& d : dates) {

@@ -13,31 +13,11 @@
 
 namespace tallux::cli {
 
-// Every member of the list is marked; the filter and sort dialogs are not shown.
-class AllMembers : public PickPort {
-public:
-    bool runValuePick(ValuePick&) override { return true; }
-    bool runMultiPick(MultiPick& pick) override {
-        for (int i = 0; i < pick.lineCount(); ++i) pick.setMarked(i, true);
-        return true;
-    }
-    bool runFilter(FilterDialog&) override { return true; }
-    bool runSort(SortDialog&) override { return true; }
-};
-
-// Marks the lines of the pick with these record numbers, or every line.
-class MarkedCompetitions : public PickPort {
-public:
-    MarkedCompetitions(std::vector<int32_t> recNos, bool all) : recNos_(std::move(recNos)), all_(all) {}
-    bool runValuePick(ValuePick&) override { return true; }
-    bool runMultiPick(MultiPick& pick) override;
-    bool runFilter(FilterDialog&) override { return true; }
-    bool runSort(SortDialog&) override { return true; }
-
-private:
-    std::vector<int32_t> recNos_;
-    bool all_;
-};
+// Every member of the list is marked; the filter and sort dialogs are not
+// shown. MarkedCompetitions marks the lines of the pick with these record
+// numbers, or every line.
+using AllMembers = MarkAllPicks;
+using MarkedCompetitions = MarkRecordPicks;
 
 // The record numbers of the competitions with these dates ('YY-MM-DD');
 // false, with a message of the command, when a date names no competition.

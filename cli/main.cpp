@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
                                                    : tallux::DamagePolicy::Refuse;
         int status;
         {
-            CliHost host;
+            CliHost host(args[0]);
             status = tallux::RunCommandEntry(*e, rest, host);
         }
         if (status == 0 && unreadRecords() > 0) {

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "app/catalogue_entries.h"
 #include "competitions/competition_source.h"
+#include "exchange/import.h"
 #include "store/ansi.h"
 #include "store/isam.h"
 #include "store/text.h"
@@ -14,8 +16,14 @@ namespace tallux {
 
 namespace {
 
+// The entries of this folder first, then those a front end adds of its own.
 std::vector<CommandEntry>& entries() {
-    static std::vector<CommandEntry> list;
+    static std::vector<CommandEntry> list = [] {
+        std::vector<CommandEntry> l;
+        AddFileCareEntries(l);
+        AddExchangeEntries(l);
+        return l;
+    }();
     return list;
 }
 
@@ -62,6 +70,16 @@ std::string CommandRun::option(std::string_view name) const {
     const auto v = values(args, name);
     return v.empty() ? std::string() : v.front();
 }
+
+void CommandPorts::reportLine(std::string_view utf8) { report().line(utf8ToAnsi(utf8)); }
+
+bool CommandPorts::chooseFiles(std::string_view, const std::vector<std::string>& given,
+                               std::vector<std::string>& paths) {
+    for (const auto& f : given) paths.push_back(utf8ToAnsi(f));
+    return !paths.empty();
+}
+
+LogListSink& CommandRun::report() const { return ports->report(); }
 
 bool CommandRun::flag(std::string_view name) const { return std::find(args.begin(), args.end(), name) != args.end(); }
 
@@ -166,20 +184,41 @@ bool AsksForHelp(const std::vector<std::string>& args) {
 
 namespace {
 
-// Opens what the entry needs; false (the reason told) when something is missing.
+// The ports of a host that has none of its own: the report and the closing
+// line on its output, problems as its errors.
+class HostPorts final : public CommandPorts, private LogListSink {
+public:
+    HostPorts(const CommandEntry& e, CommandHost& host) : entry_(e), host_(host) {}
+    LogListSink& report() override { return *this; }
+    void reportLine(std::string_view utf8) override { host_.output(utf8); }
+    void problem(std::string_view utf8) override {
+        host_.error("tallux-cli " + std::string(entry_.name) + ": " + std::string(utf8));
+    }
+    void done(std::string_view utf8) override { host_.output(utf8); }
+
+private:
+    void begin(std::string_view) override {}
+    void line(std::string_view ansi) override { host_.output(ansiToUtf8(ansi)); }
+    void end() override {}
+    const CommandEntry& entry_;
+    CommandHost& host_;
+};
+
+// Opens what the entry needs and is not open yet; false (the reason told)
+// when something is missing.
 bool openFor(const CommandEntry& e, CommandRun& run, CommandHost& host, int16_t& rememberedYear) {
     const std::string who = "tallux-cli " + std::string(e.name) + ": ";
     Workspace* ws = host.openWorkspace(e, run);
     if (!ws || !ws->started()) return false;
     run.workspace = ws;
     Session& s = ws->session;
-    s.OpenClubDb();
+    if (!s.clubDbReady()) s.OpenClubDb();
     if (!s.clubDbReady()) {
         host.error(who + host.openProblem(0));
         return false;
     }
     if (run.options.club == 0) return true;
-    s.SelectClub(run.options.club);
+    if (!s.membersOpen() || s.currentClub() != run.options.club) s.SelectClub(run.options.club);
     if (!s.membersOpen()) {
         host.error(who + host.openProblem(run.options.club));
         return false;
@@ -222,6 +261,33 @@ bool openFor(const CommandEntry& e, CommandRun& run, CommandHost& host, int16_t&
 
 }  // namespace
 
+namespace {
+
+int runChecked(CommandRun& run, CommandHost& host) {
+    const CommandEntry& e = run.entry;
+    HostPorts own(e, host);
+    run.ports = host.ports() ? host.ports() : &own;
+    run.host = &host;
+    if (!e.needs.runnerOpens || e.needs.data != CommandNeeds::Data::Open) {
+        // An entry that opens what it needs itself works in the front end's
+        // open directory when it has one.
+        if (e.needs.data != CommandNeeds::Data::No) run.workspace = host.currentWorkspace();
+        return e.run(run);
+    }
+    int16_t rememberedYear = 0;
+    int status = 1;
+    if (openFor(e, run, host, rememberedYear)) status = e.run(run);
+    // A command does not change the club's remembered year.
+    if (run.workspace && rememberedYear > 0 && run.workspace->session.membersOpen() &&
+        run.workspace->session.year() != rememberedYear) {
+        run.workspace->session.CloseYearFiles();
+        run.workspace->session.club.setTävlingsår(rememberedYear);
+    }
+    return status;
+}
+
+}  // namespace
+
 int RunCommandEntry(const CommandEntry& e, const std::vector<std::string>& args, CommandHost& host) {
     if (AsksForHelp(args)) {
         host.output(usageLine(e));
@@ -236,17 +302,12 @@ int RunCommandEntry(const CommandEntry& e, const std::vector<std::string>& args,
         host.error(onlyUsage ? message : "tallux-cli " + std::string(e.name) + ": " + message);
         return 2;
     }
-    if (!e.needs.runnerOpens || e.needs.data != CommandNeeds::Data::Open) return e.run(run);
-    int16_t rememberedYear = 0;
-    int status = 1;
-    if (openFor(e, run, host, rememberedYear)) status = e.run(run);
-    // A command does not change the club's remembered year.
-    if (run.workspace && rememberedYear > 0 && run.workspace->session.membersOpen() &&
-        run.workspace->session.year() != rememberedYear) {
-        run.workspace->session.CloseYearFiles();
-        run.workspace->session.club.setTävlingsår(rememberedYear);
-    }
-    return status;
+    return runChecked(run, host);
+}
+
+int RunCommandEntry(const CommandEntry& e, const CommonOptions& options, CommandHost& host) {
+    CommandRun run{e, {}, options, nullptr};
+    return runChecked(run, host);
 }
 
 }  // namespace tallux

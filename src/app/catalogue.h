@@ -7,7 +7,10 @@
 //
 // Adding a command is adding one entry (a CommandRegistrar beside its run
 // function). The desktop finds an entry by its menu number, tallux-cli by
-// its name.
+// its name. The commands both front ends have are entries of this folder
+// (catalogue_entries.h), so the desktop and tallux-cli run the same
+// objects; a run talks to its front end through the workspace's Ui and the
+// CommandPorts below.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,7 @@
 
 namespace tallux {
 
+class LogListSink;
 class Ui;
 class Workspace;
 
@@ -63,6 +67,41 @@ struct CommonOptions {
 };
 
 struct CommandEntry;
+class CommandHost;
+
+// What a run asks of its front end besides the workspace's Ui (messages,
+// questions, the directory and file choosers, progress).
+class CommandPorts {
+public:
+    virtual ~CommandPorts() = default;
+    // The command's report, a list of lines (Windows-1252, as the log lists
+    // keep them): standard output on the command line, the log window on
+    // the desktop.
+    virtual LogListSink& report() = 0;
+    // One line of it as UTF-8 (a report made in UTF-8, as the check's).
+    virtual void reportLine(std::string_view utf8);
+    // What went wrong (UTF-8, one line, without the command's name):
+    // "tallux-cli NAME: ..." on standard error; the desktop's status line.
+    virtual void problem(std::string_view utf8) = 0;
+    // The line a successful run ends with (UTF-8, "Klubb 1: 12 medlemmar"):
+    // standard output; the desktop has shown the outcome in its own windows
+    // and shows nothing more.
+    virtual void done(std::string_view utf8) = 0;
+    // Whether a question of the run was answered no without asking anyone
+    // (the command line without --yes), so that the command says how to
+    // answer yes.
+    virtual bool refusedUnasked() { return false; }
+    // The files a command reads (their paths in Windows-1252, as the import
+    // takes them): on the command line the ones given (UTF-8), on the
+    // desktop those chosen in its pick dialog, which starts where the last
+    // one left off. False when there is none (the dialog cancelled).
+    virtual bool chooseFiles(std::string_view title, const std::vector<std::string>& given,
+                             std::vector<std::string>& paths);
+    // The command has changed the data files (reason: "import", for the
+    // automatic backup's name). The command line closes the files and makes
+    // its automatic backup, as the desktop does after its menu command.
+    virtual void changed(std::string_view /*reason*/) {}
+};
 
 // One run of an entry.
 struct CommandRun {
@@ -76,6 +115,12 @@ struct CommandRun {
     // The arguments that are neither options nor option values (the common
     // options and valueOptions take a value).
     std::vector<std::string> positional(const std::vector<std::string>& valueOptions = {}) const;
+    CommandPorts* ports = nullptr;  // set by the runner, never null in a run
+    CommandHost* host = nullptr;    // the front end that runs it
+    // The ports' parts, for the run functions.
+    LogListSink& report() const;
+    void problem(std::string_view utf8) const { ports->problem(utf8); }
+    void done(std::string_view utf8) const { ports->done(utf8); }
 };
 
 struct CommandEntry {
@@ -105,6 +150,12 @@ public:
     // Why the club database (club 0) or club N of that workspace is not
     // open (UTF-8), in the front end's words.
     virtual std::string openProblem(int club) = 0;
+    // The ports of the runs (null: the runner's own, over error and output).
+    virtual CommandPorts* ports() { return nullptr; }
+    // The workspace the front end keeps open (the desktop's), handed to an
+    // entry that names its directory only; null on the command line, where
+    // such an entry opens what it needs itself.
+    virtual Workspace* currentWorkspace() { return nullptr; }
 };
 
 // Every entry, in the order they were added.
@@ -135,5 +186,9 @@ bool AsksForHelp(const std::vector<std::string>& args);
 // Runs the entry: its usage for --help (0); 2 with one message for a wrong
 // option; 1 when what it needs cannot be opened; else the entry's status.
 int RunCommandEntry(const CommandEntry& e, const std::vector<std::string>& args, CommandHost& host);
+// Runs the entry with options already known (the desktop's open directory,
+// club and year): what the host's workspace already has open is kept as it
+// is, anything else the entry needs is opened as above.
+int RunCommandEntry(const CommandEntry& e, const CommonOptions& options, CommandHost& host);
 
 }  // namespace tallux

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 #include <vector>
+#include <utility>
 
 #include "store/ansi.h"
 
@@ -124,6 +125,41 @@ private:
     PickPort* busyPort_ = nullptr;
     std::vector<Line> lines_;
     std::vector<int> markedOrder_;
+};
+
+// The picks of a run without dialogs (the command line's): every line of a
+// list marked, the filter and sort dialogs closed with OK unchanged.
+class MarkAllPicks : public PickPort {
+public:
+    bool runValuePick(ValuePick&) override { return true; }
+    bool runMultiPick(MultiPick& pick) override {
+        for (int i = 0; i < pick.lineCount(); ++i) pick.setMarked(i, true);
+        return true;
+    }
+    bool runFilter(FilterDialog&) override { return true; }
+    bool runSort(SortDialog&) override { return true; }
+};
+
+// As MarkAllPicks, but marking only the lines of these records unless all.
+class MarkRecordPicks : public PickPort {
+public:
+    MarkRecordPicks(std::vector<int32_t> recNos, bool all) : recNos_(std::move(recNos)), all_(all) {}
+    bool runValuePick(ValuePick&) override { return true; }
+    bool runMultiPick(MultiPick& pick) override {
+        for (int i = 0; i < pick.lineCount(); ++i) {
+            const int32_t recNo = pick.recordNumber(i);
+            bool marked = all_;
+            for (int32_t r : recNos_) marked = marked || r == recNo;
+            pick.setMarked(i, marked);
+        }
+        return true;
+    }
+    bool runFilter(FilterDialog&) override { return true; }
+    bool runSort(SortDialog&) override { return true; }
+
+private:
+    std::vector<int32_t> recNos_;
+    bool all_;
 };
 
 }  // namespace tallux
