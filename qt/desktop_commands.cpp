@@ -1,6 +1,9 @@
 #include "desktop_commands.h"
 
+#include <QApplication>
+
 #include "app/app.h"
+#include "app/catalogue.h"
 #include "app/club_files.h"
 #include "app/command_ids.h"
 #include "app/context.h"
@@ -11,6 +14,8 @@
 #include "competition_commands.h"
 #include "competitions/entry_tables.h"
 #include "exchange_commands.h"
+#include "exchange/import.h"
+#include "file_pick_dialog.h"
 #include "fee_commands.h"
 #include "giro_commands.h"
 #include "import_log_window.h"
@@ -19,6 +24,8 @@
 #include "member_commands.h"
 #include "member_sheet_commands.h"
 #include "print_commands.h"
+#include "store/ansi.h"
+#include "ui/messages.h"
 
 namespace tallux {
 
@@ -48,13 +55,9 @@ void InstallDesktopCommands(const DesktopCommandParts& p) {
     InstallFeeCommands(ctx);
     // Backup, restore and the outside programs.
     InstallBackupCommands(ctx, p.outside);
-    // Filvård ▸ Kontrollera: the report in the log window.
-    QWidget* owner = &p.window;
-    ctx.app.commands().add(cmd::kCheckFiles, [&ctx, owner] {
-        ClubFiles files(ctx.workspace);
-        QtLogList log(owner);
-        files.CheckFiles(log);
-    });
+    // The commands of the catalogue (Kontrollera, Kopiera, Indexbygg, Skapa
+    // nya, Importera): the same entries tallux-cli runs.
+    InstallCatalogueCommands(ctx, &p.window);
     Settings& settings = ctx.settings;
     App& app = ctx.app;
     Help* help = &p.help;
@@ -64,6 +67,61 @@ void InstallDesktopCommands(const DesktopCommandParts& p) {
         RunKonfigDialog(settings, help, window, editors, [&app] { app.writeSettingRows(); });
         app.writeSettingRows();
     });
+}
+
+// ------------------------------------------------------------ the catalogue
+
+int DesktopCommandHost::run(const CommandEntry& e) {
+    Session& s = ctx_.session;
+    CommonOptions options;
+    options.data = s.dataDirectory();
+    if (e.needs.club != Take::No && s.membersOpen()) options.club = s.currentClub();
+    if (e.needs.year != Take::No && s.membersOpen() && s.yearOpen()) options.year = s.year();
+    log_.emplace(owner_);
+    const int status = RunCommandEntry(e, options, *this);
+    log_.reset();
+    return status;
+}
+
+void DesktopCommandHost::error(std::string_view utf8) {
+    ShowAnsiMessage(ctx_.ui, style::kStatus, utf8ToAnsi(utf8));
+}
+
+Workspace* DesktopCommandHost::openWorkspace(const CommandEntry&, CommandRun&) { return &ctx_.workspace; }
+
+Workspace* DesktopCommandHost::currentWorkspace() { return &ctx_.workspace; }
+
+std::string DesktopCommandHost::openProblem(int club) {
+    const std::string why = ansiToUtf8(StoreErrorText(ctx_.session.openFailure()));
+    return (club == 0 ? std::string("klubbdatabasen kan inte öppnas: ")
+                      : "klubb " + std::to_string(club) + " kan inte öppnas: ") + why;
+}
+
+LogListSink& DesktopCommandHost::report() {
+    if (!log_) log_.emplace(owner_);
+    return *log_;
+}
+
+bool DesktopCommandHost::chooseFiles(std::string_view, const std::vector<std::string>&, std::vector<std::string>& paths) {
+    QtFilePickView view(QApplication::activeWindow());
+    Text path = ctx_.settings.block().importExportPath();
+    const bool chosen = PickImportFiles(path, ctx_.session.dataDirectory(), view, paths);
+    ctx_.settings.block().setImportExportPath(path.substr(0, kIxportPathMax));
+    return chosen;
+}
+
+bool DesktopRunsItsOwn(int id) { return id == cmd::kNewClub || id == cmd::kImportMembersSheet; }
+
+std::vector<const CommandEntry*> InstallCatalogueCommands(AppContext& ctx, QWidget* owner) {
+    auto host = std::make_shared<DesktopCommandHost>(ctx, owner);
+    std::vector<const CommandEntry*> wired;
+    for (const CommandEntry& e : Catalogue()) {
+        if (e.id == 0 || DesktopRunsItsOwn(e.id)) continue;
+        const CommandEntry* entry = &e;
+        ctx.app.commands().add(e.id, [host, entry] { host->run(*entry); });
+        wired.push_back(entry);
+    }
+    return wired;
 }
 
 }  // namespace tallux

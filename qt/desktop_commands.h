@@ -3,12 +3,18 @@
 // that no menu item is left without one.
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/catalogue.h"
 #include "app/konfig.h"
 #include "app/outside_programs.h"
 #include "archive_pick_dialog.h"
 #include "competitions/entry_tables.h"
 #include "entry_table_dialog.h"
 #include "file_dialog_qt.h"
+#include "import_log_window.h"
 #include "font_pick.h"
 #include "multi_pick_dialog.h"
 #include "print_setting_window.h"
@@ -40,6 +46,49 @@ struct DesktopCommandParts {
 };
 
 void InstallDesktopCommands(const DesktopCommandParts& parts);
+
+// The desktop's front end of the catalogue of commands: an entry runs in the
+// open data directory with the club and year that are open, its report in
+// the log window, what went wrong on the status line, the files it reads
+// from the pick dialog (starting in the import/export folder of the
+// settings), and its questions, choosers and progress through the
+// workspace's Ui.
+class DesktopCommandHost final : public CommandHost, private CommandPorts {
+public:
+    DesktopCommandHost(AppContext& ctx, QWidget* owner) : ctx_(ctx), owner_(owner) {}
+    // Runs the entry; its exit status.
+    int run(const CommandEntry& entry);
+
+    void error(std::string_view utf8) override;
+    void output(std::string_view utf8) override { error(utf8); }
+    Workspace* openWorkspace(const CommandEntry&, CommandRun&) override;
+    std::string openProblem(int club) override;
+    CommandPorts* ports() override { return this; }
+    Workspace* currentWorkspace() override;
+    std::string messagePrefix(const CommandEntry&) override { return {}; }
+
+private:
+    LogListSink& report() override;
+    void problem(std::string_view utf8) override { error(utf8); }
+    void done(std::string_view) override {}
+    bool chooseFiles(std::string_view title, const std::vector<std::string>& given,
+                     std::vector<std::string>& paths) override;
+
+    AppContext& ctx_;
+    QWidget* owner_;
+    std::optional<QtLogList> log_;
+};
+
+// Gives every entry of the catalogue that has a menu number a handler that
+// runs it through the runner, except the menu commands the desktop runs with
+// dialogs of its own (DesktopRunsItsOwn). Returns the entries it wired.
+std::vector<const CommandEntry*> InstallCatalogueCommands(AppContext& ctx, QWidget* owner);
+// Klubb ▸ Ny fills the whole club record in the club form (the command
+// line's add-club names it only), and Importera medlemmar shows the sheet's
+// changes for the user to accept before anything is written (the command
+// line prints them, with --dry-run to only look): both end in the same
+// system functions as their entries.
+bool DesktopRunsItsOwn(int id);
 
 // The desktop's ports of its commands, made once for the run (the modem
 // line, the picks, the entry tables, the settings editors, the outside

@@ -43,14 +43,6 @@ void exportWith(AppContext& ctx, int32_t (*fn)(ExportTarget&)) {
 
 void InstallExchangeCommands(AppContext& ctx) {
     AppContext* c = &ctx;
-    ctx.app.commands().add(cmd::kImport, [c] {
-        QtFilePickView view(owner());
-        QtLogList log(owner());
-        Text path = c->settings.block().importExportPath();
-        ImportTarget t{c->session, c->members, c->competitions, c->ui, path};
-        ImportFiles(t, view, log);
-        c->settings.block().setImportExportPath(path.substr(0, kIxportPathMax));
-    });
     ctx.app.commands().add(cmd::kExportClub, [c] { exportWith(*c, &ExportClub); });
     ctx.app.commands().add(cmd::kExportMembers, [c] { exportWith(*c, &ExportMembers); });
     ctx.app.commands().add(cmd::kExportCompetitions, [c] { exportWith(*c, &ExportCompetitions); });

@@ -1,4 +1,5 @@
-// Klubb ▸ Importera (161) and Klubb ▸ Exportera (171, 172, 173) on the main window.
+// Klubb ▸ Exportera (171, 172, 173) on the main window (Importera is an
+// entry of the catalogue of commands).
 #pragma once
 
 namespace tallux {

@@ -79,6 +79,10 @@ bool CommandPorts::chooseFiles(std::string_view, const std::vector<std::string>&
     return !paths.empty();
 }
 
+std::string CommandHost::messagePrefix(const CommandEntry& entry) {
+    return "tallux-cli " + std::string(entry.name) + ": ";
+}
+
 LogListSink& CommandRun::report() const { return ports->report(); }
 
 bool CommandRun::flag(std::string_view name) const { return std::find(args.begin(), args.end(), name) != args.end(); }
@@ -192,7 +196,7 @@ public:
     LogListSink& report() override { return *this; }
     void reportLine(std::string_view utf8) override { host_.output(utf8); }
     void problem(std::string_view utf8) override {
-        host_.error("tallux-cli " + std::string(entry_.name) + ": " + std::string(utf8));
+        host_.error(host_.messagePrefix(entry_) + std::string(utf8));
     }
     void done(std::string_view utf8) override { host_.output(utf8); }
 
@@ -207,7 +211,7 @@ private:
 // Opens what the entry needs and is not open yet; false (the reason told)
 // when something is missing.
 bool openFor(const CommandEntry& e, CommandRun& run, CommandHost& host, int16_t& rememberedYear) {
-    const std::string who = "tallux-cli " + std::string(e.name) + ": ";
+    const std::string who = host.messagePrefix(e);
     Workspace* ws = host.openWorkspace(e, run);
     if (!ws || !ws->started()) return false;
     run.workspace = ws;

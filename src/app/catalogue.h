@@ -156,6 +156,9 @@ public:
     // entry that names its directory only; null on the command line, where
     // such an entry opens what it needs itself.
     virtual Workspace* currentWorkspace() { return nullptr; }
+    // What a message of the entry starts with: "tallux-cli NAME: " on the
+    // command line.
+    virtual std::string messagePrefix(const CommandEntry& entry);
 };
 
 // Every entry, in the order they were added.

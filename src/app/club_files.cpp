@@ -890,9 +890,6 @@ void InstallClubFileCommands(AppContext& ctx) {
     CommandRegistry& reg = ctx.app.commands();
     for (int c = 1; c <= blocks::kMaxClubs; ++c)
         reg.add(cmd::kDeleteClub1 + c - 1, [files, c] { files->DeleteClub(c); });
-    reg.add(cmd::kCopyFiles, [files] { files->CopyClubFiles(); });
-    reg.add(cmd::kRebuildFiles, [files] { files->RebuildClubFiles(); });
-    reg.add(cmd::kCreateClubDb, [files] { files->CreateClubDatabase(); });
     reg.add(cmd::kDeleteAllMembers, [files] { files->DeleteAllMembers(); });
 }
 

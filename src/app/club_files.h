@@ -86,7 +86,8 @@ private:
     std::array<int16_t, 1401> table_{};
 };
 
-// Gives the commands 141..148, 151, 152, 153 and 162 their operations.
+// Gives the commands 141..148 and 162 their operations (Kopiera, Indexbygg
+// and Skapa nya are entries of the catalogue of commands).
 void InstallClubFileCommands(AppContext& ctx);
 
 }  // namespace tallux

@@ -1030,18 +1030,25 @@ bool FilePickPresenter::ok() {
 
 // ------------------------------------------------------------ the command
 
-void ImportFiles(ImportTarget& t, FilePickView& view, LogListSink& sink) {
+bool PickImportFiles(Text& path, const std::string& dataDirectory, FilePickView& view, std::vector<Text>& chosen) {
     // The first import starts in the data directory, not wherever the
     // program was started; then in the folder the last one took its files
     // from, while that is there.
     std::error_code ec;
-    const bool usable = !t.path.empty() && fs::is_directory(fs::path(ansiToUtf8(t.path)), ec);
-    const Text start = usable ? t.path : utf8ToAnsi(t.session.dataDirectory());
+    const bool usable = !path.empty() && fs::is_directory(fs::path(ansiToUtf8(path)), ec);
+    const Text start = usable ? path : utf8ToAnsi(dataDirectory);
     FilePickPresenter pick("Import", start);
-    if (!view.run(pick)) return;
-    t.path = pick.directory().substr(0, kIxportPathMax);
+    if (!view.run(pick)) return false;
+    path = pick.directory().substr(0, kIxportPathMax);
+    chosen = pick.chosen();
+    return true;
+}
+
+void ImportFiles(ImportTarget& t, FilePickView& view, LogListSink& sink) {
+    std::vector<Text> chosen;
+    if (!PickImportFiles(t.path, t.session.dataDirectory(), view, chosen)) return;
     Importer importer(t.session, t.members, t.competitions, t.ui, sink);
-    importer.ImportPaths(pick.chosen());
+    importer.ImportPaths(chosen);
 }
 
 }  // namespace tallux

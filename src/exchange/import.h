@@ -212,5 +212,8 @@ struct ImportTarget {
 // The command: the pick dialog starting in the import/export path (the data
 // directory while none was used yet), then every chosen file in order.
 void ImportFiles(ImportTarget& t, FilePickView& view, LogListSink& log);
+// Its pick dialog alone: true with the chosen files (and path set to their
+// folder) when it was closed with OK.
+bool PickImportFiles(Text& path, const std::string& dataDirectory, FilePickView& view, std::vector<Text>& chosen);
 
 }  // namespace tallux

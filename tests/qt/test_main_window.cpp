@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "app/app.h"
+#include "desktop_commands.h"
 #include "app/commands.h"
 #include "app/app_store.h"
 #include "app/club_files.h"
@@ -94,6 +95,9 @@ class TestMainWindow : public QObject {
             app.setFileStateOps(&workspace.session);
             InstallFileStateCommands(ctx);
             InstallClubFileCommands(ctx);
+            // Skapa nya and the other entries of the catalogue as the desktop
+            // runs them.
+            InstallCatalogueCommands(ctx, &window);
             // Ny and Importera open dialogs of their own; here it is enough
             // that they are there to be enabled.
             app.commands().add(cmd::kNewClub, [] {});
