@@ -213,7 +213,9 @@ private:
 bool openFor(const CommandEntry& e, CommandRun& run, CommandHost& host, int16_t& rememberedYear) {
     const std::string who = host.messagePrefix(e);
     Workspace* ws = host.openWorkspace(e, run);
-    if (!ws || !ws->started()) return false;
+    // The front end's open workspace may carry the status of its last
+    // store call; a new one must have started cleanly.
+    if (!ws || (ws == host.currentWorkspace() ? !ws->store.started() : !ws->started())) return false;
     run.workspace = ws;
     Session& s = ws->session;
     if (!s.clubDbReady()) s.OpenClubDb();
