@@ -9,7 +9,6 @@
 #include "exchange/export.h"
 #include "exchange/import.h"
 #include "file_dialog_qt.h"
-#include "file_pick_dialog.h"
 #include "import_log_window.h"
 
 namespace tallux {
