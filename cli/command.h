@@ -1,5 +1,7 @@
 // tallux-cli: the system without windows. Each sub-command is an entry of
-// the catalogue of commands (app/catalogue.h), added in its own file.
+// the catalogue of commands (app/catalogue.h): those the desktop has too
+// come from src/app, those of the command line alone are added in their own
+// file here.
 #pragma once
 
 #include <string>

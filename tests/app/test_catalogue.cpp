@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/catalogue.h"
+#include "member_fixture.h"
+#include "members/club_register.h"
 
 using namespace tallux;
 
@@ -23,7 +25,7 @@ public:
     int opened = 0;
 };
 
-CommandEntry entry(CommandNeeds needs, int* ran, CommonOptions* seen) {
+CommandEntry probeEntry(CommandNeeds needs, int* ran, CommonOptions* seen) {
     return {0, "prov", "prov --data KATALOG --club N", "ett prov", needs, [ran, seen](CommandRun& r) {
                 ++*ran;
                 *seen = r.options;
@@ -65,7 +67,7 @@ TEST(CommandCatalogue, TheCommonOptionsAreReadStrictly) {
         int ran = 0;
         CommonOptions seen;
         RecordingHost host;
-        const CommandEntry e = entry(needs, &ran, &seen);
+        const CommandEntry e = probeEntry(needs, &ran, &seen);
         std::string line;
         for (const auto& a : c.args) line += a + " ";
         EXPECT_EQ(RunCommandEntry(e, c.args, host), c.status) << line;
@@ -86,7 +88,7 @@ TEST(CommandCatalogue, HelpIsTheUsageAndRunsNothing) {
     int ran = 0;
     CommonOptions seen;
     RecordingHost host;
-    const CommandEntry e = entry({.data = CommandNeeds::Data::Open, .club = Take::Required}, &ran, &seen);
+    const CommandEntry e = probeEntry({.data = CommandNeeds::Data::Open, .club = Take::Required}, &ran, &seen);
     for (const char* help : {"--help", "-h"}) {
         host.outputs.clear();
         EXPECT_EQ(RunCommandEntry(e, {"--club", "9x", help}, host), 0);
@@ -102,8 +104,95 @@ TEST(CommandCatalogue, AWorkspaceThatCannotStartEndsTheRunWithOne) {
     int ran = 0;
     CommonOptions seen;
     RecordingHost host;
-    const CommandEntry e = entry({.data = CommandNeeds::Data::Open, .club = Take::Required}, &ran, &seen);
+    const CommandEntry e = probeEntry({.data = CommandNeeds::Data::Open, .club = Take::Required}, &ran, &seen);
     EXPECT_EQ(RunCommandEntry(e, {"--data", "d", "--club", "2"}, host), 1);
     EXPECT_EQ(host.opened, 1);
     EXPECT_EQ(ran, 0);
+}
+
+namespace {
+
+// A front end that keeps its data directory open, as the desktop does.
+class OpenHost final : public CommandHost {
+public:
+    explicit OpenHost(Workspace& ws) : ws_(ws) {}
+    void error(std::string_view utf8) override { errors.emplace_back(utf8); }
+    void output(std::string_view utf8) override { outputs.emplace_back(utf8); }
+    Workspace* openWorkspace(const CommandEntry&, CommandRun&) override {
+        ++opened;
+        return &ws_;
+    }
+    Workspace* currentWorkspace() override { return &ws_; }
+    std::string openProblem(int) override { return "stängd"; }
+    std::vector<std::string> errors, outputs;
+    int opened = 0;
+
+private:
+    Workspace& ws_;
+};
+
+using CatalogueOnAnOpenWorkspace = test::MemberFileFixture;
+
+}  // namespace
+
+// The runner keeps what the front end has open (no second open of the club
+// database, no new selection of the club), also when the front end's last
+// store call failed; the run talks through the ports of its host, or the
+// runner's own over the host's output and errors.
+TEST_F(CatalogueOnAnOpenWorkspace, WhatIsOpenIsKeptAndTheRunTalksThroughThePorts) {
+    addMember("Ek"_ansi, "Anna"_ansi);
+    int selected = 0, reopened = 0;
+    session->setRememberClub([&](int16_t) { ++selected; });
+    const std::string data = dir.str();
+    session->setDataDirectorySource([&] {
+        ++reopened;
+        return data;
+    });
+    store.OpenFileBlock(session->blockPath("Saknas"));
+    ASSERT_FALSE(store.StoreOK());
+
+    OpenHost host(workspace);
+    Workspace* seen = nullptr;
+    int members = -1;
+    const CommandEntry open{0, "prov", "prov --data KATALOG --club N", "ett prov",
+                            {.data = CommandNeeds::Data::Open, .club = Take::Required}, [&](CommandRun& r) {
+                                seen = r.workspace;
+                                members = r.workspace->session.memberCount();
+                                r.ports->reportLine("rad");
+                                r.problem("något gick fel");
+                                r.done("Klar");
+                                return 0;
+                            }};
+    CommonOptions options;
+    options.data = data;
+    options.club = 1;
+    EXPECT_EQ(RunCommandEntry(open, options, host), 0);
+    EXPECT_EQ(seen, &workspace);
+    EXPECT_EQ(members, 1);
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(reopened, 0);
+    EXPECT_TRUE(session->membersOpen());
+    EXPECT_EQ(host.outputs, (std::vector<std::string>{"rad", "Klar"}));
+    EXPECT_EQ(host.errors, (std::vector<std::string>{"tallux-cli prov: något gick fel"}));
+
+    // An entry that names its directory only is handed the open workspace
+    // and opens nothing.
+    seen = nullptr;
+    const CommandEntry named{0, "prov", "prov --data KATALOG", "ett prov", {.data = CommandNeeds::Data::Name},
+                             [&](CommandRun& r) {
+                                 seen = r.workspace;
+                                 return 3;
+                             }};
+    host.opened = 0;
+    EXPECT_EQ(RunCommandEntry(named, options, host), 3);
+    EXPECT_EQ(seen, &workspace);
+    EXPECT_EQ(host.opened, 0);
+
+    // Another club is selected for a run that names it, and a club that is
+    // not there is told in the host's words.
+    options.club = 2;
+    host.errors.clear();
+    EXPECT_EQ(RunCommandEntry(open, options, host), 1);
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(host.errors, (std::vector<std::string>{"tallux-cli prov: stängd"}));
 }
