@@ -37,10 +37,11 @@ DesktopCommands::DesktopCommands(AppContext& ctx, QWidget& window, Help& help, P
       editors_{settingEditors_, PrinterSettingsPorts{printers, printerChoice_, fontDialog_, ctx.ui, &help},
                &pictureFiles_},
       outside_(ctx.app, ctx.settings, ctx.ui, runner_, archiveChooser_) {
-    InstallDesktopCommands({ctx, window, help, modem_.modem(), picks_, entryTables_, outside_, editors_});
+    catalogueEntries_ =
+        InstallDesktopCommands({ctx, window, help, modem_.modem(), picks_, entryTables_, outside_, editors_});
 }
 
-void InstallDesktopCommands(const DesktopCommandParts& p) {
+std::vector<const CommandEntry*> InstallDesktopCommands(const DesktopCommandParts& p) {
     AppContext& ctx = p.ctx;
     InstallFileStateCommands(ctx);
     InstallClubFileCommands(ctx);
@@ -55,9 +56,6 @@ void InstallDesktopCommands(const DesktopCommandParts& p) {
     InstallFeeCommands(ctx);
     // Backup, restore and the outside programs.
     InstallBackupCommands(ctx, p.outside);
-    // The commands of the catalogue (Kontrollera, Kopiera, Indexbygg, Skapa
-    // nya, Importera): the same entries tallux-cli runs.
-    InstallCatalogueCommands(ctx, &p.window);
     Settings& settings = ctx.settings;
     App& app = ctx.app;
     Help* help = &p.help;
@@ -67,6 +65,9 @@ void InstallDesktopCommands(const DesktopCommandParts& p) {
         RunKonfigDialog(settings, help, window, editors, [&app] { app.writeSettingRows(); });
         app.writeSettingRows();
     });
+    // The commands of the catalogue (Kontrollera, Kopiera, Indexbygg, Skapa
+    // nya, Importera): the same entries tallux-cli runs.
+    return InstallCatalogueCommands(ctx, window);
 }
 
 // ------------------------------------------------------------ the catalogue
@@ -116,7 +117,7 @@ std::vector<const CommandEntry*> InstallCatalogueCommands(AppContext& ctx, QWidg
     auto host = std::make_shared<DesktopCommandHost>(ctx, owner);
     std::vector<const CommandEntry*> wired;
     for (const CommandEntry& e : Catalogue()) {
-        if (e.id == 0 || DesktopRunsItsOwn(e.id)) continue;
+        if (e.id == 0 || DesktopRunsItsOwn(e.id) || ctx.app.commands().has(e.id)) continue;
         const CommandEntry* entry = &e;
         ctx.app.commands().add(e.id, [host, entry] { host->run(*entry); });
         wired.push_back(entry);

@@ -45,7 +45,8 @@ struct DesktopCommandParts {
     SettingEditors& editors;  // the print and label settings editors of the settings dialog
 };
 
-void InstallDesktopCommands(const DesktopCommandParts& parts);
+// Returns the entries of the catalogue it wired (InstallCatalogueCommands).
+std::vector<const CommandEntry*> InstallDesktopCommands(const DesktopCommandParts& parts);
 
 // The desktop's front end of the catalogue of commands: an entry runs in the
 // open data directory with the club and year that are open, its report in
@@ -81,7 +82,9 @@ private:
 
 // Gives every entry of the catalogue that has a menu number a handler that
 // runs it through the runner, except the menu commands the desktop runs with
-// dialogs of its own (DesktopRunsItsOwn). Returns the entries it wired.
+// dialogs of its own (DesktopRunsItsOwn). A command that has a handler
+// already keeps it (the test of the menu handlers names such an entry).
+// Returns the entries it wired.
 std::vector<const CommandEntry*> InstallCatalogueCommands(AppContext& ctx, QWidget* owner);
 // Klubb ▸ Ny fills the whole club record in the club form (the command
 // line's add-club names it only), and Importera medlemmar shows the sheet's
@@ -97,6 +100,8 @@ class DesktopCommands {
 public:
     DesktopCommands(AppContext& ctx, QWidget& window, Help& help, PrinterCatalogue& printers);
     OutsidePrograms& outside() { return outside_; }
+    // The entries of the catalogue the menu commands run.
+    const std::vector<const CommandEntry*>& catalogueEntries() const { return catalogueEntries_; }
 
 private:
     DesktopModem modem_;
@@ -111,6 +116,7 @@ private:
     QtProgramRunner runner_;
     QtArchiveChooser archiveChooser_;
     OutsidePrograms outside_;
+    std::vector<const CommandEntry*> catalogueEntries_;
 };
 
 }  // namespace tallux

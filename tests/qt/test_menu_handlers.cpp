@@ -131,7 +131,7 @@ private slots:
     // it; and they are the objects tallux-cli finds by name.
     void theDesktopRunsTheEntriesOfTheCatalogue() {
         Desktop d;
-        const std::vector<const CommandEntry*> wired = InstallCatalogueCommands(d.ctx, &d.window);
+        const std::vector<const CommandEntry*>& wired = d.commands->catalogueEntries();
         QStringList names;
         for (const CommandEntry* e : wired) names << QString::fromUtf8(e->name.data(), int(e->name.size()));
         names.sort();
