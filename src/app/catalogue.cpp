@@ -22,6 +22,7 @@ std::vector<CommandEntry>& entries() {
         std::vector<CommandEntry> l;
         AddFileCareEntries(l);
         AddExchangeEntries(l);
+        AddIofEntries(l);
         return l;
     }();
     return list;
@@ -230,6 +231,7 @@ bool openFor(const CommandEntry& e, CommandRun& run, CommandHost& host, int16_t&
         return false;
     }
     rememberedYear = static_cast<int16_t>(s.year());
+    if (e.needs.commandOpensYear) return true;
     if (run.options.year != 0 && (run.options.year != s.year() || !s.yearOpen())) {
         // Only an existing year is opened: a command creates no year files.
         s.CloseYearFiles();

@@ -52,6 +52,10 @@ struct CommandNeeds {
     bool (*onlyReads)(const std::vector<std::string>& args) = nullptr;
     // The repair: it opens damaged files to mend them.
     bool repairs = false;
+    // The runner reads and checks --year and --competition but leaves the
+    // year's files and the competition to the command, which opens them
+    // itself (an event list makes the year's files when it has none).
+    bool commandOpensYear = false;
 };
 
 // onlyReads of a command that never writes.

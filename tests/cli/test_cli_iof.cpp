@@ -75,6 +75,9 @@ TEST(CliIof, EntriesOutResultsInAndMembersAsCsv) {
               1);
     EXPECT_NE(test::readBytes(err).find("ingen tävling \"99-01-01\""), std::string::npos);
     EXPECT_EQ(runCli("iof export-entries" + comp, err).status, 2);
+    // A club that is not there is told as every command tells it.
+    EXPECT_EQ(runCli("iof export-members --data " + data + " --club 7 --out " + xml, err).status, 1);
+    EXPECT_EQ(test::readBytes(err), "tallux-cli iof: klubb 7 finns inte i \"" + data + "\"\n");
 
     CliRun c = runCli("export csv --data " + data + " --club 1 --out " + csv, err);
     EXPECT_EQ(c.status, 0) << test::readBytes(err);
