@@ -127,6 +127,9 @@ std::shared_ptr<QtSurfaceBase::SharedFont> sharedFont(const FontRequest& r) {
 
 // The texts whose widths a font keeps; beyond it the widths start over.
 constexpr std::size_t kKeptWidths = 50000;
+// The texts whose layout a font keeps (some hundred bytes each): every
+// field of a full club's member list; beyond it the layouts start over.
+constexpr std::size_t kKeptLayouts = 20000;
 
 }  // namespace
 
@@ -225,7 +228,7 @@ void PagedSurface::flushRun() {
     SharedFont& shared = *shared_[static_cast<std::size_t>(run.font - 1)];
     const std::lock_guard<std::mutex> lock(shared.mutex);
     const QSize dpi(device_->logicalDpiX(), device_->logicalDpiY());
-    if (shared.laidDpi != dpi || shared.laid.size() >= kKeptWidths) {
+    if (shared.laidDpi != dpi || shared.laid.size() >= kKeptLayouts) {
         shared.laid.clear();
         shared.laidDpi = dpi;
     }
