@@ -19,6 +19,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -105,10 +106,11 @@ struct QtSurfaceBase::SharedFont {
         QList<QPointF> positions;
         QPointF toStart;  // from the layout's line to the text's start on its baseline
     };
-    // The texts laid out so far, for devices of the resolution laidDpi: the
-    // same text on the next page or in the next letter is not shaped again.
+    // The texts laid out so far, for devices of the kind laidOn (a PDF file
+    // or a printer, and its resolution): the same text on the next page or
+    // in the next letter is not shaped again.
     std::unordered_map<std::string, Laid> laid;
-    QSize laidDpi;
+    std::tuple<int, int, int> laidOn{-1, 0, 0};
 };
 
 namespace {
@@ -227,10 +229,10 @@ void PagedSurface::flushRun() {
     // letter to letter.
     SharedFont& shared = *shared_[static_cast<std::size_t>(run.font - 1)];
     const std::lock_guard<std::mutex> lock(shared.mutex);
-    const QSize dpi(device_->logicalDpiX(), device_->logicalDpiY());
-    if (shared.laidDpi != dpi || shared.laid.size() >= kKeptLayouts) {
+    const std::tuple<int, int, int> on(device_->devType(), device_->logicalDpiX(), device_->logicalDpiY());
+    if (shared.laidOn != on || shared.laid.size() >= kKeptLayouts) {
         shared.laid.clear();
-        shared.laidDpi = dpi;
+        shared.laidOn = on;
     }
     std::optional<QFont> deviceFont;
     auto layOut = [&](const std::string& ansi) {
