@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -94,6 +96,21 @@ struct QtSurfaceBase::SharedFont {
     QFontMetricsF metrics;
     std::mutex mutex;
     std::unordered_map<std::string, int> widths;  // ANSI text -> width in device units
+    // A text laid out on a device as drawText lays it out: its glyphs and
+    // their places from the text's start on its baseline; alone when it
+    // cannot join a run (it needs more than one face, or lays out no line).
+    struct Laid {
+        bool alone = false;
+        QRawFont raw;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        QPointF toStart;  // from the layout's line to the text's start on its baseline
+    };
+    // The texts laid out so far, for devices of the kind laidOn (a PDF file
+    // or a printer, and its resolution): the same text on the next page or
+    // in the next letter is not shaped again.
+    std::unordered_map<std::string, Laid> laid;
+    std::tuple<int, int, int> laidOn{-1, 0, 0};
 };
 
 namespace {
@@ -112,6 +129,9 @@ std::shared_ptr<QtSurfaceBase::SharedFont> sharedFont(const FontRequest& r) {
 
 // The texts whose widths a font keeps; beyond it the widths start over.
 constexpr std::size_t kKeptWidths = 50000;
+// The texts whose layout a font keeps (some hundred bytes each): every
+// field of a full club's member list; beyond it the layouts start over.
+constexpr std::size_t kKeptLayouts = 20000;
 
 }  // namespace
 
@@ -178,7 +198,7 @@ void PagedSurface::text(int x, int y, std::string_view ansi) {
     if (!run_.pieces.empty() && (run_.font != current_ || run_.baseline != at.y())) flushRun();
     run_.font = current_;
     run_.baseline = at.y();
-    run_.pieces.emplace_back(at, qtext(ansi));
+    run_.pieces.emplace_back(at, std::string(ansi));
 }
 
 void PagedSurface::flushRun() {
@@ -196,7 +216,7 @@ void PagedSurface::flushRun() {
     // place as a step from the one before, which the stretch makes inexact,
     // so that a run would move a later text by a millionth of a point.
     auto oneByOne = [&] {
-        for (const auto& [at, text] : run.pieces) p.drawText(at, text);
+        for (const auto& [at, text] : run.pieces) p.drawText(at, qtext(text));
     };
     const int stretch = f.stretch();
     if (run.pieces.size() == 1 || f.underline() || f.strikeOut() ||
@@ -204,35 +224,61 @@ void PagedSurface::flushRun() {
         return oneByOne();
     // Each text laid out on its own, as drawText lays it out, and its glyphs
     // put where its start is; a text that needs a second face (a letter the
-    // font lacks) leaves the whole line to drawText.
-    const QFont deviceFont(f, device_);
-    QRawFont raw;
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    for (const auto& [at, text] : run.pieces) {
-        QTextLayout layout(text, deviceFont, device_);
+    // font lacks) leaves the whole line to drawText. A text is laid out once
+    // for the font: the fields of a report repeat from page to page and from
+    // letter to letter.
+    SharedFont& shared = *shared_[static_cast<std::size_t>(run.font - 1)];
+    const std::lock_guard<std::mutex> lock(shared.mutex);
+    const std::tuple<int, int, int> on(device_->devType(), device_->logicalDpiX(), device_->logicalDpiY());
+    if (shared.laidOn != on || shared.laid.size() >= kKeptLayouts) {
+        shared.laid.clear();
+        shared.laidOn = on;
+    }
+    std::optional<QFont> deviceFont;
+    auto layOut = [&](const std::string& ansi) {
+        SharedFont::Laid l;
+        if (!deviceFont) deviceFont.emplace(f, device_);
+        QTextLayout layout(qtext(ansi), *deviceFont, device_);
         layout.setCacheEnabled(true);
         layout.beginLayout();
         QTextLine line = layout.createLine();
-        if (!line.isValid()) return oneByOne();
+        if (!line.isValid()) {
+            l.alone = true;
+            return l;
+        }
         line.setPosition(QPointF(0, 0));
         layout.endLayout();
         const QList<QGlyphRun> runs = layout.glyphRuns();
-        if (runs.size() != 1) return oneByOne();
+        if (runs.size() != 1) {
+            l.alone = true;
+            return l;
+        }
         const QGlyphRun& g = runs.front();
-        if (glyphs.isEmpty()) raw = g.rawFont();
-        else if (g.rawFont() != raw) return oneByOne();
-        const QPointF shift = at - QPointF(0, line.y() + line.ascent());
-        const QList<quint32> ids = g.glyphIndexes();
-        const QList<QPointF> where = g.positions();
-        for (qsizetype i = 0; i < ids.size(); ++i) {
-            glyphs.push_back(ids[i]);
-            positions.push_back(where[i] + shift);
+        l.raw = g.rawFont();
+        l.glyphs = g.glyphIndexes();
+        l.positions = g.positions();
+        l.toStart = QPointF(0, line.y() + line.ascent());
+        return l;
+    };
+    const QRawFont* raw = nullptr;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    for (const auto& [at, text] : run.pieces) {
+        auto it = shared.laid.find(text);
+        if (it == shared.laid.end()) it = shared.laid.emplace(text, layOut(text)).first;
+        const SharedFont::Laid& l = it->second;
+        if (l.alone) return oneByOne();
+        if (glyphs.isEmpty()) raw = &l.raw;
+        else if (l.raw != *raw) return oneByOne();
+        const QPointF shift = at - l.toStart;
+        for (qsizetype i = 0; i < l.glyphs.size(); ++i) {
+            glyphs.push_back(l.glyphs[i]);
+            positions.push_back(l.positions[i] + shift);
         }
     }
     if (glyphs.isEmpty()) return;
     QGlyphRun all;
-    all.setRawFont(raw);
+    all.setRawFont(*raw);
     all.setGlyphIndexes(glyphs);
     all.setPositions(positions);
     p.drawGlyphRun(QPointF(0, 0), all);

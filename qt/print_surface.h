@@ -103,7 +103,7 @@ private:
     struct Run {
         int font = 0;
         qreal baseline = 0;
-        std::vector<std::pair<QPointF, QString>> pieces;
+        std::vector<std::pair<QPointF, std::string>> pieces;  // ANSI texts
     };
     void flushRun();
     QPainter painter_;

@@ -218,6 +218,98 @@ void memberLine(const MedlRec& m, std::string& line, std::size_t& head) {
     optional(m.Extra2());
 }
 
+// A byte of the member file as the export sees it (ANSI) and as it writes
+// it to the exchange file (code page 850): a text kept in ANSI in memory
+// goes through ANSI and back, the others (the member number) are ANSI as
+// they stand. The line made from the stored record is then the line made
+// from the member read and converted, without converting the whole record.
+struct StoredBytes {
+    unsigned char ansi[256];
+    unsigned char out[256];
+};
+
+const StoredBytes& storedBytes(bool converted) {
+    struct Both {
+        StoredBytes plain, converted;
+    };
+    static const Both tables = [] {
+        Both t;
+        for (int c = 0; c < 256; ++c) {
+            const auto b = static_cast<unsigned char>(c);
+            t.plain.ansi[c] = b;
+            t.plain.out[c] = AnsiToOemChar(b);
+            t.converted.ansi[c] = OemToAnsiChar(b);
+            t.converted.out[c] = AnsiToOemChar(t.converted.ansi[c]);
+        }
+        return t;
+    }();
+    return converted ? tables.converted : tables.plain;
+}
+
+// The member's line in code page 850 from the record as stored (its texts
+// in code page 850), into line; clean := whether every text reads back as
+// it stands (checkMember would find nothing). The line is made a byte at a
+// time into room that holds the longest one (every field full).
+constexpr std::size_t kStoredLineRoom = 256;
+static_assert(medl::Lnr.width + medl::Efternamn.width + medl::Förnamn.width + medl::Adress.width + medl::Postnr.width +
+                      medl::Adrort.width + medl::Persnr.width + medl::Ut.width + medl::Av.width + medl::Telefon.width +
+                      medl::Funkt.width + medl::Klass.width + 5 * 11 + 17 <=
+                  kStoredLineRoom,
+              "a member's line fits its room");
+constexpr bool allStrings(std::initializer_list<Field> fields) {
+    for (const Field& f : fields)
+        if (f.kind != FieldKind::String) return false;
+    return true;
+}
+static_assert(allStrings({medl::Lnr, medl::Efternamn, medl::Förnamn, medl::Adress, medl::Postnr, medl::Adrort,
+                          medl::Persnr, medl::Ut, medl::Av, medl::Telefon, medl::Funkt, medl::Klass}),
+              "the member's texts are read as length and bytes");
+
+void storedMemberLine(const MedlRec& stored, std::string& line, bool& clean) {
+    const uint8_t* r = stored.data();
+    const StoredBytes& plain = storedBytes(false);
+    const char comma = static_cast<char>(plain.out[static_cast<unsigned char>(',')]);
+    char room[kStoredLineRoom];
+    char* o = room;
+    bool commas = false, heading = false;
+    auto text = [&](const Field& f, const StoredBytes& t) {
+        const uint8_t* p = r + f.offset + 1;  // a String field: its length, then its bytes
+        std::size_t n = std::min<std::size_t>(r[f.offset], f.width);
+        while (n > 0 && t.ansi[p[n - 1]] == ' ') --n;
+        for (std::size_t i = 0; i < n; ++i) {
+            commas |= t.ansi[p[i]] == ',';
+            *o++ = static_cast<char>(t.out[p[i]]);
+        }
+        *o++ = comma;
+        return n;
+    };
+    auto optional = [&](int32_t v) {
+        if (v != 0) {
+            char* const from = o;
+            o = std::to_chars(o, room + kStoredLineRoom, v).ptr;
+            for (char* c = from; c < o; ++c) *c = static_cast<char>(plain.out[static_cast<unsigned char>(*c)]);
+        }
+        *o++ = comma;
+    };
+    static_assert(!medl::Lnr.converted);
+    if (text(medl::Lnr, plain) > 0) {
+        const unsigned char first = plain.ansi[r[medl::Lnr.offset + 1]];
+        heading = first == '*' || first == ';';
+    }
+    const StoredBytes& converted = storedBytes(true);
+    for (const Field* f : {&medl::Efternamn, &medl::Förnamn, &medl::Adress, &medl::Postnr, &medl::Adrort, &medl::Persnr,
+                           &medl::Ut, &medl::Av, &medl::Telefon, &medl::Funkt})
+        text(*f, f->converted ? converted : plain);
+    optional(stored.BrickSI());
+    optional(stored.BrickEM());
+    text(medl::Klass, medl::Klass.converted ? converted : plain);
+    optional(stored.Ranking());
+    optional(stored.Extra1());
+    optional(stored.Extra2());
+    line.assign(room, o);
+    clean = !commas && !heading;
+}
+
 }  // namespace
 
 int32_t ExportMembers(ExportTarget& t) {
@@ -233,23 +325,54 @@ int32_t ExportMembers(ExportTarget& t) {
         f.WriteIxportLine(ExchangeSecondComment());
         f.WriteIxportLine("*Personer");
         int n = 0;
-        std::string line;
+        std::string line, shownLine;
         line.reserve(kIxportLineMax);
         std::size_t head = 0;
+        // The members are read as stored and their lines made from that. The
+        // cache of recent members takes each as stored, and its members and
+        // the last one (the current member) are converted at the end: the
+        // same members as when each had been read as the current member.
+        MemberStore& ms = t.members;
+        MedlRec stored;
+        bool taken[3] = {false, false, false};  // slots holding a member as stored
+        int32_t lastRecNo = 0;
         while (s.membersOpen()) {
-            const KeyRead r = t.members.ReadMember(kReadNext, {}, recNo);
+            const KeyRead r = ReadByKey(s.store(), s.memberBlock(), kReadNext, {}, recNo, stored.data(), nullptr);
             if (r.atEnd) break;
             if (r.found) {
-                const MedlRec& m = t.members.current;
+                int slot = ms.cache.next;
+                for (int i = 0; i < 3; ++i)
+                    if (ms.cache.recNo[i] == recNo) slot = i;
+                ms.cache.put(recNo, stored);
+                taken[slot] = true;
+                lastRecNo = recNo;
                 ++n;
-                checkMember(m, bad);
-                memberLine(m, line, head);
+                bool clean = true;
+                storedMemberLine(stored, line, clean);
                 const bool shown = f.showsProgress();
-                if (shown) progress(f, (n % 8) + 3, std::string_view(line).substr(0, head));
-                const bool ok = f.WriteIxportLine(line);
-                f.LogExported(shown ? T(m.Förnamn()) + " " + T(m.Efternamn()) : Text(), ok ? 1 : 0, total);
+                if (!clean || shown) {
+                    MedlRec m = stored;
+                    MemberFromOem(m);
+                    if (!clean) checkMember(m, bad);
+                    if (shown) {
+                        memberLine(m, shownLine, head);
+                        progress(f, (n % 8) + 3, std::string_view(shownLine).substr(0, head));
+                    }
+                    const bool ok = f.WriteIxportOemLine(line);
+                    f.LogExported(shown ? T(m.Förnamn()) + " " + T(m.Efternamn()) : Text(), ok ? 1 : 0, total);
+                } else {
+                    f.LogExported(Text(), f.WriteIxportOemLine(line) ? 1 : 0, total);
+                }
             }
             if (f.hasProgress() && f.progress().cancelled()) break;
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (!taken[i]) continue;
+            MemberFromOem(ms.cache.slot[i]);
+            if (ms.cache.recNo[i] == lastRecNo) {
+                ms.current = ms.cache.slot[i];
+                ms.currentRecNo = lastRecNo;
+            }
         }
     }
     return closeExport(f, bad, t);

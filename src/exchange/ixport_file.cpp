@@ -486,6 +486,19 @@ bool IxportFile::WriteIxportLine(std::string_view line) {
     return !writeFailed_;
 }
 
+bool IxportFile::WriteIxportOemLine(std::string_view line) {
+    ++lines_;
+    if (!file_) {
+        ioResult_ = EBADF;
+        return false;
+    }
+    out_.append(line);
+    out_.append("\r\n", 2);
+    if (out_.size() >= kWritePiece) return writeOut();
+    if (!writeFailed_) ioResult_ = 0;
+    return !writeFailed_;
+}
+
 bool IxportFile::writeOut() {
     if (writeFailed_ || !file_) {
         out_.clear();

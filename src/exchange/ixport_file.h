@@ -174,6 +174,9 @@ public:
     // ANSI → OEM, written with CR LF; false when a write of the file failed.
     // Lines are gathered and handed to the file in pieces of some 64 KiB.
     bool WriteIxportLine(std::string_view ansiLine);
+    // A line already in code page 850 (made from a record as stored),
+    // written as it stands with CR LF.
+    bool WriteIxportOemLine(std::string_view oemLine);
     void LogImported(std::string_view ansiText, int added, int modified);
     // An item counts as written once its lines have reached the file. While
     // the progress lines are shown, its lines are handed to the file at once,

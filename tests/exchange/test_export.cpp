@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include "exchange_fixture.h"
 
@@ -378,4 +379,87 @@ TEST(Export, TheMemberLinesAreWrittenByteForByte) {
     EXPECT_EQ(logged, named);
     EXPECT_EQ(ansiToUtf8(inst.ui.lastStatus()),
               "2 fält läses inte tillbaka som de står. Rätta Medlem \"Åsa Ö\": löpnummer börjar med \"*\"");
+}
+
+// Every byte a stored text can hold (code page 850, trailing blanks among
+// them) goes out as the member read into the register and written back in
+// code page 850 gives it; afterwards the current member and the recent
+// members offered by the member form are those that reading each member in
+// turn leaves, converted for the screen.
+TEST(Export, EveryStoredByteGoesOutAsTheMemberReadsAndTheRecentMembersStay) {
+    test::Installation inst;
+    inst.addClub("IK Ymer", 1);
+    const Field* texts[] = {&medl::Lnr,    &medl::Efternamn, &medl::Förnamn, &medl::Adress,
+                            &medl::Postnr, &medl::Adrort,    &medl::Persnr,  &medl::Ut,
+                            &medl::Av,     &medl::Telefon,   &medl::Funkt,   &medl::Klass};
+    std::vector<int32_t> recs;
+    for (int i = 0; i < 7; ++i) {
+        MedlRec& c = inst.members->current;
+        BlankMember(c);
+        c.setEfternamn("Namn" + std::to_string(i));
+        c.setBrickSI(i * 1000 - 2);
+        c.setRanking(-i);
+        int32_t rn = 0;
+        ASSERT_TRUE(inst.members->SaveMember(true, rn));
+        recs.push_back(rn);
+    }
+    Store& st = inst.store;
+    const BlockHandle block = inst.session->memberBlock();
+    int byte = 0;
+    for (const int32_t rn : recs) {
+        MedlRec raw;
+        st.GetRec(block, rn, raw.data());
+        for (const Field* f : texts) {
+            std::string v;
+            for (uint32_t k = 0; k < f->width; ++k) v.push_back(static_cast<char>(byte++ % 256));
+            // Every other field ends in blanks, of code page 850 (0x20) and
+            // its no-break space (0xFF).
+            if (rn % 2 == 0 && f->width > 3) v.replace(v.size() - 2, 2, " \xFF");
+            SetText(raw.data(), *f, v);
+        }
+        st.PutRec(block, rn, raw.data());
+        ASSERT_TRUE(st.StoreOK());
+    }
+    // What reading each member as the current one gives, in key order.
+    inst.members->cache.reset();
+    std::string want = "*Personer\r\n";
+    int32_t recNo = 0;
+    inst.members->ReadMember(kReadRewind, {}, recNo);
+    while (!inst.members->ReadMember(kReadNext, {}, recNo).atEnd) {
+        const MedlRec& m = inst.members->current;
+        std::string line;
+        auto number = [&](int32_t v) { line += (v != 0 ? std::to_string(v) : std::string()) + ","; };
+        for (const Field* f : {&medl::Lnr, &medl::Efternamn, &medl::Förnamn, &medl::Adress, &medl::Postnr,
+                               &medl::Adrort, &medl::Persnr, &medl::Ut, &medl::Av, &medl::Telefon, &medl::Funkt})
+            line += TrimRight(GetText(m.data(), *f)) + ",";
+        number(m.BrickSI());
+        number(m.BrickEM());
+        line += TrimRight(m.Klass()) + ",";
+        number(m.Ranking());
+        number(m.Extra1());
+        number(m.Extra2());
+        want += AnsiToOemText(line) + "\r\n";
+    }
+    const MedlRec current = inst.members->current;
+    const int32_t currentRecNo = inst.members->currentRecNo;
+    const RecordRing<MedlRec> recent = inst.members->cache;
+    ASSERT_GT(byte, 3 * 256);
+
+    inst.members->cache.reset();
+    inst.members->Blank();
+    const std::string out = inst.dir / "medl.txt";
+    FixedFileDialog d(utf8ToAnsi(out));
+    Text path;
+    ExportTarget t{*inst.session, *inst.members, *inst.comps, inst.ui, d, path};
+    EXPECT_EQ(ExportMembers(t), 10);
+    const std::string got = test::readBytes(out);
+    ASSERT_NE(got.find("*Personer\r\n"), std::string::npos);
+    EXPECT_EQ(got.substr(got.find("*Personer\r\n")), want);
+    EXPECT_EQ(inst.members->currentRecNo, currentRecNo);
+    EXPECT_EQ(std::memcmp(inst.members->current.data(), current.data(), sizeof current), 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(inst.members->cache.recNo[i], recent.recNo[i]) << i;
+        EXPECT_EQ(std::memcmp(inst.members->cache.slot[i].data(), recent.slot[i].data(), sizeof current), 0) << i;
+    }
+    EXPECT_EQ(inst.members->cache.next, recent.next);
 }

@@ -267,7 +267,8 @@ private slots:
     // one run: every glyph must land where the field drawn alone puts it,
     // what is drawn after a field must still cover it, and underlined and
     // narrowed fonts keep their own way. The preview's PDF, which draws each
-    // text by itself, is the measure, pixel for pixel.
+    // text by itself, is the measure, pixel for pixel; a second file (the
+    // next letter), laid out from what the first one laid out, too.
     void theFieldsOfALineLandWhereEachAloneLands() {
         QTemporaryDir dir;
         const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
@@ -305,25 +306,31 @@ private slots:
             }
             QCOMPARE(s.endDoc(), PrintError::None);
         };
-        PdfSurface pdf(dir.filePath("run.pdf"), layout);
-        draw(pdf);
+        {
+            PdfSurface pdf(dir.filePath("run.pdf"), layout);
+            draw(pdf);
+        }
+        PdfSurface next(dir.filePath("next.pdf"), layout);
+        draw(next);
         PreviewSurface preview(layout, "rader");
         draw(preview);
         QVERIFY(WritePreviewPdf(*preview.document(), dir.filePath("alone.pdf")));
-        for (const char* name : {"run", "alone"}) {
+        for (const char* name : {"run", "next", "alone"}) {
             QProcess p;
             p.start("pdftoppm", {"-r", "150", "-gray", dir.filePath(QString(name) + ".pdf"), dir.filePath(name)});
             QVERIFY(p.waitForFinished(30000));
             QCOMPARE(p.exitCode(), 0);
         }
-        for (const char* page : {"-1.pgm", "-2.pgm"}) {
-            QFile run(dir.filePath(QString("run") + page)), alone(dir.filePath(QString("alone") + page));
-            QVERIFY(run.open(QIODevice::ReadOnly) && alone.open(QIODevice::ReadOnly));
-            const QByteArray r = run.readAll(), a = alone.readAll();
-            QVERIFY(r.size() > 1000);
-            QVERIFY2(r == a, page);
-        }
+        for (const char* name : {"run", "next"})
+            for (const char* page : {"-1.pgm", "-2.pgm"}) {
+                QFile run(dir.filePath(QString(name) + page)), alone(dir.filePath(QString("alone") + page));
+                QVERIFY(run.open(QIODevice::ReadOnly) && alone.open(QIODevice::ReadOnly));
+                const QByteArray r = run.readAll(), a = alone.readAll();
+                QVERIFY(r.size() > 1000);
+                QVERIFY2(r == a, (QString(name) + page).toUtf8().constData());
+            }
         QCOMPARE(pdfText(dir.filePath("run.pdf")), pdfText(dir.filePath("alone.pdf")));
+        QCOMPARE(pdfText(dir.filePath("next.pdf")), pdfText(dir.filePath("alone.pdf")));
     }
 
     void thePreviewHoldsThePagesThePrinterGets() {
