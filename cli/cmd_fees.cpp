@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -27,10 +28,11 @@
 #include "store/text.h"
 #include "store/version.h"
 #include "workspace/fee_store.h"
+#include "workspace/workspace.h"
 
 namespace tallux::cli {
 // The printing subcommands (invoices, unpaid --pdf), in tallux-cli-qt only.
-int FeesPrint(const std::string& sub, const std::vector<std::string>& args);
+int FeesPrint(Workspace& ws, const std::string& sub, int club, int year, const std::vector<std::string>& args);
 }  // namespace tallux::cli
 
 namespace {
@@ -39,19 +41,22 @@ using namespace tallux;
 
 constexpr const char* kUsage = "fees setup|invoices|import-bgmax|review|assign|unpaid|export-sie --data KATALOG --club N ...";
 
+// The sub-commands, after the usage line of --help and of a wrong option.
+std::string details() {
+    return "  tallux-cli fees setup --data KATALOG --club N [--swish NUMMER] [--due ÅÅÅÅ-MM-DD]\n"
+           "                        [--bank-account N] [--income-account N]\n"
+           "  tallux-cli fees invoices --data KATALOG --club N --year ÅÅÅÅ [--members all|active] [--reminders]\n"
+           "                        (--pdf FIL | --printer KÖ)\n"
+           "  tallux-cli fees import-bgmax --data KATALOG --club N FIL [--force]\n"
+           "  tallux-cli fees review --data KATALOG --club N\n"
+           "  tallux-cli fees assign --data KATALOG --club N --payment BGC-NR\n"
+           "                        (--member NNNN --year ÅÅÅÅ | --ocr REFERENS | --none)\n"
+           "  tallux-cli fees unpaid --data KATALOG --club N --year ÅÅÅÅ [--pdf FIL]\n"
+           "  tallux-cli fees export-sie --data KATALOG --club N --year ÅÅÅÅ --out FIL.se";
+}
+
 int usage() {
-    std::fprintf(stderr,
-                 "Användning:\n"
-                 "  tallux-cli fees setup --data KATALOG --club N [--swish NUMMER] [--due ÅÅÅÅ-MM-DD]\n"
-                 "                        [--bank-account N] [--income-account N]\n"
-                 "  tallux-cli fees invoices --data KATALOG --club N --year ÅÅÅÅ [--members all|active] [--reminders]\n"
-                 "                        (--pdf FIL | --printer KÖ)\n"
-                 "  tallux-cli fees import-bgmax --data KATALOG --club N FIL [--force]\n"
-                 "  tallux-cli fees review --data KATALOG --club N\n"
-                 "  tallux-cli fees assign --data KATALOG --club N --payment BGC-NR\n"
-                 "                        (--member NNNN --year ÅÅÅÅ | --ocr REFERENS | --none)\n"
-                 "  tallux-cli fees unpaid --data KATALOG --club N --year ÅÅÅÅ [--pdf FIL]\n"
-                 "  tallux-cli fees export-sie --data KATALOG --club N --year ÅÅÅÅ --out FIL.se\n");
+    std::fprintf(stderr, "Användning: tallux-cli %s\n%s\n", kUsage, details().c_str());
     return 2;
 }
 
@@ -64,19 +69,7 @@ std::string today() {
 void out(const Text& ansi) { std::printf("%s\n", ansiToUtf8(ansi).c_str()); }
 void err(const Text& ansi) { std::fprintf(stderr, "tallux-cli fees: %s\n", ansiToUtf8(ansi).c_str()); }
 
-// The club's files open, or a message and false.
-bool openClub(cli::CliSession& cs, int club, const std::string& data) {
-    if (!cs.started()) return false;
-    cs.session.OpenClubDb();
-    if (cs.session.clubDbReady()) cs.session.SelectClub(club);
-    if (!cs.session.membersOpen()) {
-        std::fprintf(stderr, "tallux-cli fees: klubb %d finns inte i \"%s\"\n", club, data.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool openLedger(cli::CliSession& cs, FeeLedger& ledger, int club, bool create, bool readOnly) {
+bool openLedger(Workspace& cs, FeeLedger& ledger, int club, bool create, bool readOnly) {
     if (ledger.Open(club, create, readOnly)) return true;
     err(Text("avgiftsreskontran ") + FeeLedgerName(club) + Text(" kan inte öppnas: "_ansi) +
         StoreErrorText(cs.store.status()));
@@ -87,7 +80,7 @@ int yearOf(const std::vector<std::string>& args) {
     return static_cast<int>(cli::numberIn(cli::option(args, "--year"), 1900, 9999));
 }
 
-int setup(cli::CliSession& cs, int club, const std::vector<std::string>& args) {
+int setup(Workspace& cs, int club, const std::vector<std::string>& args) {
     FeeLedger ledger(cs.session);
     if (!openLedger(cs, ledger, club, true, false)) return 1;
     fees::SetupInput in;
@@ -104,7 +97,7 @@ int setup(cli::CliSession& cs, int club, const std::vector<std::string>& args) {
         err(why);
         return 2;
     }
-    if (!fees::SaveSetup(cs.workspace, ledger, s, why)) {
+    if (!fees::SaveSetup(cs, ledger, s, why)) {
         err(why);
         return 1;
     }
@@ -117,7 +110,7 @@ int setup(cli::CliSession& cs, int club, const std::vector<std::string>& args) {
     return 0;
 }
 
-int importBgmax(cli::CliSession& cs, int club, const std::vector<std::string>& args) {
+int importBgmax(Workspace& cs, int club, const std::vector<std::string>& args) {
     const auto pos = cli::positional(args, {"--data", "--club"});
     if (pos.size() != 1) return usage();
     std::ifstream in(pos[0], std::ios::binary);
@@ -131,7 +124,7 @@ int importBgmax(cli::CliSession& cs, int club, const std::vector<std::string>& a
     if (!openLedger(cs, ledger, club, true, false)) return 1;
     fees::ImportOptions opt;
     opt.force = cli::flag(args, "--force");
-    const fees::ImportResult r = fees::ImportBgMax(cs.workspace, ledger, buf.str(), opt, today());
+    const fees::ImportResult r = fees::ImportBgMax(cs, ledger, buf.str(), opt, today());
     if (!r.ok) {
         err(r.refusal);
         if (r.refusal.rfind("Filen lästes inte"_ansi, 0) == 0 && !opt.force)
@@ -149,7 +142,7 @@ int importBgmax(cli::CliSession& cs, int club, const std::vector<std::string>& a
     return 0;
 }
 
-int review(cli::CliSession& cs, int club) {
+int review(Workspace& cs, int club) {
     FeeLedger ledger(cs.session);
     if (!openLedger(cs, ledger, club, false, true)) return 1;
     const auto list = fees::PaymentsToReview(ledger);
@@ -158,7 +151,7 @@ int review(cli::CliSession& cs, int club) {
     return 0;
 }
 
-int assign(cli::CliSession& cs, int club, const std::vector<std::string>& args) {
+int assign(Workspace& cs, int club, const std::vector<std::string>& args) {
     const std::string id = cli::option(args, "--payment");
     const std::string member = cli::option(args, "--member"), ocrGiven = cli::option(args, "--ocr");
     const bool none = cli::flag(args, "--none");
@@ -193,7 +186,7 @@ int assign(cli::CliSession& cs, int club, const std::vector<std::string>& args) 
         return 1;
     }
     const std::string key = p->Key();
-    if (!fees::AssignPayment(cs.workspace, ledger, key, ocr, why)) {
+    if (!fees::AssignPayment(cs, ledger, key, ocr, why)) {
         err(why);
         return 1;
     }
@@ -206,14 +199,14 @@ int assign(cli::CliSession& cs, int club, const std::vector<std::string>& args) 
     return 0;
 }
 
-int unpaidText(cli::CliSession& cs, int club, int year) {
+int unpaidText(Workspace& cs, int club, int year) {
     FeeLedger ledger(cs.session);
     if (!openLedger(cs, ledger, club, false, true)) return 1;
     for (const Text& l : reports::UnpaidLines(fees::FeeStatus(ledger, year), year)) out(l);
     return 0;
 }
 
-int exportSie(cli::CliSession& cs, int club, int year, const std::string& file) {
+int exportSie(Workspace& cs, int club, int year, const std::string& file) {
     FeeLedger ledger(cs.session);
     if (!openLedger(cs, ledger, club, false, true)) return 1;
     SieFile f = fees::BuildSie(ledger, cs.session.club, year, today());
@@ -247,13 +240,22 @@ int exportSie(cli::CliSession& cs, int club, int year, const std::string& file) 
     return 0;
 }
 
+bool printing(const std::string& sub, const std::vector<std::string>& rest) {
+    return sub == "invoices" || (sub == "unpaid" && cli::flag(rest, "--pdf"));
+}
+
 #ifdef TALLUX_CLI_HANDS_OVER
-// The printing subcommands go to the whole tool beside this one.
-int handOver(const std::vector<std::string>& args) {
+// The printing subcommands go to the whole tool: beside this one in a build
+// tree, in ../libexec/tallux/ when installed. Returns only when it could not
+// be started.
+void handOver(const std::vector<std::string>& args) {
     char self[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
-    path = path.substr(0, path.rfind('/') + 1) + TALLUX_CLI_HANDS_OVER;
+    std::string dir = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+    dir = dir.substr(0, dir.rfind('/') + 1);
+    const std::string beside = dir + TALLUX_CLI_HANDS_OVER;
+    const std::string installed = dir + "../libexec/tallux/" TALLUX_CLI_HANDS_OVER;
+    std::string path = ::access(beside.c_str(), X_OK) != 0 && ::access(installed.c_str(), X_OK) == 0 ? installed : beside;
     std::vector<std::string> all{path};
     if (cli::networkOption()) all.push_back("--net");
     if (cli::quiet()) all.push_back("--quiet");
@@ -265,53 +267,60 @@ int handOver(const std::vector<std::string>& args) {
     ::execv(path.c_str(), argv.data());
     std::fprintf(stderr, "tallux-cli: utskrifterna görs av %s, som inte kan startas (%s)\n", TALLUX_CLI_HANDS_OVER,
                  std::strerror(errno));
-    return 1;
 }
 #endif
 
-int run(const std::vector<std::string>& args) {
-    if (args.empty()) return usage();
-    const std::string sub = args[0];
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    const bool printing = sub == "invoices" || (sub == "unpaid" && cli::flag(rest, "--pdf"));
-    if (printing) {
-#ifdef TALLUX_CLI_HANDS_OVER
-        return handOver(args);
-#else
-        return cli::FeesPrint(sub, rest);
-#endif
-    }
-    std::string data;
-    if (!cli::dataOption(rest, kUsage, data)) return 2;
-    const int club = static_cast<int>(cli::numberIn(cli::option(rest, "--club"), 1, blocks::kMaxClubs));
-    if (!club) {
-        std::fprintf(stderr, "tallux-cli fees: --club ska vara ett klubbnummer 1..8\n");
-        return 2;
-    }
+// The sub-command and its options, read before anything is opened.
+bool check(CommandRun& r, std::string& message) {
+    if (r.args.empty()) return false;
+    const std::string sub = r.args[0];
+    const std::vector<std::string> rest(r.args.begin() + 1, r.args.end());
+    if (sub != "setup" && sub != "invoices" && sub != "import-bgmax" && sub != "review" && sub != "assign" &&
+        sub != "unpaid" && sub != "export-sie")
+        return false;
     const int year = yearOf(rest);
-    if ((sub == "unpaid" || sub == "export-sie") && !year) {
-        std::fprintf(stderr, "tallux-cli fees: %s behöver --year ÅÅÅÅ\n", sub.c_str());
-        return 2;
+    if ((sub == "invoices" || sub == "unpaid" || sub == "export-sie") && !year) {
+        message = sub + " behöver --year ÅÅÅÅ";
+        return false;
     }
-    if (sub == "export-sie" && cli::option(rest, "--out").empty()) return usage();
-    if (sub != "setup" && sub != "import-bgmax" && sub != "review" && sub != "assign" && sub != "unpaid" &&
-        sub != "export-sie")
-        return usage();
-    cli::CliSession cs(data, false);
-    cs.ui.setShowProgress(false);
-    if (!openClub(cs, club, data)) return 1;
-    if (sub == "setup") return setup(cs, club, rest);
-    if (sub == "import-bgmax") return importBgmax(cs, club, rest);
-    if (sub == "review") return review(cs, club);
-    if (sub == "assign") return assign(cs, club, rest);
-    if (sub == "unpaid") return unpaidText(cs, club, year);
-    return exportSie(cs, club, year, cli::option(rest, "--out"));
+    if (sub == "export-sie" && cli::option(rest, "--out").empty()) return false;
+    if (sub == "invoices") {
+        const std::string who = cli::option(rest, "--members");
+        if (cli::option(rest, "--pdf").empty() == cli::option(rest, "--printer").empty()) return false;
+        if (!who.empty() && who != "all" && who != "active") return false;
+    }
+#ifdef TALLUX_CLI_HANDS_OVER
+    if (printing(sub, rest)) {
+        // Nothing is open yet: the whole tool takes over the command line.
+        handOver(r.args);
+        std::exit(1);
+    }
+#endif
+    return true;
 }
 
-// The runner reads --data and --club strictly (--year is a calendar year here).
+int run(CommandRun& r) {
+    Workspace& ws = *r.workspace;
+    const std::string sub = r.args[0];
+    const std::vector<std::string> rest(r.args.begin() + 1, r.args.end());
+    const int club = r.options.club, year = yearOf(rest);
+#ifndef TALLUX_CLI_HANDS_OVER
+    if (printing(sub, rest)) return cli::FeesPrint(ws, sub, club, year, rest);
+#endif
+    if (sub == "setup") return setup(ws, club, rest);
+    if (sub == "import-bgmax") return importBgmax(ws, club, rest);
+    if (sub == "review") return review(ws, club);
+    if (sub == "assign") return assign(ws, club, rest);
+    if (sub == "unpaid") return unpaidText(ws, club, year);
+    return exportSie(ws, club, year, cli::option(rest, "--out"));
+}
+
+// The runner reads --data and --club strictly and opens the club (--year is
+// a calendar year here, read by the sub-commands).
 CommandRegistrar reg({cmd::kMemberFees, "fees", kUsage,
                       "medlemsavgifter: inställning, fakturor med OCR och Swish, BgMax-filer, obetalda, SIE",
-                      {.data = CommandNeeds::Data::Name, .club = Take::Required, .runnerOpens = false},
-                      [](CommandRun& r) { return run(r.args); }});
+                      {.data = CommandNeeds::Data::Open, .club = Take::Required,
+                       .progress = CommandNeeds::Progress::Hidden},
+                      &run, &check, &details});
 
 }  // namespace

@@ -7,12 +7,9 @@
 #include "app/command_ids.h"
 #include "app/context.h"
 #include "app/settings.h"
-#include "competitions/competition_source.h"
 #include "giro/giro_forms.h"
-#include "giro/labels.h"
 #include "giro/sheet.h"
 #include "giro_dialogs.h"
-#include "members/member_source.h"
 #include "pictures_qt.h"
 #include "print/engine.h"
 #include "print/print_picture.h"
@@ -23,8 +20,8 @@ namespace tallux {
 
 namespace {
 
-// One sheet job on the desktop: the printer of the current label setting,
-// its progress window, and the program's pictures.
+// One giro form printed from the giro register: the printer of its
+// setting, its progress window, and the program's pictures.
 struct DesktopSheet {
     explicit DesktopSheet(AppContext& ctx)
         : host(QApplication::activeWindow()), engine(ctx.ui, host),
@@ -64,57 +61,12 @@ void giroRegister(AppContext& ctx) {
     reg.Close();
 }
 
-template <typename Fn>
-void withSheet(AppContext& ctx, Fn fn) {
-    DesktopSheet job(ctx);
-    StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
-    StoreCompetitionSource competitions(ctx.session.store(), ctx.session.entryBlock(), ctx.session.teamBlock());
-    fn(job.sheet, ctx.settings.currentLabel(), ctx.settings.currentPrint().utskrInst(), members, competitions);
-}
-
-// The same for giro forms, in the giro-form setting.
-template <typename Fn>
-void withGiroSheet(AppContext& ctx, Fn fn) {
-    DesktopSheet job(ctx);
-    StoreMemberSource members(ctx.session.store(), ctx.session.memberBlock());
-    StoreCompetitionSource competitions(ctx.session.store(), ctx.session.entryBlock(), ctx.session.teamBlock());
-    EtikettInst setup = giroSetup(ctx);
-    fn(job.sheet, setup, ctx.settings.currentPrint().utskrInst(), members, competitions);
-}
-
 }  // namespace
 
-void InstallGiroCommands(AppContext& ctx, PickPort& picks) {
+void InstallGiroCommands(AppContext& ctx, PickPort&) {
     AppContext* c = &ctx;
-    PickPort* p = &picks;
     auto& commands = ctx.app.commands();
     commands.add(cmd::kGiroForms, [c] { giroRegister(*c); });
-    commands.add(cmd::kPrintMemberLabels, [c, p] {
-        withSheet(*c, [&](SheetPrinter& sp, EtikettInst& setup, const UtskrInst& ps, MemberSource& m,
-                          CompetitionSource&) { giro::MemberLabels(sp, setup, ps, c->ui, *p, m, c->session.club); });
-    });
-    commands.add(cmd::kPrintCompetitionLabels, [c, p] {
-        withSheet(*c, [&](SheetPrinter& sp, EtikettInst& setup, const UtskrInst& ps, MemberSource& m,
-                          CompetitionSource& k) { giro::EntryLabels(sp, setup, ps, c->ui, *p, k, m, c->session.club); });
-    });
-    commands.add(cmd::kPrintMemberFeeGiro, [c, p] {
-        withGiroSheet(*c, [&](SheetPrinter& sp, EtikettInst& setup, const UtskrInst& ps, MemberSource& m,
-                          CompetitionSource&) {
-            giro::MemberFeeGiros(sp, setup, ps, c->ui, *p, c->session.club, m, c->workspace.giro.current);
-        });
-    });
-    commands.add(cmd::kPrintCompetitionGiro, [c, p] {
-        withGiroSheet(*c, [&](SheetPrinter& sp, EtikettInst& setup, const UtskrInst& ps, MemberSource& m,
-                          CompetitionSource& k) {
-            giro::EntryGiros(sp, setup, ps, c->ui, *p, c->session.club, k, m, c->workspace.giro.current);
-        });
-    });
-    commands.add(cmd::kPrintMemberGiro, [c, p] {
-        withGiroSheet(*c, [&](SheetPrinter& sp, EtikettInst& setup, const UtskrInst& ps, MemberSource& m,
-                          CompetitionSource& k) {
-            giro::MemberEntryGiros(sp, setup, ps, c->ui, *p, c->session.club, k, m, c->workspace.giro.current);
-        });
-    });
 }
 
 }  // namespace tallux

@@ -1,9 +1,7 @@
-// The giro register (Register ▸ Giroblanketter, command 330), the giro
-// form series (Utskrifter ▸ Medlemmar ▸ Giro medlemsavg 403, Utskrifter ▸
-// Tävlingar ▸ Giro tävling 418 and Giro medlem 419) and the address labels
-// (Utskrifter ▸ Medlemmar ▸ Etiketter 402, Utskrifter ▸ Tävlingar ▸
-// Etiketter 417), all printed through the sheet printer on the current
-// label setting's printer.
+// The giro register (Register ▸ Giroblanketter, command 330) and the single
+// giro forms it prints through the sheet printer. The giro form series and
+// the address labels are reports of the table of reports, installed with
+// the other prints (print_commands.h).
 #pragma once
 
 namespace tallux {

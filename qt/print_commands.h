@@ -1,7 +1,9 @@
-// Utskrifter ▸ Medlemmar ▸ Medlemslista (commands 4011 "&Alla uppgifter"
-// and 4012 "&Viktiga uppgifter") on the main window: the member pick and
-// output order, then the list on the current print setting's printer, or
-// in the preview window when its "förhandstitt" is set.
+// The Utskrifter menu (and the label sheets and giro form series of its
+// Medlemmar and Tävlingar parts): every report of the table of reports
+// (app/report_table.h) on each of its menu commands, its picks in the
+// dialogs and its pages on the current print setting's printer (or in the
+// preview window when its "förhandstitt" is set); and Gör anmälningslista,
+// which numbers the members for the entry form.
 #pragma once
 
 namespace tallux {

@@ -63,7 +63,11 @@ bool wholeNumber(std::string_view text, long lo, long hi, long& v) {
     return v >= lo && v <= hi;
 }
 
-std::string usageLine(const CommandEntry& e) { return "Användning: tallux-cli " + std::string(e.usage); }
+std::string usageLine(const CommandEntry& e) {
+    std::string s = "Användning: tallux-cli " + std::string(e.usage);
+    if (e.details) s += "\n" + e.details();
+    return s;
+}
 
 }  // namespace
 
@@ -298,8 +302,9 @@ int runChecked(CommandRun& run, CommandHost& host) {
 
 int RunCommandEntry(const CommandEntry& e, const std::vector<std::string>& args, CommandHost& host) {
     if (AsksForHelp(args)) {
-        host.output(usageLine(e));
+        host.output("Användning: tallux-cli " + std::string(e.usage));
         if (!e.summary.empty()) host.output("  " + std::string(e.summary));
+        if (e.details) host.output(e.details());
         return 0;
     }
     CommandRun run{e, args, {}, nullptr};

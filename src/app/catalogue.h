@@ -137,6 +137,10 @@ struct CommandEntry {
     // The command's own options, read before anything is opened: false with
     // the message (UTF-8; its usage when empty) makes the run exit 2.
     std::function<bool(CommandRun&, std::string& message)> check = {};
+    // More lines of the usage (UTF-8, without a last newline), after the
+    // usage line of --help and of a wrong option: the reports of print, the
+    // sub-commands of fees. Null when the usage line says it all.
+    std::string (*details)() = nullptr;
 };
 
 // What the runner needs of its front end.

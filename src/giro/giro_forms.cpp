@@ -57,12 +57,6 @@ void line(Text& out, std::string_view s) {
     out += kCrLf;
 }
 
-std::vector<int32_t> marked(const MultiPick& pick) {
-    std::vector<int32_t> v;
-    for (int i = 0; i < pick.MarkedCount(); ++i) v.push_back(pick.MarkedRecord(i));
-    return v;
-}
-
 Money extraFee(const AnmRec& a, int i) {
     return i == 1 ? a.ExtraFee1() : i == 2 ? a.ExtraFee2() : a.ExtraFee3();
 }
@@ -406,41 +400,6 @@ int32_t PrintMemberEntryGiros(SheetPrinter& sp, EtikettInst& setup, const UtskrI
     }
     sp.EndSheet();
     return printed;
-}
-
-bool MemberFeeGiros(SheetPrinter& sp, EtikettInst& setup, const UtskrInst& printSetting, Ui& ui, PickPort& picks,
-                    InfoRec& club, MemberSource& members, GiroRec& g) {
-    MultiPick pick;
-    if (!PickMembers(ui, picks, members, club, pick, "Välj medlem(mar)"_ansi, MemberPickOptions{})) return false;
-    char kind = 'P';
-    if (!SeriesPayee(ui, club, g, kind)) return false;
-    return PrintMemberFeeGiros(sp, setup, printSetting, kind, club, members, marked(pick), g) >= 0;
-}
-
-bool EntryGiros(SheetPrinter& sp, EtikettInst& setup, const UtskrInst& printSetting, Ui& ui, PickPort& picks,
-                const InfoRec& club, CompetitionSource& competitions, MemberSource& members, GiroRec& g) {
-    if (competitions.UsedRecords() <= 0) {
-        ShowAnsiMessage(ui, style::kStatus, "Inga tävlingsinbjudningar inmatade!"_ansi);
-        return false;
-    }
-    char kind = 'P';
-    if (!SeriesPayee(ui, club, g, kind)) return false;
-    MultiPick pick;
-    if (!PickCompetitions(ui, picks, competitions, pick, "Välj tävling(ar)"_ansi, 0, 0, 0)) return false;
-    return PrintEntryGiros(sp, setup, printSetting, kind, club, competitions, members, marked(pick), g) >= 0;
-}
-
-bool MemberEntryGiros(SheetPrinter& sp, EtikettInst& setup, const UtskrInst& printSetting, Ui& ui, PickPort& picks,
-                      InfoRec& club, CompetitionSource& competitions, MemberSource& members, GiroRec& g) {
-    if (competitions.UsedRecords() <= 0 || members.MemberCount() <= 0) return false;
-    char kind = 'P';
-    if (!SeriesPayee(ui, club, g, kind)) return false;
-    MultiPick memberPick, competitionPick;
-    if (!PickMembers(ui, picks, members, club, memberPick, "Välj medlem(mar)"_ansi, MemberPickOptions{}))
-        return false;
-    if (!PickCompetitions(ui, picks, competitions, competitionPick, "Välj tävling(ar)"_ansi, 0, 0, 0)) return false;
-    return PrintMemberEntryGiros(sp, setup, printSetting, kind, club, competitions, members, marked(memberPick),
-                                 marked(competitionPick), g) >= 0;
 }
 
 }  // namespace tallux::giro

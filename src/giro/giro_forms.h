@@ -95,14 +95,5 @@ int32_t PrintMemberEntryGiros(SheetPrinter& sp, EtikettInst& setup, const UtskrI
                               const std::vector<int32_t>& memberNos, const std::vector<int32_t>& competitionNos,
                               GiroRec& g);
 
-// The three commands with their picks. False when a pick was cancelled or
-// the command ended before printing.
-bool MemberFeeGiros(SheetPrinter& sp, EtikettInst& setup, const UtskrInst& printSetting, Ui& ui, PickPort& picks,
-                    InfoRec& club, MemberSource& members, GiroRec& g);
-bool EntryGiros(SheetPrinter& sp, EtikettInst& setup, const UtskrInst& printSetting, Ui& ui, PickPort& picks,
-                const InfoRec& club, CompetitionSource& competitions, MemberSource& members, GiroRec& g);
-bool MemberEntryGiros(SheetPrinter& sp, EtikettInst& setup, const UtskrInst& printSetting, Ui& ui, PickPort& picks,
-                      InfoRec& club, CompetitionSource& competitions, MemberSource& members, GiroRec& g);
-
 }  // namespace giro
 }  // namespace tallux

@@ -21,12 +21,6 @@ Label lines(std::initializer_list<Text> l) {
     return label;
 }
 
-std::vector<int32_t> marked(const MultiPick& pick) {
-    std::vector<int32_t> v;
-    for (int i = 0; i < pick.MarkedCount(); ++i) v.push_back(pick.MarkedRecord(i));
-    return v;
-}
-
 }  // namespace
 
 Label MemberAddressLabel(const MedlRec& m) {
@@ -58,17 +52,6 @@ int32_t PrintMemberLabels(SheetPrinter& sp, EtikettInst& setup, const UtskrInst&
     }
     sp.EndSheet();
     return printed;
-}
-
-bool MemberLabels(SheetPrinter& sp, EtikettInst& setup, const UtskrInst& printSetting, Ui& ui, PickPort& picks,
-                  MemberSource& members, InfoRec& club) {
-    MultiPick pick;
-    MemberPickOptions options;
-    if (!PickMembers(ui, picks, members, club, pick, "Välj medlem(mar)"_ansi, options)) return false;
-    const std::vector<int32_t> recNos = marked(pick);
-    PrintMemberLabels(sp, setup, printSetting, club, members, recNos,
-                      static_cast<int32_t>(recNos.size()) >= members.MemberCount());
-    return true;
 }
 
 std::vector<int32_t> CollectEntryLabels(Ui& ui, CompetitionSource& competitions, MemberSource& members,
@@ -166,15 +149,6 @@ int32_t PrintEntryLabels(SheetPrinter& sp, EtikettInst& setup, const UtskrInst& 
     }
     sp.EndSheet();
     return printed;
-}
-
-bool EntryLabels(SheetPrinter& sp, EtikettInst& setup, const UtskrInst& printSetting, Ui& ui, PickPort& picks,
-                 CompetitionSource& competitions, MemberSource& members, const InfoRec& club) {
-    MultiPick pick;
-    if (!PickCompetitions(ui, picks, competitions, pick, "Välj tävling(ar)"_ansi, 0, 0, 0)) return false;
-    const std::vector<int32_t> list = CollectEntryLabels(ui, competitions, members, marked(pick));
-    if (!list.empty()) PrintEntryLabels(sp, setup, printSetting, club, competitions, members, list);
-    return true;
 }
 
 }  // namespace tallux::giro

@@ -28,10 +28,6 @@ Label MemberAddressLabel(const MedlRec& m);
 // when the printer could not be opened.
 int32_t PrintMemberLabels(SheetPrinter& sp, EtikettInst& setup, const UtskrInst& printSetting, const InfoRec& club,
                           MemberSource& members, const std::vector<int32_t>& recNos, bool allChosen);
-// The whole command: the member pick "Välj medlem(mar)", then the labels.
-// False when the pick was cancelled.
-bool MemberLabels(SheetPrinter& sp, EtikettInst& setup, const UtskrInst& printSetting, Ui& ui, PickPort& picks,
-                  MemberSource& members, InfoRec& club);
 
 // The label list of the entered-member labels: each chosen competition
 // (its record number negated), followed by its entered members not met
@@ -47,10 +43,6 @@ std::vector<int32_t> CollectEntryLabels(Ui& ui, CompetitionSource& competitions,
 // the printer could not be opened.
 int32_t PrintEntryLabels(SheetPrinter& sp, EtikettInst& setup, const UtskrInst& printSetting, const InfoRec& club,
                          CompetitionSource& competitions, MemberSource& members, const std::vector<int32_t>& list);
-// The whole command: the competition pick "Välj tävling(ar)", the list,
-// the labels. False when the pick was cancelled.
-bool EntryLabels(SheetPrinter& sp, EtikettInst& setup, const UtskrInst& printSetting, Ui& ui, PickPort& picks,
-                 CompetitionSource& competitions, MemberSource& members, const InfoRec& club);
 
 }  // namespace giro
 }  // namespace tallux

@@ -237,15 +237,4 @@ bool PickListCompetitions(Ui& ui, PickPort& picks, CompetitionSource& competitio
     return true;
 }
 
-bool CompetitionList(PrintEngine& pr, const UtskrInst& settings, Ui& ui, PickPort& picks, const InfoRec& club,
-                     CompetitionSource& competitions, MemberSource& members, int kind, std::string_view today) {
-    if (competitions.UsedRecords() <= 0) {
-        ui.statusLine("Inga tävlingsinbjudningar inmatade!"_ansi);
-        return false;
-    }
-    std::vector<int32_t> recNos;
-    if (!PickListCompetitions(ui, picks, competitions, kind, recNos)) return false;
-    return PrintCompetitionList(pr, settings, club, competitions, members, recNos, kind, today);
-}
-
 }  // namespace tallux::reports

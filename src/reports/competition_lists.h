@@ -45,10 +45,5 @@ bool PrintCompetitionList(PrintEngine& pr, const UtskrInst& settings, const Info
 bool PickListCompetitions(Ui& ui, PickPort& picks, CompetitionSource& competitions, int kind,
                           std::vector<int32_t>& recNos);
 
-// The whole command: "Inga tävlingsinbjudningar inmatade!" for an empty
-// year, else the pick and the list. False when nothing was printed.
-bool CompetitionList(PrintEngine& pr, const UtskrInst& settings, Ui& ui, PickPort& picks, const InfoRec& club,
-                     CompetitionSource& competitions, MemberSource& members, int kind, std::string_view today);
-
 }  // namespace reports
 }  // namespace tallux

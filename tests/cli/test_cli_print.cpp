@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/report_table.h"
 #include "print_cli_fixture.h"
 
 using namespace tallux;
@@ -88,4 +89,25 @@ TEST(CliPrint, BadRequestsAreRefusedWithAReason) {
     EXPECT_FALSE(std::filesystem::exists(work / "x.pdf"));
     const auto help = test::RunCommand(std::string(TALLUX_CLI_PATH) + " help");
     EXPECT_NE(help.out.find("memberlist-all, memberlist-main"), std::string::npos);
+}
+
+TEST(CliPrint, HelpAndAWrongReportNameListEveryReportWithItsSummary) {
+    test::TempDir work;
+    const std::string data = test::MakePrintData(work, 2);
+    const auto help = test::RunCommand(std::string(TALLUX_CLI_PATH) + " print --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Användning: tallux-cli print RAPPORT --data KATALOG --club N", 0), 0u) << help.out;
+    const auto wrong = test::RunCommand(std::string(TALLUX_CLI_PATH) + " print memberlist --data " + data +
+                                        " --club 1 --pdf " + (work / "x.pdf") + " 2>&1");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.out.rfind("tallux-cli print: okänd rapport \"memberlist\"\nAnvändning: tallux-cli print", 0), 0u)
+        << wrong.out;
+    for (const ReportEntry& e : ReportTable()) {
+        // The name in its column, then the summary, on a line of its own.
+        std::string line = "  " + std::string(e.name);
+        line += std::string(line.size() < 20 ? 20 - line.size() : 2, ' ') + std::string(e.summary) + "\n";
+        EXPECT_NE(help.out.find(line), std::string::npos) << line << help.out;
+        EXPECT_NE(wrong.out.find(line), std::string::npos) << line << wrong.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(work / "x.pdf"));
 }

@@ -159,5 +159,17 @@ TEST_F(FeesCli, InvoicesCarryAReadableSwishCodeAndTheBankFileIsReadOnce) {
               std::string::npos);
 }
 
+TEST(FeesCliUsage, HelpAndAWrongSubCommandListEverySubCommand) {
+    const Out help = cli("fees --help");
+    EXPECT_EQ(help.status, 0);
+    const Out wrong = cli("fees bill --data /nowhere --club 1");
+    EXPECT_EQ(wrong.status, 2);
+    for (const char* sub : {"setup", "invoices", "import-bgmax", "review", "assign", "unpaid", "export-sie"}) {
+        const std::string line = std::string("  tallux-cli fees ") + sub + " --data KATALOG --club N";
+        EXPECT_NE(help.out.find(line), std::string::npos) << sub << "\n" << help.out;
+        EXPECT_NE(wrong.out.find(line), std::string::npos) << sub << "\n" << wrong.out;
+    }
+}
+
 }  // namespace
 }  // namespace tallux::test

@@ -99,6 +99,7 @@ void makeClub(const QString& dir, QtUi& ui) {
             e.setEntryClass("D21");
             a.setEntry(static_cast<int>(i) + 1, e);
         }
+        a.setCntOrdOther(static_cast<int16_t>(recs.size()));  // the entries counted, as the entry screen keeps them
         int32_t rec = 0;
         QVERIFY(w.competitions.StoreCompetition(true, rec));
     }
@@ -351,6 +352,49 @@ private slots:
         QCOMPARE(previews.seen, QStringList({QString::fromUtf8("Förhandstitt - TALLUX:medlemsadresser | Sida 1 av 1"),
                                         QString::fromUtf8("Förhandstitt - TALLUX:medlemsgiro | Sida 1 av 1")}));
         QVERIFY(d.boxes.isEmpty());
+        d.app.shutdown();
+    }
+
+    // The menu commands of one report that write a file instead of printing
+    // (Resultatbörs ▸ Ventura and HTML, Märkestagning ▸ Ventura): the file
+    // dialog in the import/export folder, the file written there, the folder
+    // kept for the next time; no page printed.
+    void resultsAndBadgesWriteTheirFilesInTheFolderChosen() {
+        Desktop d;
+        d.usePdfPrinter();
+        const QString folder = d.dir.filePath("ut");
+        QDir(d.dir.path()).mkpath("ut");
+        QString name;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* f = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!f || f->objectName() == "PdfSaveDialog" || name.isEmpty()) return;
+            f->setDirectory(folder);
+            f->findChild<QLineEdit*>("fileNameEdit")->setText(name);
+            name.clear();
+            QMetaObject::invokeMethod(f, "accept");
+        });
+        answer.start(20);
+        const struct {
+            int id;
+            const char* file;
+            const char* holds;
+        } forms[] = {{cmd::kPrintResultExchangeVentura, "res.txt", "@Resultat_huvu = Resultatb"},
+                     {cmd::kPrintResultExchangeHtml, "res.html", "<html"},
+                     {cmd::kPrintBadgesVentura, "marken.txt", ""}};
+        for (const auto& form : forms) {
+            name = form.file;
+            QVERIFY2(d.window.action(form.id)->isEnabled(), form.file);
+            d.window.action(form.id)->trigger();
+            QFile f(folder + "/" + form.file);
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(QString(form.file) + " | " + d.status() + " | " + d.boxes.join("|")));
+            const QByteArray bytes = f.readAll();
+            QVERIFY2(!bytes.isEmpty(), form.file);
+            QVERIFY2(QString::fromLatin1(bytes).contains(QString::fromLatin1(form.holds), Qt::CaseInsensitive), bytes.constData());
+            QVERIFY2(ansiToUtf8(d.settings.block().importExportPath()).rfind(folder.toStdString(), 0) == 0,
+                     ansiToUtf8(d.settings.block().importExportPath()).c_str());
+        }
+        QVERIFY(!QFile::exists(d.dir.filePath("tallux.pdf")));
         d.app.shutdown();
     }
 
