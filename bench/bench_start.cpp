@@ -111,7 +111,8 @@ std::string elementText(const std::string& line, bool& bold) {
 // pdftohtml: its fonts (family, size, bold), every text line where the
 // report drew it, and its pictures at their places (as BMP files of the same
 // pixels, which Qt reads without a plugin as the report's are built in).
-// Empty when pdftohtml is missing or finds nothing.
+// Beside it floor-text.txt, the same without the pictures (the text alone,
+// a lower floor). Empty when pdftohtml is missing or finds nothing.
 std::string FloorSpec(const std::string& pdf) {
     const fs::path dir = WorkDir() / "statistics-floor";
     fs::remove_all(dir);
@@ -120,20 +121,25 @@ std::string FloorSpec(const std::string& pdf) {
     if (RunProcess({"/usr/bin/pdftohtml", "-q", "-xml", "-zoom", "1", pdf, xml}) < 0) return {};
     std::ifstream in(xml + ".xml");
     const std::string spec = (dir / "floor.txt").string();
-    std::ofstream out(spec);
+    std::ofstream out(spec), textOnly((dir / "floor-text.txt").string());
     std::string line;
     int page = 0, texts = 0;
     while (std::getline(in, line)) {
         if (line.find("<page ") != std::string::npos) {
             ++page;
         } else if (line.find("<fontspec ") != std::string::npos) {
-            out << "font " << attribute(line, "id") << ' ' << attribute(line, "size") << ' '
-                << attribute(line, "family") << '\n';
+            const std::string f = "font " + attribute(line, "id") + ' ' + attribute(line, "size") + ' ' +
+                                  attribute(line, "family") + '\n';
+            out << f;
+            textOnly << f;
         } else if (line.find("<text ") != std::string::npos) {
             bool bold = false;
             const std::string t = elementText(line, bold);
-            out << "text " << page << ' ' << attribute(line, "left") << ' ' << attribute(line, "top") << ' '
-                << attribute(line, "font") << ' ' << bold << ' ' << t << '\n';
+            const std::string item = "text " + std::to_string(page) + ' ' + attribute(line, "left") + ' ' +
+                                     attribute(line, "top") + ' ' + attribute(line, "font") + ' ' +
+                                     (bold ? "1 " : "0 ") + t + '\n';
+            out << item;
+            textOnly << item;
             ++texts;
         } else if (line.find("<image ") != std::string::npos) {
             const std::string src = attribute(line, "src"), bmp = src + ".bmp";
@@ -162,6 +168,7 @@ void BM_SmallReportAgainstFloor(benchmark::State& state) {
         state.SkipWithError("nothing read from the report (is poppler's pdftohtml there?)");
         return;
     }
+    const std::string textWords = (fs::path(words).parent_path() / "floor-text.txt").string();
     const char* other = std::getenv("TALLUX_BENCH_CLI_OTHER");
     // One round of each before timing: the page cache holds every program.
     RunProcess({TALLUX_PDF_FLOOR, words, floorPdf});
@@ -169,12 +176,14 @@ void BM_SmallReportAgainstFloor(benchmark::State& state) {
     for (auto _ : state) {
         const double ours = RunProcess(StatisticsCommand(TALLUX_CLI, pdf));
         const double floor = RunProcess({TALLUX_PDF_FLOOR, words, floorPdf});
-        if (ours < 0 || floor < 0) {
+        const double textFloor = RunProcess({TALLUX_PDF_FLOOR, textWords, floorPdf});
+        if (ours < 0 || floor < 0 || textFloor < 0) {
             state.SkipWithError("a run failed");
             break;
         }
         Record("small report, whole process", ours);
         Record("small report floor, whole process", floor);
+        Record("small report text floor, whole process", textFloor);
         if (other) {
             const double o = RunProcess(StatisticsCommand(other, pdf));
             if (o > 0) Record("small report, other build", o);
@@ -189,8 +198,12 @@ BENCHMARK(BM_SmallReportAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations
 void PrintStartRatios() {
     PrintRatios({{"statistics print (tallux-cli) / QPdfWriter floor",
                   {"small report, whole process", "small report floor, whole process"}},
+                 {"statistics print / floor of its text alone",
+                  {"small report, whole process", "small report text floor, whole process"}},
                  {"other build's print / QPdfWriter floor",
-                  {"small report, other build", "small report floor, whole process"}}});
+                  {"small report, other build", "small report floor, whole process"}},
+                 {"other build's print / floor of its text alone",
+                  {"small report, other build", "small report text floor, whole process"}}});
 }
 
 }  // namespace tallux::bench
