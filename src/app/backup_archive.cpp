@@ -216,8 +216,7 @@ std::string archiveError(archive* a) {
 // well, else what is wrong.
 std::string walkArchive(const std::string& path, ArchiveInfo& info, bool manifestOnly,
                         const std::function<std::string(const ArchiveFile&, const std::vector<uint8_t>&)>& onFile) {
-    if (!libs::LoadLibarchive()) return libs::MissingLibarchive();
-    if (!libs::LoadLibcrypto()) return libs::MissingLibcrypto();
+    if (std::string missing = BackupLibrariesMissing(); !missing.empty()) return missing;
     ReadArchive r;
     libs::archive_read_support_filter_gzip(r.a);
     libs::archive_read_support_format_tar(r.a);
@@ -389,6 +388,12 @@ bool carryOut(const std::string& dataDir, const Plan& p, std::string& error) {
 
 }  // namespace
 
+std::string BackupLibrariesMissing() {
+    if (!libs::LoadLibarchive()) return libs::MissingLibarchive();
+    if (!libs::LoadLibcrypto()) return libs::MissingLibcrypto();
+    return {};
+}
+
 std::string Sha256Hex(const uint8_t* data, std::size_t size) {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
@@ -477,8 +482,8 @@ std::string ArchiveFileName(const LocalTime& t, bool automatic) {
 BackupResult WriteBackup(const std::string& dataDir, const std::string& settingsFile, const std::string& targetDir,
                          const LocalTime& now, bool automatic, const std::string& reason) {
     BackupResult res;
-    if (!libs::LoadLibarchive() || !libs::LoadLibcrypto()) {
-        res.message = "Säkerhetskopian görs inte: " + (libs::LoadLibarchive() ? libs::MissingLibcrypto() : libs::MissingLibarchive());
+    if (std::string missing = BackupLibrariesMissing(); !missing.empty()) {
+        res.message = "Säkerhetskopian görs inte: " + missing;
         return res;
     }
     // A restore or copy that was interrupted is finished first: a backup is
@@ -719,8 +724,8 @@ std::string baseOfName(const std::string& name) {
 BackupResult RestoreBackup(const std::string& archivePath, const std::string& dataDir, const std::string& settingsPath,
                            const LocalTime& now, const std::function<void(std::vector<uint8_t>&)>& patchSettings) {
     BackupResult res;
-    if (!libs::LoadLibarchive() || !libs::LoadLibcrypto()) {
-        res.message = "Återställningen görs inte: " + (libs::LoadLibarchive() ? libs::MissingLibcrypto() : libs::MissingLibarchive());
+    if (std::string missing = BackupLibrariesMissing(); !missing.empty()) {
+        res.message = "Återställningen görs inte: " + missing;
         return res;
     }
     // The plan names the settings file by its whole path.
