@@ -5,16 +5,13 @@
 // LD_LIBRARY_PATH) says which one and which Debian package, exits 1 and
 // writes nothing.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "testsupport.h"
+#include "print_cli_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -22,21 +19,6 @@ namespace tallux::test {
 namespace {
 
 constexpr const char* kAnnounce = "[announcing library loaded]";
-
-struct Out {
-    int status;
-    std::string out;
-};
-
-Out sh(const std::string& cmd) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    std::string out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int st = pclose(p);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
-}
 
 // "soname package" per line, as the build wrote them.
 std::vector<std::pair<std::string, std::string>> LoadedLibraries() {
@@ -73,9 +55,9 @@ struct LoadedLibrariesCli : ::testing::Test {
         ASSERT_EQ(libs.size(), 5u);
         for (const auto& [soname, package] : libs) fs::copy_file(TALLUX_ANNOUNCING_LIBRARY, fs::path(stubs) / soname);
     }
-    Out cli(const std::string& args, bool withStubs = false) {
+    test::Run cli(const std::string& args, bool withStubs = false) {
         const std::string env = withStubs ? "env LD_LIBRARY_PATH=" + stubs + " " : std::string();
-        return sh(env + TALLUX_CLI_PATH + " " + args);
+        return RunCommand(env + TALLUX_CLI_PATH + " " + args + " 2>&1");
     }
 };
 
@@ -101,7 +83,7 @@ TEST_F(LoadedLibrariesCli, EachFeatureNamesItsMissingLibraryAndWritesNothing) {
         for (const auto& [s, p] : libs)
             if (s.rfind(c.library + ".so.", 0) == 0) soname = s, package = p;
         ASSERT_FALSE(soname.empty());
-        const Out r = cli(c.args, true);
+        const test::Run r = cli(c.args, true);
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.out.find(kAnnounce), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("Programbiblioteket " + soname + " finns inte på datorn (Debianpaketet " + package +
@@ -112,7 +94,7 @@ TEST_F(LoadedLibrariesCli, EachFeatureNamesItsMissingLibraryAndWritesNothing) {
             EXPECT_FALSE(fs::exists(c.out));
         }
         // With the library there the same command does its work.
-        const Out ok = cli(c.args);
+        const test::Run ok = cli(c.args);
         EXPECT_EQ(ok.status, 0) << ok.out;
         EXPECT_EQ(ok.out.find(kAnnounce), std::string::npos);
         if (!c.out.empty()) {
@@ -126,7 +108,7 @@ TEST_F(LoadedLibrariesCli, PrintsAndPlainCommandsLoadNoneOfThem) {
          {"print memberlist-all --data " + data + " --club 1 --pdf " + (work / "lista.pdf"),
           "check --data " + data, "export members --data " + data + " --club 1 --out " + (work / "m.txt")}) {
         SCOPED_TRACE(args);
-        const Out r = cli(args, true);
+        const test::Run r = cli(args, true);
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(r.out.find(kAnnounce), std::string::npos) << r.out;
     }
