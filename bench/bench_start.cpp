@@ -113,15 +113,15 @@ std::string elementText(const std::string& line, bool& bold) {
 // pixels, which Qt reads without a plugin as the report's are built in).
 // Beside it floor-text.txt, the same without the pictures (the text alone,
 // a lower floor). Empty when pdftohtml is missing or finds nothing.
-std::string FloorSpec(const std::string& pdf) {
+std::string FloorPage(const std::string& pdf) {
     const fs::path dir = WorkDir() / "statistics-floor";
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string xml = (dir / "page").string();
     if (RunProcess({"/usr/bin/pdftohtml", "-q", "-xml", "-zoom", "1", pdf, xml}) < 0) return {};
     std::ifstream in(xml + ".xml");
-    const std::string spec = (dir / "floor.txt").string();
-    std::ofstream out(spec), textOnly((dir / "floor-text.txt").string());
+    const std::string drawing = (dir / "floor.txt").string();
+    std::ofstream out(drawing), textOnly((dir / "floor-text.txt").string());
     std::string line;
     int page = 0, texts = 0;
     while (std::getline(in, line)) {
@@ -149,7 +149,7 @@ std::string FloorSpec(const std::string& pdf) {
                 << attribute(line, "width") << ' ' << attribute(line, "height") << ' ' << bmp << '\n';
         }
     }
-    return texts > 0 ? spec : std::string();
+    return texts > 0 ? drawing : std::string();
 }
 
 void BM_SmallReportAgainstFloor(benchmark::State& state) {
@@ -163,7 +163,7 @@ void BM_SmallReportAgainstFloor(benchmark::State& state) {
         state.SkipWithError("tallux-cli print statistics failed");
         return;
     }
-    const std::string words = FloorSpec(pdf);
+    const std::string words = FloorPage(pdf);
     if (words.empty()) {
         state.SkipWithError("nothing read from the report (is poppler's pdftohtml there?)");
         return;

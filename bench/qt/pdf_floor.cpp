@@ -3,9 +3,9 @@
 // platform) and writes the same text in the same fonts at the same places,
 // with the same pictures, on A4 with QPdfWriter.
 //
-//   tallux_pdf_floor SPEC OUT.pdf
+//   tallux_pdf_floor PAGE OUT.pdf
 //
-// SPEC has one item a line, in points from the page's top left:
+// PAGE has one item a line, in points from the page's top left:
 //   font ID SIZE FAMILY
 //   text PAGE LEFT TOP FONT-ID BOLD TEXT...     (TOP: the line's box)
 //   image PAGE LEFT TOP WIDTH HEIGHT FILE
