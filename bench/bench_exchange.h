@@ -6,4 +6,6 @@ namespace tallux::bench {
 void PrintExchangeRatios();
 // The reports against their QPdfWriter floors (bench_print.cpp).
 void PrintPrintRatios();
+// A small report as a whole process against its floor (bench_start.cpp).
+void PrintStartRatios();
 }  // namespace tallux::bench

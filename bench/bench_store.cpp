@@ -453,6 +453,7 @@ int main(int argc, char** argv) {
     }
     tallux::bench::PrintExchangeRatios();
     tallux::bench::PrintPrintRatios();
+    tallux::bench::PrintStartRatios();
     {
         auto o = s.find("member save"), w = s.find("sqlite member save wal"), q = s.find("sqlite member save persist");
         if (o != s.end() && w != s.end() && q != s.end())

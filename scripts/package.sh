@@ -90,6 +90,14 @@ depends=$(cd "$work/src" && dpkg-shlibdeps -O -e"$root/usr/bin/tallux" -e"$root/
   cat "$work/shlibdeps.log" >&2
   exit 1
 }
+# The libraries the programs load themselves when a feature first needs them
+# (backup archives, IOF XML, spreadsheets, the Swish QR code), which
+# dpkg-shlibdeps cannot see: the build lists them with their packages.
+if [ ! -s "$build/loaded-libraries.txt" ]; then
+  echo "package.sh: $build/loaded-libraries.txt saknas (är trädet konfigurerat med CMake?)" >&2
+  exit 1
+fi
+loaded=$(awk 'NF == 2 { print $2 }' "$build/loaded-libraries.txt" | sort -u | paste -sd, - | sed 's/,/, /g')
 
 find "$root" -type d -exec chmod 0755 {} +
 find "$root" -type f -exec chmod 0644 {} +
@@ -103,7 +111,7 @@ Version: $version
 Architecture: $arch
 Maintainer: $(dpkg-parsechangelog -l "$here/packaging/changelog" -S Maintainer)
 Installed-Size: $size
-Depends: $depends, libcups2, fonts-liberation2
+Depends: $depends, $loaded, libcups2, fonts-liberation2
 Recommends: cups-client, qt6-translations-l10n
 Section: misc
 Priority: optional

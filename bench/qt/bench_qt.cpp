@@ -515,7 +515,9 @@ std::string ShippedProgramDir() {
 
 // Interleaved pairs: a Qt hello-world (a program of its own, linked with
 // Qt's widgets only) on the same X server, then the shipped tallux with the
-// full club remembered.
+// full club remembered. TALLUX_BENCH_DESKTOP_OTHER=PATH starts another
+// build's tallux from the same folder in the same rounds (a third start each
+// round), so that two builds are compared under the same load.
 void BM_ShippedStartToFirstPaint(benchmark::State& state) {
     DamageWatch& screen = Screen();
     const std::string dir = ShippedProgramDir();
@@ -535,6 +537,14 @@ void BM_ShippedStartToFirstPaint(benchmark::State& state) {
         state.SetIterationTime(s);
         Record("shipped tallux, first paint", s);
         Record("hello world, first paint", h);
+        if (const char* other = std::getenv("TALLUX_BENCH_DESKTOP_OTHER")) {
+            const fs::path copy = fs::path(dir) / "tallux-other";
+            std::error_code ec;
+            if (!fs::exists(copy)) fs::copy_file(other, copy, ec);
+            const double o = screen.firstPaint({copy.string()},
+                                               {"XDG_DATA_HOME=" + (WorkDir() / "xdg-data").string()}, dir);
+            if (o > 0) Record("other build's tallux, first paint", o);
+        }
     }
 }
 BENCHMARK(BM_ShippedStartToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(15)->UseManualTime();
@@ -626,7 +636,9 @@ int main(int argc, char** argv) {
                  {"start, window shown first / hello world", {"start with club, shown first", "hello world"}},
                  {"start without a club / hello world", {"start without club", "hello world"}},
                  {"shipped tallux / hello world, first paint (X)",
-                  {"shipped tallux, first paint", "hello world, first paint"}}});
+                  {"shipped tallux, first paint", "hello world, first paint"}},
+                 {"other build's tallux / hello world, first paint",
+                  {"other build's tallux, first paint", "hello world, first paint"}}});
     std::printf("\n%-44s %7s\n", "ratio (median of start pairs)", "ratio");
     for (const char* n : {"start with club", "start with club, shown first", "start without club"})
         if (double r = Median(std::string(n) + " / hello world"); r > 0)

@@ -1,9 +1,7 @@
 #include "app/backup_archive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "libs/loaded.h"
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,12 +202,12 @@ bool parseManifest(const std::string& text, ArchiveInfo& info) {
 }
 
 struct ReadArchive {
-    archive* a = archive_read_new();
-    ~ReadArchive() { archive_read_free(a); }
+    archive* a = libs::archive_read_new();
+    ~ReadArchive() { libs::archive_read_free(a); }
 };
 
 std::string archiveError(archive* a) {
-    const char* s = archive_error_string(a);
+    const char* s = libs::archive_error_string(a);
     return s ? s : "okänt fel";
 }
 
@@ -218,17 +216,18 @@ std::string archiveError(archive* a) {
 // well, else what is wrong.
 std::string walkArchive(const std::string& path, ArchiveInfo& info, bool manifestOnly,
                         const std::function<std::string(const ArchiveFile&, const std::vector<uint8_t>&)>& onFile) {
+    if (std::string missing = BackupLibrariesMissing(); !missing.empty()) return missing;
     ReadArchive r;
-    archive_read_support_filter_gzip(r.a);
-    archive_read_support_format_tar(r.a);
-    if (archive_read_open_filename(r.a, path.c_str(), 65536) != ARCHIVE_OK)
+    libs::archive_read_support_filter_gzip(r.a);
+    libs::archive_read_support_format_tar(r.a);
+    if (libs::archive_read_open_filename(r.a, path.c_str(), 65536) != ARCHIVE_OK)
         return "arkivet kan inte öppnas: " + archiveError(r.a);
     archive_entry* e = nullptr;
     auto readData = [&](uint64_t limit, std::vector<uint8_t>& out, std::string& err) {
         out.clear();
         uint8_t buf[65536];
         for (;;) {
-            la_ssize_t n = archive_read_data(r.a, buf, sizeof buf);
+            la_ssize_t n = libs::archive_read_data(r.a, buf, sizeof buf);
             if (n < 0) {
                 err = "arkivet är skadat: " + archiveError(r.a);
                 return false;
@@ -241,10 +240,10 @@ std::string walkArchive(const std::string& path, ArchiveInfo& info, bool manifes
             out.insert(out.end(), buf, buf + n);
         }
     };
-    int rc = archive_read_next_header(r.a, &e);
+    int rc = libs::archive_read_next_header(r.a, &e);
     if (rc != ARCHIVE_OK) return "arkivet är skadat eller är inget säkerhetskopiearkiv: " + archiveError(r.a);
-    if (std::string(archive_entry_pathname(e) ? archive_entry_pathname(e) : "") != kManifestName ||
-        archive_entry_filetype(e) != AE_IFREG)
+    if (std::string(libs::archive_entry_pathname(e) ? libs::archive_entry_pathname(e) : "") != kManifestName ||
+        libs::archive_entry_filetype(e) != AE_IFREG)
         return "arkivet saknar förteckning (MANIFEST) och är inget säkerhetskopiearkiv från TALLUX";
     std::vector<uint8_t> bytes;
     std::string err;
@@ -256,11 +255,11 @@ std::string walkArchive(const std::string& path, ArchiveInfo& info, bool manifes
 
     std::set<std::string> seen;
     for (;;) {
-        rc = archive_read_next_header(r.a, &e);
+        rc = libs::archive_read_next_header(r.a, &e);
         if (rc == ARCHIVE_EOF) break;
         if (rc != ARCHIVE_OK) return "arkivet är skadat: " + archiveError(r.a);
-        const std::string name = archive_entry_pathname(e) ? archive_entry_pathname(e) : "";
-        if (archive_entry_filetype(e) != AE_IFREG || !plainName(name))
+        const std::string name = libs::archive_entry_pathname(e) ? libs::archive_entry_pathname(e) : "";
+        if (libs::archive_entry_filetype(e) != AE_IFREG || !plainName(name))
             return "arkivet innehåller \"" + name + "\", som inte är en vanlig fil: arkivet används inte";
         auto it = std::find_if(info.files.begin(), info.files.end(), [&](const ArchiveFile& f) { return f.name == name; });
         if (it == info.files.end() || seen.count(name))
@@ -389,10 +388,17 @@ bool carryOut(const std::string& dataDir, const Plan& p, std::string& error) {
 
 }  // namespace
 
+std::string BackupLibrariesMissing() {
+    if (!libs::LoadLibarchive()) return libs::MissingLibarchive();
+    if (!libs::LoadLibcrypto()) return libs::MissingLibcrypto();
+    return {};
+}
+
 std::string Sha256Hex(const uint8_t* data, std::size_t size) {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    EVP_Digest(data, size, md, &len, EVP_sha256(), nullptr);
+    if (!libs::LoadLibcrypto()) return {};
+    libs::EVP_Digest(data, size, md, &len, libs::EVP_sha256(), nullptr);
     static const char* hex = "0123456789abcdef";
     std::string out;
     for (unsigned int i = 0; i < len; ++i) {
@@ -476,6 +482,10 @@ std::string ArchiveFileName(const LocalTime& t, bool automatic) {
 BackupResult WriteBackup(const std::string& dataDir, const std::string& settingsFile, const std::string& targetDir,
                          const LocalTime& now, bool automatic, const std::string& reason) {
     BackupResult res;
+    if (std::string missing = BackupLibrariesMissing(); !missing.empty()) {
+        res.message = "Säkerhetskopian görs inte: " + missing;
+        return res;
+    }
     // A restore or copy that was interrupted is finished first: a backup is
     // of one whole set of files.
     if (std::string m; !FinishInterruptedRestore(dataDir, &m)) {
@@ -543,41 +553,41 @@ BackupResult WriteBackup(const std::string& dataDir, const std::string& settings
     const std::string finalPath = folder + "/" + name;
     const std::string partPath = folder + "/." + name + ".part";
 
-    archive* a = archive_write_new();
-    archive_write_add_filter_gzip(a);
-    archive_write_set_format_pax_restricted(a);
+    archive* a = libs::archive_write_new();
+    libs::archive_write_add_filter_gzip(a);
+    libs::archive_write_set_format_pax_restricted(a);
     // The archive is readable by its owner only (0600 whatever the umask),
     // from its first byte on.
     const int partFd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = partFd >= 0 && ::fchmod(partFd, 0600) == 0 && archive_write_open_fd(a, partFd) == ARCHIVE_OK;
+    bool ok = partFd >= 0 && ::fchmod(partFd, 0600) == 0 && libs::archive_write_open_fd(a, partFd) == ARCHIVE_OK;
     if (partFd < 0) error = std::strerror(errno);
     const time_t mtime = ::time(nullptr);
     auto add = [&](const std::string& entryName, const uint8_t* data, std::size_t size) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, entryName.c_str());
-        archive_entry_set_size(e, static_cast<la_int64_t>(size));
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_mtime(e, mtime, 0);
-        bool good = archive_write_header(a, e) == ARCHIVE_OK;
+        archive_entry* e = libs::archive_entry_new();
+        libs::archive_entry_set_pathname(e, entryName.c_str());
+        libs::archive_entry_set_size(e, static_cast<la_int64_t>(size));
+        libs::archive_entry_set_filetype(e, AE_IFREG);
+        libs::archive_entry_set_perm(e, 0644);
+        libs::archive_entry_set_mtime(e, mtime, 0);
+        bool good = libs::archive_write_header(a, e) == ARCHIVE_OK;
         std::size_t done = 0;
         while (good && done < size) {
-            la_ssize_t n = archive_write_data(a, data + done, size - done);
+            la_ssize_t n = libs::archive_write_data(a, data + done, size - done);
             if (n <= 0) good = false;
             else done += static_cast<std::size_t>(n);
         }
-        archive_entry_free(e);
+        libs::archive_entry_free(e);
         return good;
     };
     if (ok) ok = add(kManifestName, reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size());
     for (std::size_t i = 0; ok && i < files.size(); ++i)
         ok = add(files[i].first.name, files[i].second.data(), files[i].second.size());
     if (!ok && error.empty()) error = archiveError(a);
-    if (archive_write_close(a) != ARCHIVE_OK && ok) {
+    if (libs::archive_write_close(a) != ARCHIVE_OK && ok) {
         ok = false;
         error = archiveError(a);
     }
-    archive_write_free(a);
+    libs::archive_write_free(a);
     if (partFd >= 0 && ::close(partFd) != 0 && ok) {
         ok = false;
         error = std::strerror(errno);
@@ -714,6 +724,10 @@ std::string baseOfName(const std::string& name) {
 BackupResult RestoreBackup(const std::string& archivePath, const std::string& dataDir, const std::string& settingsPath,
                            const LocalTime& now, const std::function<void(std::vector<uint8_t>&)>& patchSettings) {
     BackupResult res;
+    if (std::string missing = BackupLibrariesMissing(); !missing.empty()) {
+        res.message = "Återställningen görs inte: " + missing;
+        return res;
+    }
     // The plan names the settings file by its whole path.
     std::string settingsFile = settingsPath;
     if (!settingsFile.empty()) {

@@ -233,7 +233,12 @@ void OutsidePrograms::DosBackupRestore(bool restore) {
     const std::string name = restore ? "restore" : "backup";
     const std::string program = FindOnPath(name, {".pif", ".exe", ".com", ""}, path_);
     if (program.empty()) {
-        // No such program here: the program's own backup and restore.
+        // No such program here: the program's own backup and restore, told
+        // at once when their libraries are missing.
+        if (std::string missing = BackupLibrariesMissing(); !missing.empty()) {
+            infoBox((restore ? "Återställningen görs inte: " : "Säkerhetskopian görs inte: ") + missing);
+            return;
+        }
         app_.closeFiles();
         std::string target = askTarget(name, restore);
         while (target.size() > 1 && target.back() == '/') target.pop_back();

@@ -1,6 +1,6 @@
 #include "exchange/iof_dom.h"
 
-#include <libxml/parser.h>
+#include "libs/loaded.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +18,7 @@ namespace tallux::iofdom {
 namespace {
 
 struct CtxtFree {
-    void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
+    void operator()(xmlParserCtxt* c) const { libs::xmlFreeParserCtxt(c); }
 };
 
 // Whether the prolog (after a byte-order mark, the XML declaration, comments,
@@ -111,7 +111,11 @@ bool ReadIofFile(const std::string& path, std::string& bytes, Text& why) {
 
 Document OpenDocument(std::string_view bytes, const char* rootName, std::string_view what) {
     Document out;
-    std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
+    if (!libs::LoadLibxml2()) {
+        out.error = utf8ToAnsi(libs::MissingLibxml2());
+        return out;
+    }
+    std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(libs::xmlNewParserCtxt());
     if (!ctxt) {
         out.error = "Minnet räcker inte för att läsa filen."_ansi;
         return out;
@@ -128,10 +132,10 @@ Document OpenDocument(std::string_view bytes, const char* rootName, std::string_
     }
     // No network, no external entities or DTD loading, entities not substituted.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    out.doc.reset(xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), "iof.xml", nullptr,
+    out.doc.reset(libs::xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), "iof.xml", nullptr,
                                     options));
     if (!out.doc) {
-        const xmlError* err = xmlCtxtGetLastError(ctxt.get());
+        const xmlError* err = libs::xmlCtxtGetLastError(ctxt.get());
         out.error = Text("Filen är ingen korrekt XML-fil"_ansi);
         if (err && err->line > 0) out.error += Text(" (fel på rad "_ansi) + std::to_string(err->line) + ")";
         out.error += ".";
@@ -141,7 +145,7 @@ Document OpenDocument(std::string_view bytes, const char* rootName, std::string_
         out.error = doctype;
         return out;
     }
-    const xmlNode* root = xmlDocGetRootElement(out.doc.get());
+    const xmlNode* root = libs::xmlDocGetRootElement(out.doc.get());
     if (!root || std::string_view(reinterpret_cast<const char*>(root->name)) != rootName) {
         out.error = Text("Filen är ingen "_ansi) + Text(what) + Text(": dess rotelement är \""_ansi) +
                     (root ? Ansi(reinterpret_cast<const char*>(root->name)) : Text()) + "\", inte \"" + rootName +
@@ -177,10 +181,10 @@ const xmlNode* Child(const xmlNode* n, const char* name) {
 
 std::string Content(const xmlNode* n) {
     if (!n) return {};
-    xmlChar* t = xmlNodeGetContent(n);
+    xmlChar* t = libs::xmlNodeGetContent(n);
     if (!t) return {};
     std::string s(reinterpret_cast<const char*>(t));
-    xmlFree(t);
+    libs::XmlFree(t);
     const auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string::npos) return {};
     const auto e = s.find_last_not_of(" \t\r\n");
@@ -189,10 +193,10 @@ std::string Content(const xmlNode* n) {
 
 std::string Attribute(const xmlNode* n, const char* name) {
     if (!n) return {};
-    xmlChar* v = xmlGetProp(n, BAD_CAST name);
+    xmlChar* v = libs::xmlGetProp(n, BAD_CAST name);
     if (!v) return {};
     std::string s(reinterpret_cast<const char*>(v));
-    xmlFree(v);
+    libs::XmlFree(v);
     return s;
 }
 
@@ -282,43 +286,45 @@ bool ReadDateTime(const std::string& s, DateTime& out) {
 
 // ------------------------------------------------------------ writer
 
-Writer::Writer() : buf_(xmlBufferCreate()), w_(buf_ ? xmlNewTextWriterMemory(buf_, 0) : nullptr) {
+Writer::Writer()
+    : buf_(libs::LoadLibxml2() ? libs::xmlBufferCreate() : nullptr),
+      w_(buf_ ? libs::xmlNewTextWriterMemory(buf_, 0) : nullptr) {
     ok_ = w_ != nullptr;
     if (ok_) {
-        check(xmlTextWriterSetIndent(w_, 1));
-        check(xmlTextWriterSetIndentString(w_, BAD_CAST "  "));
+        check(libs::xmlTextWriterSetIndent(w_, 1));
+        check(libs::xmlTextWriterSetIndentString(w_, BAD_CAST "  "));
     }
 }
 
 Writer::~Writer() {
-    if (w_) xmlFreeTextWriter(w_);
-    if (buf_) xmlBufferFree(buf_);
+    if (w_) libs::xmlFreeTextWriter(w_);
+    if (buf_) libs::xmlBufferFree(buf_);
 }
 
 void Writer::startDocument() {
-    if (ok_) check(xmlTextWriterStartDocument(w_, "1.0", "UTF-8", nullptr));
+    if (ok_) check(libs::xmlTextWriterStartDocument(w_, "1.0", "UTF-8", nullptr));
 }
 void Writer::start(const char* name) {
-    if (ok_) check(xmlTextWriterStartElement(w_, BAD_CAST name));
+    if (ok_) check(libs::xmlTextWriterStartElement(w_, BAD_CAST name));
 }
 void Writer::attribute(const char* name, const std::string& value) {
-    if (ok_) check(xmlTextWriterWriteAttribute(w_, BAD_CAST name, BAD_CAST value.c_str()));
+    if (ok_) check(libs::xmlTextWriterWriteAttribute(w_, BAD_CAST name, BAD_CAST value.c_str()));
 }
 void Writer::end() {
-    if (ok_) check(xmlTextWriterEndElement(w_));
+    if (ok_) check(libs::xmlTextWriterEndElement(w_));
 }
 void Writer::element(const char* name, const std::string& text) {
-    if (ok_) check(xmlTextWriterWriteElement(w_, BAD_CAST name, BAD_CAST text.c_str()));
+    if (ok_) check(libs::xmlTextWriterWriteElement(w_, BAD_CAST name, BAD_CAST text.c_str()));
 }
 void Writer::text(const std::string& t) {
-    if (ok_) check(xmlTextWriterWriteString(w_, BAD_CAST t.c_str()));
+    if (ok_) check(libs::xmlTextWriterWriteString(w_, BAD_CAST t.c_str()));
 }
 std::string Writer::finish() {
-    if (ok_) check(xmlTextWriterEndDocument(w_));
+    if (ok_) check(libs::xmlTextWriterEndDocument(w_));
     if (!ok_) return {};
-    xmlTextWriterFlush(w_);
-    return std::string(reinterpret_cast<const char*>(xmlBufferContent(buf_)),
-                       static_cast<std::size_t>(xmlBufferLength(buf_)));
+    libs::xmlTextWriterFlush(w_);
+    return std::string(reinterpret_cast<const char*>(libs::xmlBufferContent(buf_)),
+                       static_cast<std::size_t>(libs::xmlBufferLength(buf_)));
 }
 
 void StartList(Writer& w, const char* root, const std::string& createTime, std::string_view creator) {

@@ -5,8 +5,7 @@
 // memory writer the written lists use.
 #pragma once
 
-#include <libxml/tree.h>
-#include <libxml/xmlwriter.h>
+#include "libs/loaded.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +25,7 @@ inline constexpr std::size_t kMaxFileBytes = 64u << 20;
 bool ReadIofFile(const std::string& path, std::string& bytes, Text& why);
 
 struct DocFree {
-    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+    void operator()(xmlDoc* d) const { libs::xmlFreeDoc(d); }
 };
 
 struct Document {

@@ -1,6 +1,6 @@
 #include "exchange/iof_lists.h"
 
-#include <libxml/tree.h>
+#include "libs/loaded.h"
 
 #include <algorithm>
 
@@ -262,6 +262,10 @@ bool WriteCompetitorListFile(Session& s, const std::string& path, std::string_vi
         return false;
     }
     StoreMemberSource members(s.store(), s.memberBlock());
+    if (!libs::LoadLibxml2()) {
+        message = utf8ToAnsi(libs::MissingLibxml2());
+        return false;
+    }
     CompetitorListDocument doc = BuildCompetitorList(members, s.club.Klubbnamn(), nowReading(), creator);
     if (doc.xml.empty()) {
         message = "Minnet räcker inte för att skriva medlemslistan."_ansi;

@@ -17,6 +17,7 @@
 #include "competitions/picks.h"
 #include "exchange/import.h"
 #include "exchange/iof_dom.h"
+#include "libs/loaded.h"
 #include "exchange/ixport_file.h"
 #include "exchange/whole_file.h"
 #include "members/member_source.h"
@@ -1112,6 +1113,10 @@ bool WriteEntryListFile(Session& s, CompetitionStore& comps, const std::string& 
         now.second = number(d.substr(17, 2));
     }
     EntryListInput in{comps.current, comps.team, s.club.Klubbnamn(), members, now, creator};
+    if (!libs::LoadLibxml2()) {
+        message = utf8ToAnsi(libs::MissingLibxml2());
+        return false;
+    }
     EntryListDocument doc = BuildEntryList(in);
     if (doc.xml.empty()) {
         message = "Minnet räcker inte för att skriva anmälningslistan."_ansi;

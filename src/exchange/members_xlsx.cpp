@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include <xlsxwriter.h>
+#include "libs/loaded.h"
 
 #include "exchange/ixport_file.h"
 #include "exchange/member_columns.h"
@@ -73,6 +73,10 @@ struct TempFile {
 }  // namespace
 
 bool WriteMembersXlsx(MemberSource& members, const std::string& path, Text& message, int32_t* count) {
+    if (!libs::LoadLibxlsxwriter()) {
+        message = utf8ToAnsi(libs::MissingLibxlsxwriter());
+        return false;
+    }
     const auto& columns = MemberColumns();
     std::vector<std::vector<std::string>> rows;
     members.VisitMembers([&](int32_t, const MedlRec& m) {
@@ -90,19 +94,19 @@ bool WriteMembersXlsx(MemberSource& members, const std::string& path, Text& mess
     const CNumbers cNumbers;
     lxw_workbook_options options{};
     options.constant_memory = 0;
-    lxw_workbook* book = workbook_new_opt(temp.path.c_str(), &options);
+    lxw_workbook* book = libs::workbook_new_opt(temp.path.c_str(), &options);
     if (!book) {
         message = Text("Kan ej skapa filen \"") + utf8ToAnsi(path) + "\"";
         return false;
     }
-    lxw_worksheet* sheet = workbook_add_worksheet(book, "Medlemmar");
-    lxw_format* head = workbook_add_format(book);
-    format_set_bold(head);
-    format_set_num_format(head, "@");
-    lxw_format* text = workbook_add_format(book);
-    format_set_num_format(text, "@");
-    lxw_format* number = workbook_add_format(book);
-    format_set_num_format(number, "0");
+    lxw_worksheet* sheet = libs::workbook_add_worksheet(book, "Medlemmar");
+    lxw_format* head = libs::workbook_add_format(book);
+    libs::format_set_bold(head);
+    libs::format_set_num_format(head, "@");
+    lxw_format* text = libs::workbook_add_format(book);
+    libs::format_set_num_format(text, "@");
+    lxw_format* number = libs::workbook_add_format(book);
+    libs::format_set_num_format(number, "0");
 
     lxw_error err = LXW_NO_ERROR;
     auto keep = [&](lxw_error e) {
@@ -110,10 +114,10 @@ bool WriteMembersXlsx(MemberSource& members, const std::string& path, Text& mess
     };
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const auto col = static_cast<lxw_col_t>(c);
-        keep(worksheet_write_string(sheet, 0, col, std::string(columns[c].header).c_str(), head));
+        keep(libs::worksheet_write_string(sheet, 0, col, std::string(columns[c].header).c_str(), head));
         std::size_t width = shownLength(std::string(columns[c].header));
         for (const auto& r : rows) width = std::max(width, shownLength(r[c]));
-        keep(worksheet_set_column(sheet, col, col, static_cast<double>(std::min<std::size_t>(width, 60)) + 2,
+        keep(libs::worksheet_set_column(sheet, col, col, static_cast<double>(std::min<std::size_t>(width, 60)) + 2,
                                   columns[c].kind == ColumnKind::Number ? number : text));
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -123,16 +127,16 @@ bool WriteMembersXlsx(MemberSource& members, const std::string& path, Text& mess
             if (v.empty()) continue;
             const auto col = static_cast<lxw_col_t>(c);
             if (columns[c].kind == ColumnKind::Number)
-                keep(worksheet_write_number(sheet, row, col, static_cast<double>(std::stoll(v)), number));
+                keep(libs::worksheet_write_number(sheet, row, col, static_cast<double>(std::stoll(v)), number));
             else
-                keep(worksheet_write_string(sheet, row, col, v.c_str(), text));
+                keep(libs::worksheet_write_string(sheet, row, col, v.c_str(), text));
         }
     }
-    worksheet_freeze_panes(sheet, 1, 0);
-    const lxw_error closed = workbook_close(book);
+    libs::worksheet_freeze_panes(sheet, 1, 0);
+    const lxw_error closed = libs::workbook_close(book);
     if (err == LXW_NO_ERROR) err = closed;
     if (err != LXW_NO_ERROR) {
-        message = Text("Kan ej skriva filen \"") + utf8ToAnsi(path) + "\": " + lxw_strerror(err);
+        message = Text("Kan ej skriva filen \"") + utf8ToAnsi(path) + "\": " + libs::lxw_strerror(err);
         return false;
     }
     std::string bytes;

@@ -1,9 +1,6 @@
 #include "exchange/sheet_reader.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
+#include "libs/loaded.h"
 
 #include <cerrno>
 #include <charconv>
@@ -99,14 +96,14 @@ char separatorOf(std::string_view s) {
 // ------------------------------------------------------------- .xlsx
 
 struct DocFree {
-    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+    void operator()(xmlDoc* d) const { libs::xmlFreeDoc(d); }
 };
 using Doc = std::unique_ptr<xmlDoc, DocFree>;
 
 Doc parseXml(const std::string& bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
     // No network, no DTD, entities not substituted.
-    Doc d(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "part.xml", nullptr,
+    Doc d(libs::xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "part.xml", nullptr,
                         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (d && (d->intSubset || d->extSubset)) return nullptr;
     return d;
@@ -117,9 +114,9 @@ std::string_view nameOf(const xmlNode* n) { return reinterpret_cast<const char*>
 std::string attr(const xmlNode* n, const char* name) {
     for (const xmlAttr* a = n->properties; a; a = a->next) {
         if (std::strcmp(reinterpret_cast<const char*>(a->name), name) != 0) continue;
-        xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
+        xmlChar* v = libs::xmlNodeListGetString(n->doc, a->children, 1);
         std::string out = v ? reinterpret_cast<const char*>(v) : "";
-        xmlFree(v);
+        libs::XmlFree(v);
         return out;
     }
     return {};
@@ -132,9 +129,9 @@ const xmlNode* child(const xmlNode* n, std::string_view name) {
 }
 
 std::string content(const xmlNode* n) {
-    xmlChar* v = xmlNodeGetContent(n);
+    xmlChar* v = libs::xmlNodeGetContent(n);
     std::string out = v ? reinterpret_cast<const char*>(v) : "";
-    xmlFree(v);
+    libs::XmlFree(v);
     return out;
 }
 
@@ -153,24 +150,24 @@ std::string stringItem(const xmlNode* si) {
 
 // The zip's members that are asked for, each at most kSheetMaxBytes.
 bool unzip(std::string_view bytes, std::map<std::string, std::string>& parts, std::string& error) {
-    std::unique_ptr<archive, int (*)(archive*)> a(archive_read_new(), archive_read_free);
-    archive_read_support_format_zip(a.get());
-    if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
+    std::unique_ptr<archive, int (*)(archive*)> a(libs::archive_read_new(), libs::archive_read_free);
+    libs::archive_read_support_format_zip(a.get());
+    if (libs::archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
         error = "Filen är ingen .xlsx-fil (zip-arkivet kan inte läsas).";
         return false;
     }
     archive_entry* e = nullptr;
     std::size_t total = 0;
     int r;
-    while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK) {
-        std::string name = archive_entry_pathname(e) ? archive_entry_pathname(e) : "";
+    while ((r = libs::archive_read_next_header(a.get(), &e)) == ARCHIVE_OK) {
+        std::string name = libs::archive_entry_pathname(e) ? libs::archive_entry_pathname(e) : "";
         const bool wanted = name == "xl/workbook.xml" || name == "xl/_rels/workbook.xml.rels" ||
                             name == "xl/sharedStrings.xml" || name.rfind("xl/worksheets/", 0) == 0;
         if (!wanted) continue;
         std::string data;
         char buf[65536];
         la_ssize_t n;
-        while ((n = archive_read_data(a.get(), buf, sizeof buf)) > 0) {
+        while ((n = libs::archive_read_data(a.get(), buf, sizeof buf)) > 0) {
             data.append(buf, static_cast<std::size_t>(n));
             total += static_cast<std::size_t>(n);
             if (total > 8 * kSheetMaxBytes) {
@@ -179,7 +176,7 @@ bool unzip(std::string_view bytes, std::map<std::string, std::string>& parts, st
             }
         }
         if (n < 0) {
-            error = std::string("Arbetsboken kan inte packas upp: ") + archive_error_string(a.get());
+            error = std::string("Arbetsboken kan inte packas upp: ") + libs::archive_error_string(a.get());
             return false;
         }
         parts[name] = std::move(data);
@@ -292,6 +289,14 @@ bool ParseCsvSheet(std::string_view bytes, SheetTable& table, std::string& error
 }
 
 bool ParseXlsxSheet(std::string_view bytes, SheetTable& table, std::string& error) {
+    if (!libs::LoadLibarchive()) {
+        error = libs::MissingLibarchive();
+        return false;
+    }
+    if (!libs::LoadLibxml2()) {
+        error = libs::MissingLibxml2();
+        return false;
+    }
     std::map<std::string, std::string> parts;
     if (!unzip(bytes, parts, error)) return false;
     if (!parts.count("xl/workbook.xml")) {
@@ -300,7 +305,7 @@ bool ParseXlsxSheet(std::string_view bytes, SheetTable& table, std::string& erro
     }
     // The first sheet of the workbook and the part its relationship names.
     Doc book = parseXml(parts["xl/workbook.xml"]);
-    const xmlNode* sheets = book ? child(xmlDocGetRootElement(book.get()), "sheets") : nullptr;
+    const xmlNode* sheets = book ? child(libs::xmlDocGetRootElement(book.get()), "sheets") : nullptr;
     const xmlNode* first = child(sheets, "sheet");
     if (!first) {
         error = "Arbetsboken har inget blad.";
@@ -309,7 +314,7 @@ bool ParseXlsxSheet(std::string_view bytes, SheetTable& table, std::string& erro
     const std::string sheetName = attr(first, "name"), rid = attr(first, "id");
     std::string target = "worksheets/sheet1.xml", sharedTarget = "sharedStrings.xml";
     if (Doc rels = parseXml(parts["xl/_rels/workbook.xml.rels"])) {
-        for (const xmlNode* r = xmlDocGetRootElement(rels.get())->children; r; r = r->next) {
+        for (const xmlNode* r = libs::xmlDocGetRootElement(rels.get())->children; r; r = r->next) {
             if (r->type != XML_ELEMENT_NODE || nameOf(r) != "Relationship") continue;
             const std::string type = attr(r, "Type");
             if (attr(r, "Id") == rid) target = attr(r, "Target");
@@ -320,12 +325,12 @@ bool ParseXlsxSheet(std::string_view bytes, SheetTable& table, std::string& erro
     auto partName = [](const std::string& t) { return t.rfind('/', 0) == 0 ? t.substr(1) : "xl/" + t; };
     std::vector<std::string> shared;
     if (Doc sst = parseXml(parts[partName(sharedTarget)])) {
-        for (const xmlNode* si = xmlDocGetRootElement(sst.get())->children; si; si = si->next)
+        for (const xmlNode* si = libs::xmlDocGetRootElement(sst.get())->children; si; si = si->next)
             if (si->type == XML_ELEMENT_NODE && nameOf(si) == "si") shared.push_back(stringItem(si));
     }
     const auto found = parts.find(partName(target));
     Doc sheet = found == parts.end() ? nullptr : parseXml(found->second);
-    const xmlNode* data = sheet ? child(xmlDocGetRootElement(sheet.get()), "sheetData") : nullptr;
+    const xmlNode* data = sheet ? child(libs::xmlDocGetRootElement(sheet.get()), "sheetData") : nullptr;
     if (!data) {
         error = "Arbetsbokens första blad kan inte läsas.";
         return false;

@@ -154,6 +154,8 @@ public:
     // State, for the reports and the tests.
     bool open() const { return surface_ != nullptr; }
     bool preview() const { return preview_; }
+    // The user the print tells what went wrong.
+    Ui& ui() { return ui_; }
     int pageWidth() const { return pageWidth_; }
     int pageHeight() const { return pageHeight_; }
     int leftMargin() const { return left_; }

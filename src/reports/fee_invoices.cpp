@@ -1,6 +1,6 @@
 #include "reports/fee_invoices.h"
 
-#include <qrencode.h>
+#include "libs/loaded.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "print/engine.h"
 #include "print/surface.h"
 #include "print/utskrinst.h"
+#include "ui/ui.h"
 #include "store/text.h"
 
 namespace tallux::reports {
@@ -130,8 +131,9 @@ void invoicePage(PrintEngine& pr, const InfoRec& club, const FeeSetup& setup, co
 
 Bitmap QrBitmap(std::string_view text, int modulePixels) {
     Bitmap b;
+    if (!libs::LoadLibqrencode()) return b;
     const std::string t(text);
-    QRcode* code = QRcode_encodeString8bit(t.c_str(), 0, QR_ECLEVEL_M);
+    QRcode* code = libs::QRcode_encodeString8bit(t.c_str(), 0, QR_ECLEVEL_M);
     if (!code) return b;
     const int n = code->width, k = std::max(modulePixels, 1);
     b.width = b.height = (n + 2 * kQuietZone) * k;
@@ -144,12 +146,18 @@ Bitmap QrBitmap(std::string_view text, int modulePixels) {
                     b.argb[static_cast<std::size_t>((r + kQuietZone) * k + dy) * b.width + (c + kQuietZone) * k + dx] =
                         0xFF000000u;
         }
-    QRcode_free(code);
+    libs::QRcode_free(code);
     return b;
 }
 
 int32_t PrintFeeInvoices(PrintEngine& pr, const UtskrInst& settings, const InfoRec& club, const FeeSetup& setup,
                          const fees::InvoicePlan& plan, int year, std::string_view today) {
+    // Without the QR code library no invoice is printed: one without its
+    // Swish code would look whole.
+    if (!setup.swish.empty() && !libs::LoadLibqrencode()) {
+        pr.ui().messageBox(BoxKind::Info, "Medlemsavgifter", utf8ToAnsi(libs::MissingLibqrencode()));
+        return -1;
+    }
     UtskrInst u = settings;
     u.printer().setKolumner(1);
     if (!pr.prinit(plan.invoices.size() && plan.invoices.front().reminder ? "påminnelser"_ansi : "medlemsavgifter",

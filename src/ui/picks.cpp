@@ -63,6 +63,7 @@ void MultiPick::PickRecords(std::string_view caption, int32_t capacity, int line
     toggleAllowed_ = toggleAllowed;
     lines_.clear();
     markedOrder_.clear();
+    ascending_ = true;
     busyPort_ = port;
     if (busyPort_) busyPort_->busyCursor(true);
 }
@@ -77,10 +78,12 @@ bool MultiPick::Run(PickPort& port) {
     if (busyPort_) busyPort_->busyCursor(false);
     busyPort_ = nullptr;
     markedOrder_.clear();
+    ascending_ = false;  // lines may still be marked from before
     if (lines_.empty()) return false;
     if (!port.runMultiPick(*this)) {
         for (Line& l : lines_) l.marked = false;
         markedOrder_.clear();
+        ascending_ = true;
         return false;
     }
     collectMarks();
@@ -103,7 +106,14 @@ bool MultiPick::marked(int i) const {
 void MultiPick::setMarked(int i, bool on) {
     if (i < 0 || i >= lineCount()) return;
     lines_[static_cast<std::size_t>(i)].marked = on;
-    collectMarks();
+    if (!ascending_) {
+        collectMarks();
+        return;
+    }
+    const auto at = std::lower_bound(markedOrder_.begin(), markedOrder_.end(), i);
+    const bool listed = at != markedOrder_.end() && *at == i;
+    if (on && !listed) markedOrder_.insert(at, i);
+    if (!on && listed) markedOrder_.erase(at);
 }
 
 void MultiPick::toggleMark(int i) { setMarked(i, !marked(i)); }
@@ -130,6 +140,7 @@ void MultiPick::collectMarks() {
     markedOrder_.clear();
     for (int i = 0; i < lineCount(); ++i)
         if (lines_[static_cast<std::size_t>(i)].marked) markedOrder_.push_back(i);
+    ascending_ = true;
 }
 
 int MultiPick::MarkedLine(int i) const {
@@ -150,6 +161,7 @@ void MultiPick::SetMarkedOrder(std::vector<int> lines) {
     lines.erase(std::remove_if(lines.begin(), lines.end(), [this](int l) { return l < 0 || l >= lineCount(); }),
                 lines.end());
     markedOrder_ = std::move(lines);
+    ascending_ = false;
 }
 
 }  // namespace tallux

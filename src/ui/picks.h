@@ -125,6 +125,9 @@ private:
     PickPort* busyPort_ = nullptr;
     std::vector<Line> lines_;
     std::vector<int> markedOrder_;
+    // markedOrder_ is the marked lines in ascending order, so that marking
+    // one line keeps it so without going through every line.
+    bool ascending_ = true;
 };
 
 // The picks of a run without dialogs (the command line's): every line of a

@@ -72,9 +72,18 @@ const WeightTable& weights() {
     return t;
 }
 
+// The texts' Swedish collations compared (as CompareSortTexts compares
+// them), weight by weight without making them; equal ones by their bytes.
 int compareSwedish(std::string_view a, std::string_view b) {
-    const int c = CompareSortTexts(SwedishCollation(a), SwedishCollation(b));
-    return c != 0 ? c : CompareSortTexts(a, b);
+    const auto& w = weights().w;
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = w[static_cast<unsigned char>(a[i])];
+        const unsigned char y = w[static_cast<unsigned char>(b[i])];
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return CompareSortTexts(a, b);
 }
 
 }  // namespace
@@ -93,9 +102,9 @@ int CompareSortTexts(std::string_view a, std::string_view b) {
 unsigned char SwedishWeight(unsigned char ansi) { return weights().w[ansi]; }
 
 Text SwedishCollation(std::string_view ansi) {
+    const auto& w = weights().w;
     Text out(ansi.size(), ' ');
-    for (std::size_t i = 0; i < ansi.size(); ++i)
-        out[i] = static_cast<char>(SwedishWeight(static_cast<unsigned char>(ansi[i])));
+    for (std::size_t i = 0; i < ansi.size(); ++i) out[i] = static_cast<char>(w[static_cast<unsigned char>(ansi[i])]);
     return out;
 }
 

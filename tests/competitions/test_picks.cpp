@@ -106,6 +106,45 @@ TEST(MultiPick, AllaMarksEveryLineAndIngenUnmarksThem) {
     EXPECT_EQ(fixed.countText(), "  0 [  3]");
 }
 
+// Marks set one at a time while the dialog runs (every line, out of order,
+// twice, with lines pre-marked from the list and after a caller's order)
+// give the marked lines as a fresh count of them would, at every step.
+TEST(MultiPick, MarkedLinesFollowEachMarkAsAWholeCountWould) {
+    MultiPick p;
+    p.PickRecords("Välj", 40, 34, true);
+    for (int i = 0; i < 30; ++i) p.AddLine("rad", i % 7 == 0 ? -(10 + i) : 10 + i);
+    test::ScriptedPicks port;
+    port.multi = [](MultiPick& m) {
+        auto expectWhole = [&m] {
+            std::vector<int> want, got;
+            for (int i = 0; i < m.lineCount(); ++i)
+                if (m.marked(i)) want.push_back(i);
+            for (int i = 0; i < m.MarkedCount(); ++i) got.push_back(m.MarkedLine(i));
+            EXPECT_EQ(got, want);
+        };
+        unsigned r = 7;
+        for (int step = 0; step < 200; ++step) {
+            r = r * 1103515245u + 12345u;
+            int line = static_cast<int>((r >> 8) % 32) - 1;  // -1 and 30 are out of range
+            if (step % 50 == 49) {
+                m.SetMarkedOrder({5, 2});
+                line = step % 30;
+            }
+            if (step % 3 == 0) {
+                m.toggleMark(line);
+            } else {
+                m.setMarked(line, (r >> 20) & 1);
+            }
+            expectWhole();
+        }
+        m.button(MultiPick::kToggle);
+        expectWhole();
+        return true;
+    };
+    EXPECT_TRUE(p.Run(port));
+    EXPECT_EQ(p.MarkedCount(), 30);
+}
+
 TEST(MultiPick, EmptyListIsNotShownFullListRefusesAndCancelUnmarks) {
     test::ScriptedPicks port;
     MultiPick empty;

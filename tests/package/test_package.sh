@@ -38,6 +38,10 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 case $depends in *libqt6widgets6*) ;; *) fail "Depends saknar Qt: $depends" ;; esac
 case $depends in *libcups2*) ;; *) fail "Depends saknar libcups2: $depends" ;; esac
+# The libraries loaded when a feature first needs them are named too.
+for pkg in $(awk 'NF == 2 { print $2 }' "$build/loaded-libraries.txt"); do
+  case $depends in *"$pkg"*) ;; *) fail "Depends saknar $pkg: $depends" ;; esac
+done
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/tallux.desktop" || fail "skrivbordsposten godkänns inte"
 fi

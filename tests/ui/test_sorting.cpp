@@ -251,5 +251,32 @@ TEST(SortFacility, SwedishComparisonOrdersDisplayTexts) {
     EXPECT_EQ(got, (std::vector<std::string>{"Berg Anna", "berg Anna", "Åberg Eva", "Ärlig Bo", "Öberg Per"}));
 }
 
+// Random texts of the letters that collate alike or apart (prefixes of each
+// other, equal but for case or accent) come out in the order of their
+// collations, ties by their bytes.
+TEST(SortFacility, SwedishComparisonIsTheOrderOfTheCollations) {
+    test::RecordingUi ui;
+    Sort s(ui);
+    std::mt19937 rng(29);
+    const std::string letters = A("aAåÅäÄöÖoOeÉé -z");
+    std::vector<Text> texts;
+    for (int i = 0; i < 400; ++i) {
+        Text t;
+        for (int n = static_cast<int>(rng() % 5); n > 0; --n) t += letters[rng() % letters.size()];
+        texts.push_back(t);
+    }
+    ASSERT_TRUE(s.SortOpen(static_cast<int32_t>(texts.size())));
+    for (std::size_t i = 0; i < texts.size(); ++i) s.SortAdd({static_cast<int16_t>(i), texts[i]});
+    s.SortRun(SortCompare::Swedish);
+    std::vector<Text> got;
+    for (std::size_t i = 0; i < texts.size(); ++i) got.push_back(s.SortNext().text);
+    std::vector<Text> want = texts;
+    std::stable_sort(want.begin(), want.end(), [](const Text& a, const Text& b) {
+        const int c = CompareSortTexts(SwedishCollation(a), SwedishCollation(b));
+        return c != 0 ? c < 0 : CompareSortTexts(a, b) < 0;
+    });
+    EXPECT_EQ(got, want);
+}
+
 }  // namespace
 }  // namespace tallux
