@@ -184,6 +184,12 @@ struct DirJournal {
     bool scanned = false;
     OpTail tail;
     bool bound = false;  // the header carries the directory's identity
+    // The pieces the running operation has written, [pieceStart, pieceEnd)
+    // of the journal, under the writer lock (spillHeld: taken for them).
+    uint64_t pieceStart = 0, pieceEnd = 0;
+    bool spillHeld = false;
+    bool pieceLost = false;  // the journal changed under them: the operation cannot commit
+    bool hasPieces() const { return pieceEnd > pieceStart; }
     ~DirJournal() {
         if (fd >= 0) ::close(fd);
     }
@@ -280,6 +286,8 @@ struct Store::Impl {
     std::vector<Block*> opBlocks;                   // blocks with changes in the running operation
     std::vector<std::unique_ptr<Block>> lingering;  // closed inside it, with changes still to write
     std::vector<DirJournal*> opWriters;             // network mode: writer locks held for it
+    uint64_t unspilled = 0;  // bytes staged since the running operation last wrote a piece
+    bool spillOff = false;   // a piece could not be written: the rest stays in memory
     int32_t redone = 0;  // committed records written again from the journal after a failed write
     std::function<void()> redoneNotice;
     std::vector<std::string> setAside;  // journals of other directories moved aside
@@ -415,7 +423,7 @@ struct Store::Impl {
     // has none. Only an empty journal takes it (its header is written anew);
     // one that cannot be bound now is bound at a later write.
     void bindIdentity(DirJournal& j) {
-        if (j.bound) return;
+        if (j.bound || j.hasPieces()) return;
         uint64_t id = 0;
         if (makeDirIdentity(j.dir, id) || id == 0) return;
         OpScan scan;
@@ -439,6 +447,9 @@ struct Store::Impl {
     // Syncs what the journal names and empties it.
     IoError checkpoint(DirJournal& j) {
         if (j.fd < 0) return {};
+        // Pieces of the running operation follow the header alone: nothing
+        // committed waits, and they must stay.
+        if (j.hasPieces()) return {};
         const bool held = j.writer;
         lockWriter(j);
         IoError e = checkpointOpJournal(j.dir, j.fd, &j.tail);
@@ -636,7 +647,7 @@ struct Store::Impl {
                 lockWriter(*j);
                 opWriters.push_back(j);
             }
-            if (fileSize(j->fd, jl) == 0 && jl > kOpHeader && (inOp || !held)) {
+            if (!j->hasPieces() && fileSize(j->fd, jl) == 0 && jl > kOpHeader && (inOp || !held)) {
                 if (!inOp) lockWriter(*j);
                 int played = 0;
                 IoError e = replayOpJournal(j->dir, j->fd, &played, &j->tail);
@@ -740,14 +751,108 @@ struct Store::Impl {
             if (have.size() < r.bytes.size()) have.resize(r.bytes.size());
             std::memcpy(have.data(), r.bytes.data(), r.bytes.size());
             if (r.file != 0) continue;
-            if (r.off + r.bytes.size() > b.image.size()) b.image.resize(r.off + r.bytes.size());
+            if (r.off + r.bytes.size() > b.image.size()) growImage(b, r.off + r.bytes.size());
             std::memcpy(b.image.data() + r.off, r.bytes.data(), r.bytes.size());
+            unspilled += r.bytes.size();
         }
         if (nh) {
             b.hdr = *nh;
-            b.image.resize(uint64_t(nh->slots) * nh->recLen);
+            growImage(b, uint64_t(nh->slots) * nh->recLen);
         }
+        if (opDepth > 0 && unspilled >= kOpSpillAt) spill();
         return true;
+    }
+
+    // An image that grows a record at a time grows in steps of an eighth:
+    // doubling would hold up to twice the file.
+    static void growImage(Block& b, uint64_t size) {
+        if (size > b.image.capacity()) b.image.reserve(size + std::max<uint64_t>(size / 8, 64u << 10));
+        b.image.resize(size);
+    }
+
+    // Writes what the running operation has changed in each directory into
+    // the journal as a piece and lets go of it here (the images and trees
+    // keep what the blocks read). A directory whose journal cannot take a
+    // piece now keeps its changes here, for the operation's record.
+    void spill() {
+        unspilled = 0;
+        if (spillOff) return;
+        std::map<std::string, std::vector<Block*>> byDir;
+        for (Block* b : opBlocks)
+            if (!b->readOnly) byDir[b->dir].push_back(b);
+        for (auto& [dir, group] : byDir) {
+            auto it = journals.find(dir);
+            if (it == journals.end() || !it->second) continue;
+            DirJournal& j = *it->second;
+            if (j.refused || j.fd < 0 || j.pieceLost) continue;
+            if (!j.hasPieces()) {
+                // The writer lock from the first piece to the record; never
+                // waited for here (another program writing: later).
+                if (!j.writer) {
+                    if (lockByte(j.fd, F_WRLCK, kWriterByte, false) != 0) continue;
+                    j.writer = true;
+                    j.spillHeld = true;
+                }
+                bindIdentity(j);
+                // The pieces follow the header: what the journal holds is
+                // synced into the files and emptied first.
+                IoError e = refreshOpTail(j.fd, j.tail);
+                if (!e && j.tail.end > kOpHeader) e = checkpointOpJournal(dir, j.fd, &j.tail);
+                if (e || !j.tail.known || j.tail.end != kOpHeader) {
+                    releaseSpill(j);
+                    continue;
+                }
+                j.pieceStart = j.pieceEnd = j.tail.end;
+            }
+            OpRecord rec;
+            std::vector<Page> pages;
+            bool resized = false;
+            IoError e = gather(group, rec, pages, resized);
+            if (!e && rec.regions.empty()) continue;
+            if (!e) {
+                e = refreshOpTail(j.fd, j.tail);
+                if (!e && (!j.tail.known || j.tail.end != j.pieceEnd)) {
+                    // Someone wrote or emptied the journal under the lock.
+                    j.pieceLost = true;
+                    e = {isam_err::IoWrite, 0};
+                }
+            }
+            if (!e) e = appendOpPiece(j.fd, j.tail, rec);
+            if (e) {
+                // Kept here instead: the index pages are marked again.
+                for (const Page& pg : pages) pg.b->tree.dirty.insert(static_cast<uint32_t>(pg.off / kPageSize));
+                spillOff = true;
+                if (!j.hasPieces()) releaseSpill(j);
+                continue;
+            }
+            j.pieceEnd = j.tail.end;
+            takePages(group, pages);
+            for (Block* b : group) {
+                b->pending.clear();
+                b->before.clear();
+            }
+        }
+    }
+    void releaseSpill(DirJournal& j) {
+        if (j.spillHeld) unlockWriter(j);
+        j.spillHeld = false;
+    }
+    // After the running operation ended: pieces it left (it did not commit)
+    // are taken out of play and the writer locks taken for them let go.
+    void dropPieces() {
+        for (auto& [dir, j] : journals) {
+            if (!j) continue;
+            if (j->hasPieces() && j->fd >= 0) {
+                const uint8_t zero[4] = {};
+                (void)writeAt(j->fd, zero, sizeof zero, j->pieceStart);
+                j->tail.end = j->pieceStart;
+            }
+            j->pieceStart = j->pieceEnd = 0;
+            j->pieceLost = false;
+            releaseSpill(*j);
+        }
+        unspilled = 0;
+        spillOff = false;
     }
 
     // One change as a whole operation of its own, or a part of the running one.
@@ -779,6 +884,7 @@ struct Store::Impl {
         opDepth = 0;
         opMarks.clear();
         poisoned = false;
+        dropPieces();
         for (Block* b : opBlocks) {
             b->inOp = false;
             b->pending.clear();
@@ -813,19 +919,15 @@ struct Store::Impl {
 
     // Writes what one directory's blocks collected: room first, then the
     // record in the journal (the commit), then the bytes in place.
-    IoError writeDir(const std::string& dir, const std::vector<Block*>& group, bool* committed = nullptr) {
-        DirJournal* j = journalFor(dir, false);
-        if (!j) return {st.error, st.dosError};
-        if (j->refused) return j->refused;
-        if (j->fd < 0) return {isam_err::IoWrite, EROFS};
-        OpRecord rec;
-        bool resized = false;
-        struct Page {
-            Block* b;
-            uint64_t off;
-            std::string bytes;
-        };
-        std::vector<Page> pages;  // the index pages written, for ixImage after the commit
+    struct Page {
+        Block* b;
+        uint64_t off;
+        std::string bytes;
+    };
+    // The record of what the blocks of one directory have collected: their
+    // files and the bytes that changed; pages gets the index pages written,
+    // for ixImage once they are in the journal.
+    IoError gather(const std::vector<Block*>& group, OpRecord& rec, std::vector<Page>& pages, bool& resized) {
         for (Block* b : group) {
             if (b->nKeys() > 0 && !b->tree.openFlag && !b->closing) {
                 // The index is marked open with the first change it takes.
@@ -867,7 +969,32 @@ struct Store::Impl {
             }
             b->tree.dirty.clear();
         }
-        if (rec.regions.empty() && !resized) return {};
+        return {};
+    }
+    // The index pages in the journal are what the block's index holds now.
+    static void takePages(const std::vector<Block*>& group, std::vector<Page>& pages) {
+        for (Page& pg : pages) {
+            std::string& img = pg.b->ixImage;
+            if (img.size() < pg.off + kPageSize) img.resize(pg.off + kPageSize);
+            std::memcpy(img.data() + pg.off, pg.bytes.data(), kPageSize);
+        }
+        for (Block* b : group)
+            if (b->nKeys() > 0) b->ixImage.resize(uint64_t(b->tree.pages.size()) * kPageSize);
+    }
+
+    IoError writeDir(const std::string& dir, const std::vector<Block*>& group, bool* committed = nullptr) {
+        DirJournal* j = journalFor(dir, false);
+        if (!j) return {st.error, st.dosError};
+        if (j->refused) return j->refused;
+        if (j->fd < 0) return {isam_err::IoWrite, EROFS};
+        if (j->pieceLost) return {isam_err::IoWrite, 0};
+        OpRecord rec;
+        bool resized = false;
+        std::vector<Page> pages;
+        if (IoError e = gather(group, rec, pages, resized)) return e;
+        // Written in pieces: the record commits them, whatever is left.
+        const bool pieces = j->hasPieces();
+        if (rec.regions.empty() && !resized && !pieces) return {};
         const bool held = j->writer;
         lockWriter(*j);
         bindIdentity(*j);
@@ -892,10 +1019,16 @@ struct Store::Impl {
             }
         }
         bool standing = false;
-        IoError appended = appendOpRecord(j->fd, j->tail, rec, &standing);
+        IoError appended;
+        if (pieces) {
+            // The record goes right behind the pieces, or nowhere.
+            appended = refreshOpTail(j->fd, j->tail);
+            if (!appended && (!j->tail.known || j->tail.end != j->pieceEnd)) appended = {isam_err::IoWrite, 0};
+        }
+        if (!appended) appended = appendOpRecord(j->fd, j->tail, rec, &standing);
         if (appended && !standing && (appended.dosError == ENOSPC || appended.dosError == EFBIG)) {
             // The journal itself may hold the room: empty it and try once more.
-            if (j->tail.known && j->tail.end > kOpHeader && !checkpointOpJournal(dir, j->fd, &j->tail))
+            if (!pieces && j->tail.known && j->tail.end > kOpHeader && !checkpointOpJournal(dir, j->fd, &j->tail))
                 appended = appendOpRecord(j->fd, j->tail, rec, &standing);
         }
         if (appended && !standing) {
@@ -906,16 +1039,15 @@ struct Store::Impl {
         // Committed: the operation is decided. A failure from here on never
         // empties the journal.
         if (committed) *committed = true;
-        for (Page& pg : pages) {
-            std::string& img = pg.b->ixImage;
-            if (img.size() < pg.off + kPageSize) img.resize(pg.off + kPageSize);
-            std::memcpy(img.data() + pg.off, pg.bytes.data(), kPageSize);
-        }
-        for (Block* b : group)
-            if (b->nKeys() > 0) b->ixImage.resize(uint64_t(b->tree.pages.size()) * kPageSize);
+        const uint64_t from = j->pieceStart, to = j->pieceEnd;
+        j->pieceStart = j->pieceEnd = 0;
+        takePages(group, pages);
         // A record that stands unconfirmed is written through the journal
-        // below, which syncs it with the files.
-        IoError failed = standing ? appended : applyOpRecord(rec);
+        // below, which syncs it with the files. The pieces go in first, in
+        // their order, read back from the journal.
+        IoError failed = standing ? appended : IoError{};
+        if (!failed && pieces) failed = applyOpPieces(j->fd, j->tail.salt, from, to, rec);
+        if (!failed) failed = applyOpRecord(rec);
         if (!failed && mode == 2) {
             // The others read the files, not our journal: they are synced
             // before anyone else may look.
