@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -101,6 +102,46 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
         out.insert(out.end(), buf, buf + n);
     }
     ::close(fd);
+    return true;
+}
+
+// A file read a piece at a time: its size and SHA-256, each piece given to
+// take (which may stop the reading by returning false).
+bool streamFile(const std::string& path, uint64_t& size, std::string& sha, std::string& error,
+                const std::function<bool(const uint8_t*, std::size_t)>& take = {}) {
+    size = 0;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "kan inte läsa \"" + path + "\": " + std::strerror(errno);
+        return false;
+    }
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
+    std::vector<uint8_t> buf(65536);
+    while (ok) {
+        ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = "kan inte läsa \"" + path + "\": " + std::strerror(errno);
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        size += static_cast<uint64_t>(n);
+        EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<std::size_t>(n));
+        if (take && !take(buf.data(), static_cast<std::size_t>(n))) ok = false;
+    }
+    ::close(fd);
+    if (!ok) return false;
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_DigestFinal_ex(ctx.get(), md, &len);
+    static const char* hex = "0123456789abcdef";
+    sha.clear();
+    for (unsigned int i = 0; i < len; ++i) {
+        sha += hex[md[i] >> 4];
+        sha += hex[md[i] & 15];
+    }
     return true;
 }
 
@@ -508,31 +549,48 @@ BackupResult WriteBackup(const std::string& dataDir, const std::string& settings
     info.automatic = automatic;
     info.reason = reason;
     info.dataDirectory = dataDir;
-    std::vector<std::pair<ArchiveFile, std::vector<uint8_t>>> files;
+    // The files are read twice a piece at a time, never held whole: first
+    // for the manifest (sizes and sums), which leads the archive, then into
+    // it; a file that changed between the two readings is no backup.
+    struct Source {
+        ArchiveFile file;
+        std::string path;
+    };
+    std::vector<Source> files;
     std::string error;
     for (const auto& name : DataFiles(dataDir)) {
-        std::vector<uint8_t> bytes;
-        if (!readWholeFile(dataDir + "/" + name, bytes, error)) {
+        Source f{ArchiveFile{name, 0, {}}, dataDir + "/" + name};
+        uint64_t size = 0;
+        if (!streamFile(f.path, size, f.file.sha256, error)) {
             res.message = "Säkerhetskopian kunde inte göras: " + error;
             return res;
         }
-        if (::strcasecmp(name.c_str(), "MedlReda.Dat") == 0) info.clubs = clubsOf(bytes);
-        files.push_back({ArchiveFile{name, bytes.size(), Sha256Hex(bytes.data(), bytes.size())}, std::move(bytes)});
+        f.file.size = static_cast<decltype(f.file.size)>(size);
+        if (::strcasecmp(name.c_str(), "MedlReda.Dat") == 0) {
+            std::vector<uint8_t> bytes;
+            if (!readWholeFile(f.path, bytes, error)) {
+                res.message = "Säkerhetskopian kunde inte göras: " + error;
+                return res;
+            }
+            info.clubs = clubsOf(bytes);
+        }
+        files.push_back(std::move(f));
     }
     if (files.empty()) {
         res.message = "Biblioteket \"" + dataDir + "\" har inga datafiler att säkerhetskopiera.";
         return res;
     }
     if (!settingsFile.empty() && exists(settingsFile)) {
-        std::vector<uint8_t> bytes;
-        if (!readWholeFile(settingsFile, bytes, error)) {
+        Source f{ArchiveFile{kSettingsEntryName, 0, {}}, settingsFile};
+        uint64_t size = 0;
+        if (!streamFile(f.path, size, f.file.sha256, error)) {
             res.message = "Säkerhetskopian kunde inte göras: " + error;
             return res;
         }
-        files.push_back({ArchiveFile{kSettingsEntryName, bytes.size(), Sha256Hex(bytes.data(), bytes.size())},
-                         std::move(bytes)});
+        f.file.size = static_cast<decltype(f.file.size)>(size);
+        files.push_back(std::move(f));
     }
-    for (const auto& f : files) info.files.push_back(f.first);
+    for (const auto& f : files) info.files.push_back(f.file);
     const std::string manifest = manifestText(info);
 
     // A free name: two archives in the same second get "-2", "-3", ...
@@ -552,26 +610,47 @@ BackupResult WriteBackup(const std::string& dataDir, const std::string& settings
     bool ok = partFd >= 0 && ::fchmod(partFd, 0600) == 0 && archive_write_open_fd(a, partFd) == ARCHIVE_OK;
     if (partFd < 0) error = std::strerror(errno);
     const time_t mtime = ::time(nullptr);
-    auto add = [&](const std::string& entryName, const uint8_t* data, std::size_t size) {
+    auto header = [&](const std::string& entryName, uint64_t size) {
         archive_entry* e = archive_entry_new();
         archive_entry_set_pathname(e, entryName.c_str());
         archive_entry_set_size(e, static_cast<la_int64_t>(size));
         archive_entry_set_filetype(e, AE_IFREG);
         archive_entry_set_perm(e, 0644);
         archive_entry_set_mtime(e, mtime, 0);
-        bool good = archive_write_header(a, e) == ARCHIVE_OK;
-        std::size_t done = 0;
-        while (good && done < size) {
-            la_ssize_t n = archive_write_data(a, data + done, size - done);
-            if (n <= 0) good = false;
-            else done += static_cast<std::size_t>(n);
-        }
+        const bool good = archive_write_header(a, e) == ARCHIVE_OK;
         archive_entry_free(e);
         return good;
     };
-    if (ok) ok = add(kManifestName, reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size());
-    for (std::size_t i = 0; ok && i < files.size(); ++i)
-        ok = add(files[i].first.name, files[i].second.data(), files[i].second.size());
+    auto data = [&](const uint8_t* p, std::size_t size) {
+        std::size_t done = 0;
+        while (done < size) {
+            la_ssize_t n = archive_write_data(a, p + done, size - done);
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    };
+    if (ok) ok = header(kManifestName, manifest.size()) &&
+                 data(reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size());
+    for (std::size_t i = 0; ok && i < files.size(); ++i) {
+        const Source& f = files[i];
+        uint64_t size = 0, want = f.file.size;
+        std::string sha;
+        bool grew = false, written = true;
+        ok = header(f.file.name, want) &&
+             streamFile(f.path, size, sha, error, [&](const uint8_t* p, std::size_t n) {
+                 // Never more than the header gave: the archive stays readable.
+                 grew = size > want;
+                 written = !grew && data(p, n);
+                 return written;
+             });
+        if (grew || (ok && (size != want || sha != f.file.sha256))) {
+            ok = false;
+            error = "filen \"" + f.file.name + "\" ändrades medan säkerhetskopian gjordes";
+        } else if (!ok && error.empty()) {
+            error = archiveError(a);
+        }
+    }
     if (!ok && error.empty()) error = archiveError(a);
     if (archive_write_close(a) != ARCHIVE_OK && ok) {
         ok = false;
