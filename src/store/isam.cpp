@@ -2,6 +2,7 @@
 #include "record_keys.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <new>
 
 #include "blockfile.h"
 #include "btree.h"
@@ -94,6 +96,53 @@ std::string foundOr(const std::string& path) {
     return existsIgnoringCase(path, &found) ? found : path;
 }
 
+// The bytes of a data file held in memory, in a mapping of their own: it
+// grows in place (mremap moves pages, it copies nothing) by an eighth at a
+// time, and what it lets go of goes back to the system at once. A string
+// would double its room at every growth and hold the old bytes and the new
+// ones while it copies. Bytes past the size are always zero.
+class FileImage {
+public:
+    FileImage() = default;
+    FileImage(const FileImage&) = delete;
+    FileImage& operator=(const FileImage&) = delete;
+    ~FileImage() { release(); }
+    FileImage& operator=(const std::string& bytes) {
+        release();
+        resize(bytes.size());
+        if (!bytes.empty()) std::memcpy(p_, bytes.data(), bytes.size());
+        return *this;
+    }
+    std::size_t size() const { return n_; }
+    char* data() { return p_; }
+    const char* data() const { return p_; }
+    // New bytes are zero.
+    void resize(std::size_t n) {
+        if (n > cap_) reserve(n + std::max<std::size_t>(n / 8, 64u << 10));
+        if (n < n_) std::memset(p_ + n, 0, n_ - n);
+        n_ = n;
+    }
+    void clear() { release(); }
+    void release() {
+        if (p_) ::munmap(p_, cap_);
+        p_ = nullptr;
+        n_ = cap_ = 0;
+    }
+
+private:
+    void reserve(std::size_t want) {
+        const std::size_t page = 4096;
+        want = (want + page - 1) / page * page;
+        void* q = p_ ? ::mremap(p_, cap_, want, MREMAP_MAYMOVE)
+                     : ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (q == MAP_FAILED) throw std::bad_alloc();
+        p_ = static_cast<char*>(q);
+        cap_ = want;
+    }
+    char* p_ = nullptr;
+    std::size_t n_ = 0, cap_ = 0;
+};
+
 }  // namespace
 
 struct Block {
@@ -110,8 +159,12 @@ struct Block {
     std::vector<Cursor> cursors;
     // An image of the data file, read on the first GetRec or change and kept
     // up to date by every change; dropped whenever the state is read again.
-    std::string image;
+    FileImage image;
     bool imaged = false;
+    // Closed inside the running operation with every change of it in the
+    // journal's pieces: the image was let go of, and the file with those
+    // pieces laid over it gives it again.
+    bool shed = false;
     // The changes of the running operation, by file and offset, written
     // when the operation ends.
     bool inOp = false;
@@ -529,7 +582,7 @@ struct Store::Impl {
         b.hdr = h;
         b.tree = std::move(t);
         b.ixImage.clear();
-        b.image = std::move(image);
+        b.image = image;
         b.imaged = true;
         b.broken = false;
         return {};
@@ -593,9 +646,10 @@ struct Store::Impl {
         b.hdr = h;
         b.broken = false;
         b.imaged = false;
+        b.shed = false;
         b.image.clear();
         if (overlaid) {
-            b.image = std::move(whole);
+            b.image = whole;
             b.imaged = true;
         }
         return {};
@@ -609,6 +663,16 @@ struct Store::Impl {
             return false;
         }
         b.image.resize(size);
+        if (b.shed) {
+            if (IoError e = unshed(b)) {
+                b.image.clear();
+                fail(e);
+                return false;
+            }
+            b.imaged = true;
+            b.shed = false;
+            return true;
+        }
         if (int e = readAt(b.dat, b.image.data(), b.image.size(), 0)) {
             b.image.clear();
             fail(isam_err::IoRead, e);
@@ -616,6 +680,35 @@ struct Store::Impl {
         }
         b.imaged = true;
         return true;
+    }
+    // The image of a block that let go of it: the file as it is, the pieces
+    // of the running operation laid over it one at a time.
+    IoError unshed(Block& b) {
+        uint64_t have = 0;
+        if (int e = fileSize(b.dat, have)) return {isam_err::IoRead, e};
+        const uint64_t size = b.image.size();
+        const uint64_t n = std::min(have, size);
+        if (int e = readAt(b.dat, b.image.data(), n, 0)) return {isam_err::IoRead, e};
+        std::memset(b.image.data() + n, 0, size - n);
+        DirJournal* j = journalOf(b);
+        if (j && j->fd >= 0 && j->hasPieces()) {
+            const std::string name = baseOf(b.datPath);
+            IoError e = forEachOpPiece(j->fd, j->tail.salt, j->pieceStart, j->pieceEnd, [&](OpRecord& r) {
+                for (std::size_t i = 0; i < r.files.size(); ++i) {
+                    if (::strcasecmp(r.files[i].name.c_str(), name.c_str()) != 0) continue;
+                    for (const OpRegion& g : r.regions) {
+                        if (g.file != i) continue;
+                        if (g.off + g.bytes.size() > b.image.size()) b.image.resize(g.off + g.bytes.size());
+                        std::memcpy(b.image.data() + g.off, g.bytes.data(), g.bytes.size());
+                    }
+                    b.image.resize(r.files[i].after);
+                }
+                return IoError{};
+            });
+            if (e) return e;
+        }
+        b.image.resize(size);
+        return {};
     }
 
     // ------------------------------------------------ network locks
@@ -744,30 +837,23 @@ struct Store::Impl {
                 // header inside record 0).
                 std::string was;
                 if (r.off < b.image.size())
-                    was.assign(b.image, r.off, std::min<uint64_t>(b.hdr.recLen, b.image.size() - r.off));
+                    was.assign(b.image.data() + r.off, std::min<uint64_t>(b.hdr.recLen, b.image.size() - r.off));
                 b.before[at] = std::move(was);
             }
             std::string& have = slot->second;
             if (have.size() < r.bytes.size()) have.resize(r.bytes.size());
             std::memcpy(have.data(), r.bytes.data(), r.bytes.size());
             if (r.file != 0) continue;
-            if (r.off + r.bytes.size() > b.image.size()) growImage(b, r.off + r.bytes.size());
+            if (r.off + r.bytes.size() > b.image.size()) b.image.resize(r.off + r.bytes.size());
             std::memcpy(b.image.data() + r.off, r.bytes.data(), r.bytes.size());
             unspilled += r.bytes.size();
         }
         if (nh) {
             b.hdr = *nh;
-            growImage(b, uint64_t(nh->slots) * nh->recLen);
+            b.image.resize(uint64_t(nh->slots) * nh->recLen);
         }
         if (opDepth > 0 && unspilled >= kOpSpillAt) spill();
         return true;
-    }
-
-    // An image that grows a record at a time grows in steps of an eighth:
-    // doubling would hold up to twice the file.
-    static void growImage(Block& b, uint64_t size) {
-        if (size > b.image.capacity()) b.image.reserve(size + std::max<uint64_t>(size / 8, 64u << 10));
-        b.image.resize(size);
     }
 
     // Writes what the running operation has changed in each directory into
@@ -830,6 +916,15 @@ struct Store::Impl {
             for (Block* b : group) {
                 b->pending.clear();
                 b->before.clear();
+                // A block closed in the operation is not read again before
+                // it ends, unless it is opened again: its image can go.
+                const bool closed = std::any_of(lingering.begin(), lingering.end(),
+                                                [&](const std::unique_ptr<Block>& l) { return l.get() == b; });
+                if (closed && b->imaged) {
+                    b->image.release();
+                    b->imaged = false;
+                    b->shed = true;
+                }
             }
         }
     }
@@ -1331,6 +1426,11 @@ BlockHandle Store::OpenFileBlockOf(std::string_view name, int32_t expectedRecord
         d->blocks[slot] = std::move(d->lingering[i]);
         d->lingering.erase(d->lingering.begin() + static_cast<long>(i));
         Block& b = *d->blocks[slot];
+        if (b.shed && !d->ensureImage(b)) {
+            // Its changes stay with the operation.
+            d->lingering.push_back(std::move(d->blocks[slot]));
+            return kNoBlock;
+        }
         b.cursors.assign(static_cast<std::size_t>(b.nKeys()), Cursor{});
         return static_cast<BlockHandle>(slot + 1);
     }
