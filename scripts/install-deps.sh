@@ -7,6 +7,8 @@ PACKAGES=(
   libgtest-dev googletest libbenchmark-dev libsqlite3-dev
   libxml2-dev libxml2-utils
   libarchive-dev libssl-dev libdeflate-dev
+  # SHA-256 of the backups
+  nettle-dev
   libxlsxwriter-dev python3-openpyxl
   xvfb xauth x11-apps imagemagick poppler-utils
   fonts-liberation fonts-liberation2 fonts-dejavu-core

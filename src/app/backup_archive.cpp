@@ -3,7 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +75,16 @@ bool allDigits(const std::string& s, std::size_t from, std::size_t n) {
 bool plainName(const std::string& s) { return store::plainFileName(s, 64); }
 
 // Why a write failed, as the user can act on it.
+std::string hexOf(const uint8_t* md, std::size_t len) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < len; ++i) {
+        out += hex[md[i] >> 4];
+        out += hex[md[i] & 15];
+    }
+    return out;
+}
+
 std::string describeErrno(int e, const std::string& where) {
     if (e == ENOSPC || e == EDQUOT) return "disken är full";
     if (e == EFBIG) return "filen blir större än systemet tillåter";
@@ -115,8 +125,9 @@ bool streamFile(const std::string& path, uint64_t& size, std::string& sha, std::
         error = "kan inte läsa \"" + path + "\": " + std::strerror(errno);
         return false;
     }
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
+    sha256_ctx ctx;
+    sha256_init(&ctx);
+    bool ok = true;
     std::vector<uint8_t> buf(65536);
     while (ok) {
         ssize_t n = ::read(fd, buf.data(), buf.size());
@@ -128,20 +139,14 @@ bool streamFile(const std::string& path, uint64_t& size, std::string& sha, std::
         }
         if (n == 0) break;
         size += static_cast<uint64_t>(n);
-        EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<std::size_t>(n));
+        sha256_update(&ctx, static_cast<std::size_t>(n), buf.data());
         if (take && !take(buf.data(), static_cast<std::size_t>(n))) ok = false;
     }
     ::close(fd);
     if (!ok) return false;
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(ctx.get(), md, &len);
-    static const char* hex = "0123456789abcdef";
-    sha.clear();
-    for (unsigned int i = 0; i < len; ++i) {
-        sha += hex[md[i] >> 4];
-        sha += hex[md[i] & 15];
-    }
+    uint8_t md[SHA256_DIGEST_SIZE];
+    sha256_digest(&ctx, sizeof md, md);
+    sha = hexOf(md, sizeof md);
     return true;
 }
 
@@ -431,16 +436,12 @@ bool carryOut(const std::string& dataDir, const Plan& p, std::string& error) {
 }  // namespace
 
 std::string Sha256Hex(const uint8_t* data, std::size_t size) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(data, size, md, &len, EVP_sha256(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < len; ++i) {
-        out += hex[md[i] >> 4];
-        out += hex[md[i] & 15];
-    }
-    return out;
+    sha256_ctx ctx;
+    sha256_init(&ctx);
+    sha256_update(&ctx, size, data);
+    uint8_t md[SHA256_DIGEST_SIZE];
+    sha256_digest(&ctx, sizeof md, md);
+    return hexOf(md, sizeof md);
 }
 
 bool IsDataFileName(const std::string& name) {
