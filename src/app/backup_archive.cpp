@@ -99,6 +99,8 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
         error = "kan inte läsa \"" + path + "\": " + std::strerror(errno);
         return false;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
     uint8_t buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -312,9 +314,31 @@ std::string walkArchive(const std::string& path, ArchiveInfo& info, bool manifes
         if (it == info.files.end() || seen.count(name))
             return "arkivet innehåller \"" + name + "\", som inte står i förteckningen: arkivet används inte";
         seen.insert(name);
-        if (!readData(it->size, bytes, err)) return err;
-        if (bytes.size() != it->size) return "filen \"" + name + "\" i arkivet har fel storlek: arkivet är skadat";
-        if (Sha256Hex(bytes.data(), bytes.size()) != it->sha256)
+        uint64_t size = 0;
+        std::string sha;
+        if (onFile) {
+            if (!readData(it->size, bytes, err)) return err;
+            size = bytes.size();
+            sha = Sha256Hex(bytes.data(), bytes.size());
+        } else {
+            // Only checked: a piece at a time, never held whole.
+            sha256_ctx ctx;
+            sha256_init(&ctx);
+            uint8_t buf[65536];
+            for (;;) {
+                la_ssize_t n = archive_read_data(r.a, buf, sizeof buf);
+                if (n < 0) return "arkivet är skadat: " + archiveError(r.a);
+                if (n == 0) break;
+                size += static_cast<uint64_t>(n);
+                if (size > it->size) return "arkivet är skadat: en fil är större än förteckningen säger";
+                sha256_update(&ctx, static_cast<std::size_t>(n), buf);
+            }
+            uint8_t md[SHA256_DIGEST_SIZE];
+            sha256_digest(&ctx, sizeof md, md);
+            sha = hexOf(md, sizeof md);
+        }
+        if (size != it->size) return "filen \"" + name + "\" i arkivet har fel storlek: arkivet är skadat";
+        if (sha != it->sha256)
             return "filen \"" + name + "\" i arkivet stämmer inte med sin kontrollsumma: arkivet är skadat";
         if (onFile) {
             std::string e2 = onFile(*it, bytes);
@@ -996,12 +1020,10 @@ bool SameAsNewestAutomatic(const std::string& folder, const std::string& dataDir
         for (const auto& n : names) {
             auto it = std::find_if(a.files.begin(), a.files.end(), [&](const ArchiveFile& f) { return f.name == n; });
             if (it == a.files.end()) return false;
-            std::vector<uint8_t> bytes;
-            std::string err;
+            uint64_t size = 0;
+            std::string sha, err;
             const std::string p = n == kSettingsEntryName ? settingsFile : dataDir + "/" + n;
-            if (!readWholeFile(p, bytes, err) || bytes.size() != it->size ||
-                Sha256Hex(bytes.data(), bytes.size()) != it->sha256)
-                return false;
+            if (!streamFile(p, size, sha, err) || size != it->size || sha != it->sha256) return false;
         }
         return true;
     }

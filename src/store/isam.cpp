@@ -818,7 +818,8 @@ struct Store::Impl {
     // Adds a change to the running operation: the regions, the header when
     // given and the index pages the tree marked.
     bool stage(Block& b, const std::vector<Region>& regions, const DatHeader* nh) {
-        if (!ensureImage(b)) return false;
+        // Index pages alone (the open flag at a close) need no image.
+        if ((!regions.empty() || nh) && !ensureImage(b)) return false;
         ++staged;
         if (!b.inOp) {
             b.inOp = true;
