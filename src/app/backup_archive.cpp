@@ -117,18 +117,16 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
     return true;
 }
 
-// A file read a piece at a time: its size and SHA-256, each piece given to
-// take (which may stop the reading by returning false).
-bool streamFile(const std::string& path, uint64_t& size, std::string& sha, std::string& error,
-                const std::function<bool(const uint8_t*, std::size_t)>& take = {}) {
+// A file read a piece at a time, each piece given to take (which may stop
+// the reading by returning false); size: what was read.
+bool copyFile(const std::string& path, uint64_t& size, std::string& error,
+              const std::function<bool(const uint8_t*, std::size_t)>& take) {
     size = 0;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = "kan inte läsa \"" + path + "\": " + std::strerror(errno);
         return false;
     }
-    sha256_ctx ctx;
-    sha256_init(&ctx);
     bool ok = true;
     std::vector<uint8_t> buf(65536);
     while (ok) {
@@ -141,11 +139,21 @@ bool streamFile(const std::string& path, uint64_t& size, std::string& sha, std::
         }
         if (n == 0) break;
         size += static_cast<uint64_t>(n);
-        sha256_update(&ctx, static_cast<std::size_t>(n), buf.data());
-        if (take && !take(buf.data(), static_cast<std::size_t>(n))) ok = false;
+        if (!take(buf.data(), static_cast<std::size_t>(n))) ok = false;
     }
     ::close(fd);
-    if (!ok) return false;
+    return ok;
+}
+
+// The size and SHA-256 of a file, read a piece at a time.
+bool streamFile(const std::string& path, uint64_t& size, std::string& sha, std::string& error) {
+    sha256_ctx ctx;
+    sha256_init(&ctx);
+    if (!copyFile(path, size, error, [&](const uint8_t* p, std::size_t n) {
+            sha256_update(&ctx, n, p);
+            return true;
+        }))
+        return false;
     uint8_t md[SHA256_DIGEST_SIZE];
     sha256_digest(&ctx, sizeof md, md);
     sha = hexOf(md, sizeof md);
@@ -576,7 +584,9 @@ BackupResult WriteBackup(const std::string& dataDir, const std::string& settings
     info.dataDirectory = dataDir;
     // The files are read twice a piece at a time, never held whole: first
     // for the manifest (sizes and sums), which leads the archive, then into
-    // it; a file that changed between the two readings is no backup.
+    // it. A file that changed between the two readings is no backup: one of
+    // another size is refused here, one of other bytes by the reading back
+    // of the archive against its manifest below.
     struct Source {
         ArchiveFile file;
         std::string path;
@@ -660,16 +670,15 @@ BackupResult WriteBackup(const std::string& dataDir, const std::string& settings
     for (std::size_t i = 0; ok && i < files.size(); ++i) {
         const Source& f = files[i];
         uint64_t size = 0, want = f.file.size;
-        std::string sha;
         bool grew = false, written = true;
         ok = header(f.file.name, want) &&
-             streamFile(f.path, size, sha, error, [&](const uint8_t* p, std::size_t n) {
+             copyFile(f.path, size, error, [&](const uint8_t* p, std::size_t n) {
                  // Never more than the header gave: the archive stays readable.
                  grew = size > want;
                  written = !grew && data(p, n);
                  return written;
              });
-        if (grew || (ok && (size != want || sha != f.file.sha256))) {
+        if (grew || (ok && size != want)) {
             ok = false;
             error = "filen \"" + f.file.name + "\" ändrades medan säkerhetskopian gjordes";
         } else if (!ok && error.empty()) {
@@ -1017,6 +1026,14 @@ bool SameAsNewestAutomatic(const std::string& folder, const std::string& dataDir
         const bool withSettings = !settingsFile.empty() && exists(settingsFile);
         if (a.files.size() != names.size() + (withSettings ? 1 : 0)) return false;
         if (withSettings) names.push_back(kSettingsEntryName);
+        // The sizes first: a file of another size needs no sum.
+        for (const auto& n : names) {
+            auto it = std::find_if(a.files.begin(), a.files.end(), [&](const ArchiveFile& f) { return f.name == n; });
+            struct stat st {};
+            const std::string p = n == kSettingsEntryName ? settingsFile : dataDir + "/" + n;
+            if (it == a.files.end() || ::stat(p.c_str(), &st) != 0 || static_cast<uint64_t>(st.st_size) != it->size)
+                return false;
+        }
         for (const auto& n : names) {
             auto it = std::find_if(a.files.begin(), a.files.end(), [&](const ArchiveFile& f) { return f.name == n; });
             if (it == a.files.end()) return false;

@@ -339,7 +339,7 @@ struct Store::Impl {
     std::vector<Block*> opBlocks;                   // blocks with changes in the running operation
     std::vector<std::unique_ptr<Block>> lingering;  // closed inside it, with changes still to write
     std::vector<DirJournal*> opWriters;             // network mode: writer locks held for it
-    uint64_t unspilled = 0;  // bytes staged since the running operation last wrote a piece
+    uint64_t unspilled = 0;  // bytes held for the running operation since it last wrote a piece
     bool spillOff = false;   // a piece could not be written: the rest stays in memory
     int32_t redone = 0;  // committed records written again from the journal after a failed write
     std::function<void()> redoneNotice;
@@ -842,12 +842,16 @@ struct Store::Impl {
                 b.before[at] = std::move(was);
             }
             std::string& have = slot->second;
-            if (have.size() < r.bytes.size()) have.resize(r.bytes.size());
+            // What the operation holds here: a change laid over an earlier
+            // one at the same place takes no more.
+            if (have.size() < r.bytes.size()) {
+                unspilled += r.bytes.size() - have.size() + (fresh && r.file == 0 ? b.before[at].size() : 0);
+                have.resize(r.bytes.size());
+            }
             std::memcpy(have.data(), r.bytes.data(), r.bytes.size());
             if (r.file != 0) continue;
             if (r.off + r.bytes.size() > b.image.size()) b.image.resize(r.off + r.bytes.size());
             std::memcpy(b.image.data() + r.off, r.bytes.data(), r.bytes.size());
-            unspilled += r.bytes.size();
         }
         if (nh) {
             b.hdr = *nh;

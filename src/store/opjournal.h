@@ -105,7 +105,7 @@ inline constexpr const char* kOpJournalName = "Tallux.Jnl";
 inline constexpr std::size_t kOpHeader = 32;
 // An operation that has changed this many bytes writes them into the
 // journal as a piece (see above) instead of holding them.
-inline constexpr uint64_t kOpSpillAt = 256u << 10;
+inline constexpr uint64_t kOpSpillAt = 64u << 10;
 // Past this length of records the journal is checkpointed and emptied
 // after a change.
 inline constexpr uint64_t kOpCheckpointAt = 1u << 20;
