@@ -33,6 +33,9 @@ constexpr std::size_t kMaxName = 192;
 constexpr std::size_t kMaxBlocks = 64;
 constexpr int32_t kMaxRecordLength = 1 << 20;
 constexpr uint64_t kMaxImage = 64u << 20;  // data files up to this size are read whole
+// A block closed inside a large operation lets go of an image this large
+// once its changes are in the journal's pieces.
+constexpr uint64_t kShedAt = 256u << 10;
 
 int32_t classFor(int32_t e) {
     using namespace isam_err;
@@ -922,10 +925,12 @@ struct Store::Impl {
                 b->pending.clear();
                 b->before.clear();
                 // A block closed in the operation is not read again before
-                // it ends, unless it is opened again: its image can go.
+                // it ends, unless it is opened again: a large image can go
+                // (a small one stays: a block opened again and again, as a
+                // team file per competition, would read the pieces each time).
                 const bool closed = std::any_of(lingering.begin(), lingering.end(),
                                                 [&](const std::unique_ptr<Block>& l) { return l.get() == b; });
-                if (closed && b->imaged) {
+                if (closed && b->imaged && b->image.size() >= kShedAt) {
                     b->image.release();
                     b->imaged = false;
                     b->shed = true;

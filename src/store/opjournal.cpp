@@ -342,12 +342,18 @@ IoError forEachOpPiece(int fd, uint32_t salt, uint64_t from, uint64_t to,
 
 IoError applyOpPieces(int fd, uint32_t salt, uint64_t from, uint64_t to, const OpRecord& commit) {
     return forEachOpPiece(fd, salt, from, to, [&](OpRecord& piece) -> IoError {
-        for (OpFile& f : piece.files) {
-            f.fd = -1;
-            for (const OpFile& c : commit.files)
-                if (c.name == f.name) f.fd = c.fd;
+        // Only the bytes: the sizes are the record's, which follows. A file
+        // cut to a piece's size would give back the room taken for the
+        // operation before its bytes are all in.
+        for (const OpRegion& r : piece.regions) {
+            const std::string& name = piece.files[r.file].name;
+            for (const OpFile& c : commit.files) {
+                if (c.name != name || c.fd < 0) continue;
+                if (int e = writeAt(c.fd, r.bytes.data(), r.bytes.size(), r.off)) return {isam_err::IoWrite, e};
+                break;
+            }
         }
-        return applyOpRecord(piece);
+        return {};
     });
 }
 

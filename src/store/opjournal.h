@@ -171,8 +171,11 @@ IoError appendOpPiece(int fd, OpTail& tail, const OpRecord& rec);
 // anything there is not a whole piece of the salt).
 IoError forEachOpPiece(int fd, uint32_t salt, uint64_t from, uint64_t to,
                        const std::function<IoError(OpRecord&)>& fn);
-// Writes the pieces in [from, to) in place, into the files of the record
-// that committed them (their fds by name), with their sizes after.
+// Writes the bytes of the pieces in [from, to) in place, into the files of
+// the record that committed them (their fds by name); the sizes are the
+// record's (applyOpRecord after it). Bytes a piece wrote past a size the
+// operation later cut the file to are written again by a later piece or
+// the record (records and index pages are written whole) or cut off by it.
 IoError applyOpPieces(int fd, uint32_t salt, uint64_t from, uint64_t to, const OpRecord& commit);
 // Writes a committed record's regions in place and gives each file its size
 // after (no sync).

@@ -1,8 +1,9 @@
 // A program that changes two keyed blocks in one large operation, which the
 // store writes into the journal in pieces before its record commits it:
 // tallux_spill_worker DIR RECORDS
-// adds RECORDS records to DIR/Medl01; a third of the way it adds 50 to
-// DIR/Anm01 and closes that block inside the operation, two thirds of the
+// adds RECORDS records to DIR/Medl01; a third of the way it adds 300 to
+// DIR/Anm01 and closes that block inside the operation (its image large
+// enough to be let go of), two thirds of the
 // way it opens it again, reads its first new record back and adds one more.
 // "B" on stdout when the operation begins, "E" when it has ended committed,
 // "F error" when its end failed.
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
         if (i == records / 3) {
             BlockHandle a = s.OpenFileBlock(dir + "/Anm01");
             if (!s.StoreOK()) return 12;
-            for (int k = 1; k <= 50; ++k)
+            for (int k = 1; k <= 300; ++k)
                 if (!add(s, a, 5000 + k)) return 13;
             s.CloseFileBlock(a);
         }
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
             s.GetRec(a, n, r.data());
             if (!s.StoreOK() || r != [] { std::string w = recordFor(5001); std::memset(w.data(), 0, 4); return w; }())
                 return 15;
-            if (!add(s, a, 5051)) return 16;
+            if (!add(s, a, 5301)) return 16;
             s.CloseFileBlock(a);
         }
     }

@@ -28,7 +28,7 @@ using namespace tallux;
 namespace {
 
 constexpr int32_t kLen = 1113;
-constexpr int kRecords = 900;  // about 1 MB: four pieces and the record
+constexpr int kRecords = 900;  // with the other block's, 1.3 MB: many pieces and the record
 std::string keyFor(int32_t id) { return "S" + std::to_string(1000000 + id); }
 
 struct WorkerRun {
@@ -105,7 +105,7 @@ std::string stateOf(const fs::path& dir) {
     records(s, dir, "Anm01", a);
     if (::testing::Test::HasFatalFailure()) return "damaged";
     if (m.size() == 5 && a.size() == 5) return "before";
-    if (m.size() == 5 + kRecords && a.size() == 5 + 51 && m.back() == 1000 + kRecords && a.back() == 5051)
+    if (m.size() == 5 + kRecords && a.size() == 5 + 301 && m.back() == 1000 + kRecords && a.back() == 5301)
         return "after";
     return "a part: " + std::to_string(m.size()) + " and " + std::to_string(a.size()) + " records";
 }
