@@ -126,17 +126,23 @@ std::vector<Step> steps(const std::string& log) {
     return out;
 }
 
-TEST(SpillKill, KilledAtTheStepsOfAnOperationWrittenInPiecesLeavesItWholeOrNotThere) {
-    test::TempDir tmp;
-    const fs::path dir = tmp.path() / "run";
-    const std::string log = tmp / "steps.txt";
+// The durable steps of a whole run of the worker, which must end with all
+// of its operation there.
+void wholeRun(const fs::path& dir, const std::string& log, std::vector<Step>& all) {
     ASSERT_NO_FATAL_FAILURE(prepare(dir));
     const WorkerRun whole = worker(dir.string(), TALLUX_KILLSHIM, "KILL_LOG=" + log);
     ASSERT_EQ(whole.status, 0) << whole.out;
     ASSERT_EQ(stateOf(dir), "after");
+    all = steps(log);
+}
+
+TEST(SpillKill, KilledAtTheStepsOfAnOperationWrittenInPiecesLeavesItWholeOrNotThere) {
+    test::TempDir tmp;
+    const fs::path dir = tmp.path() / "run";
+    std::vector<Step> all;
+    ASSERT_NO_FATAL_FAILURE(wholeRun(dir, tmp / "steps.txt", all));
     // The journal's writes from the operation's beginning: pieces, then the
     // record, then its sync; the writes into the files follow.
-    const std::vector<Step> all = steps(log);
     std::vector<int> journal;
     int commitSync = 0;
     for (const Step& s : all) {
@@ -187,12 +193,9 @@ TEST(SpillKill, KilledAtTheStepsOfAnOperationWrittenInPiecesLeavesItWholeOrNotTh
 TEST(SpillKill, AnIoErrorAtAStepOfAnOperationWrittenInPiecesLeavesItWholeOrNotThereAsItSays) {
     test::TempDir tmp;
     const fs::path dir = tmp.path() / "run";
-    const std::string log = tmp / "steps.txt";
-    ASSERT_NO_FATAL_FAILURE(prepare(dir));
-    const WorkerRun whole = worker(dir.string(), TALLUX_KILLSHIM, "KILL_LOG=" + log);
-    ASSERT_EQ(whole.status, 0) << whole.out;
+    std::vector<Step> all;
+    ASSERT_NO_FATAL_FAILURE(wholeRun(dir, tmp / "steps.txt", all));
     // Every step up to the writes into the files and a sample of those.
-    const std::vector<Step> all = steps(log);
     int firstInPlace = 0;
     for (const Step& s : all)
         if (!firstInPlace && s.op == "pwrite" && s.file.find("Medl01.Dat") != std::string::npos) firstInPlace = s.n;
