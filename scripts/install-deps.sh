@@ -6,7 +6,9 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev qt6-translations-l10n
   libgtest-dev googletest libbenchmark-dev libsqlite3-dev
   libxml2-dev libxml2-utils
-  libarchive-dev libssl-dev libdeflate-dev
+  libarchive-dev libdeflate-dev
+  # SHA-256 of the backups
+  nettle-dev
   libxlsxwriter-dev python3-openpyxl
   xvfb xauth x11-apps imagemagick poppler-utils
   fonts-liberation fonts-liberation2 fonts-dejavu-core

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -72,6 +73,16 @@ bool allDigits(const std::string& s, std::size_t from, std::size_t n) {
 bool plainName(const std::string& s) { return store::plainFileName(s, 64); }
 
 // Why a write failed, as the user can act on it.
+std::string hexOf(const uint8_t* md, std::size_t len) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < len; ++i) {
+        out += hex[md[i] >> 4];
+        out += hex[md[i] & 15];
+    }
+    return out;
+}
+
 std::string describeErrno(int e, const std::string& where) {
     if (e == ENOSPC || e == EDQUOT) return "disken är full";
     if (e == EFBIG) return "filen blir större än systemet tillåter";
@@ -86,6 +97,8 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
         error = "kan inte läsa \"" + path + "\": " + std::strerror(errno);
         return false;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
     uint8_t buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -99,6 +112,53 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
         out.insert(out.end(), buf, buf + n);
     }
     ::close(fd);
+    return true;
+}
+
+// A file read a piece at a time, each piece given to take (which may stop
+// the reading by returning false); size: what was read.
+bool copyFile(const std::string& path, uint64_t& size, std::string& error,
+              const std::function<bool(const uint8_t*, std::size_t)>& take) {
+    size = 0;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "kan inte läsa \"" + path + "\": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = true;
+    std::vector<uint8_t> buf(65536);
+    while (ok) {
+        ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = "kan inte läsa \"" + path + "\": " + std::strerror(errno);
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        size += static_cast<uint64_t>(n);
+        if (!take(buf.data(), static_cast<std::size_t>(n))) ok = false;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The size and SHA-256 of a file, read a piece at a time.
+bool streamFile(const std::string& path, uint64_t& size, std::string& sha, std::string& error) {
+    if (!libs::LoadLibnettle()) {
+        error = libs::MissingLibnettle();
+        return false;
+    }
+    sha256_ctx ctx;
+    libs::nettle_sha256_init(&ctx);
+    if (!copyFile(path, size, error, [&](const uint8_t* p, std::size_t n) {
+            libs::nettle_sha256_update(&ctx, n, p);
+            return true;
+        }))
+        return false;
+    uint8_t md[SHA256_DIGEST_SIZE];
+    libs::nettle_sha256_digest(&ctx, sizeof md, md);
+    sha = hexOf(md, sizeof md);
     return true;
 }
 
@@ -265,9 +325,32 @@ std::string walkArchive(const std::string& path, ArchiveInfo& info, bool manifes
         if (it == info.files.end() || seen.count(name))
             return "arkivet innehåller \"" + name + "\", som inte står i förteckningen: arkivet används inte";
         seen.insert(name);
-        if (!readData(it->size, bytes, err)) return err;
-        if (bytes.size() != it->size) return "filen \"" + name + "\" i arkivet har fel storlek: arkivet är skadat";
-        if (Sha256Hex(bytes.data(), bytes.size()) != it->sha256)
+        uint64_t size = 0;
+        std::string sha;
+        if (onFile) {
+            if (!readData(it->size, bytes, err)) return err;
+            size = bytes.size();
+            sha = Sha256Hex(bytes.data(), bytes.size());
+        } else {
+            // Only checked: a piece at a time, never held whole.
+            if (!libs::LoadLibnettle()) return libs::MissingLibnettle();
+            sha256_ctx ctx;
+            libs::nettle_sha256_init(&ctx);
+            uint8_t buf[65536];
+            for (;;) {
+                la_ssize_t n = libs::archive_read_data(r.a, buf, sizeof buf);
+                if (n < 0) return "arkivet är skadat: " + archiveError(r.a);
+                if (n == 0) break;
+                size += static_cast<uint64_t>(n);
+                if (size > it->size) return "arkivet är skadat: en fil är större än förteckningen säger";
+                libs::nettle_sha256_update(&ctx, static_cast<std::size_t>(n), buf);
+            }
+            uint8_t md[SHA256_DIGEST_SIZE];
+            libs::nettle_sha256_digest(&ctx, sizeof md, md);
+            sha = hexOf(md, sizeof md);
+        }
+        if (size != it->size) return "filen \"" + name + "\" i arkivet har fel storlek: arkivet är skadat";
+        if (sha != it->sha256)
             return "filen \"" + name + "\" i arkivet stämmer inte med sin kontrollsumma: arkivet är skadat";
         if (onFile) {
             std::string e2 = onFile(*it, bytes);
@@ -390,22 +473,18 @@ bool carryOut(const std::string& dataDir, const Plan& p, std::string& error) {
 
 std::string BackupLibrariesMissing() {
     if (!libs::LoadLibarchive()) return libs::MissingLibarchive();
-    if (!libs::LoadLibcrypto()) return libs::MissingLibcrypto();
+    if (!libs::LoadLibnettle()) return libs::MissingLibnettle();
     return {};
 }
 
 std::string Sha256Hex(const uint8_t* data, std::size_t size) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (!libs::LoadLibcrypto()) return {};
-    libs::EVP_Digest(data, size, md, &len, libs::EVP_sha256(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < len; ++i) {
-        out += hex[md[i] >> 4];
-        out += hex[md[i] & 15];
-    }
-    return out;
+    if (!libs::LoadLibnettle()) return {};
+    sha256_ctx ctx;
+    libs::nettle_sha256_init(&ctx);
+    libs::nettle_sha256_update(&ctx, size, data);
+    uint8_t md[SHA256_DIGEST_SIZE];
+    libs::nettle_sha256_digest(&ctx, sizeof md, md);
+    return hexOf(md, sizeof md);
 }
 
 bool IsDataFileName(const std::string& name) {
@@ -518,31 +597,50 @@ BackupResult WriteBackup(const std::string& dataDir, const std::string& settings
     info.automatic = automatic;
     info.reason = reason;
     info.dataDirectory = dataDir;
-    std::vector<std::pair<ArchiveFile, std::vector<uint8_t>>> files;
+    // The files are read twice a piece at a time, never held whole: first
+    // for the manifest (sizes and sums), which leads the archive, then into
+    // it. A file that changed between the two readings is no backup: one of
+    // another size is refused here, one of other bytes by the reading back
+    // of the archive against its manifest below.
+    struct Source {
+        ArchiveFile file;
+        std::string path;
+    };
+    std::vector<Source> files;
     std::string error;
     for (const auto& name : DataFiles(dataDir)) {
-        std::vector<uint8_t> bytes;
-        if (!readWholeFile(dataDir + "/" + name, bytes, error)) {
+        Source f{ArchiveFile{name, 0, {}}, dataDir + "/" + name};
+        uint64_t size = 0;
+        if (!streamFile(f.path, size, f.file.sha256, error)) {
             res.message = "Säkerhetskopian kunde inte göras: " + error;
             return res;
         }
-        if (::strcasecmp(name.c_str(), "MedlReda.Dat") == 0) info.clubs = clubsOf(bytes);
-        files.push_back({ArchiveFile{name, bytes.size(), Sha256Hex(bytes.data(), bytes.size())}, std::move(bytes)});
+        f.file.size = static_cast<decltype(f.file.size)>(size);
+        if (::strcasecmp(name.c_str(), "MedlReda.Dat") == 0) {
+            std::vector<uint8_t> bytes;
+            if (!readWholeFile(f.path, bytes, error)) {
+                res.message = "Säkerhetskopian kunde inte göras: " + error;
+                return res;
+            }
+            info.clubs = clubsOf(bytes);
+        }
+        files.push_back(std::move(f));
     }
     if (files.empty()) {
         res.message = "Biblioteket \"" + dataDir + "\" har inga datafiler att säkerhetskopiera.";
         return res;
     }
     if (!settingsFile.empty() && exists(settingsFile)) {
-        std::vector<uint8_t> bytes;
-        if (!readWholeFile(settingsFile, bytes, error)) {
+        Source f{ArchiveFile{kSettingsEntryName, 0, {}}, settingsFile};
+        uint64_t size = 0;
+        if (!streamFile(f.path, size, f.file.sha256, error)) {
             res.message = "Säkerhetskopian kunde inte göras: " + error;
             return res;
         }
-        files.push_back({ArchiveFile{kSettingsEntryName, bytes.size(), Sha256Hex(bytes.data(), bytes.size())},
-                         std::move(bytes)});
+        f.file.size = static_cast<decltype(f.file.size)>(size);
+        files.push_back(std::move(f));
     }
-    for (const auto& f : files) info.files.push_back(f.first);
+    for (const auto& f : files) info.files.push_back(f.file);
     const std::string manifest = manifestText(info);
 
     // A free name: two archives in the same second get "-2", "-3", ...
@@ -562,26 +660,46 @@ BackupResult WriteBackup(const std::string& dataDir, const std::string& settings
     bool ok = partFd >= 0 && ::fchmod(partFd, 0600) == 0 && libs::archive_write_open_fd(a, partFd) == ARCHIVE_OK;
     if (partFd < 0) error = std::strerror(errno);
     const time_t mtime = ::time(nullptr);
-    auto add = [&](const std::string& entryName, const uint8_t* data, std::size_t size) {
+    auto header = [&](const std::string& entryName, uint64_t size) {
         archive_entry* e = libs::archive_entry_new();
         libs::archive_entry_set_pathname(e, entryName.c_str());
         libs::archive_entry_set_size(e, static_cast<la_int64_t>(size));
         libs::archive_entry_set_filetype(e, AE_IFREG);
         libs::archive_entry_set_perm(e, 0644);
         libs::archive_entry_set_mtime(e, mtime, 0);
-        bool good = libs::archive_write_header(a, e) == ARCHIVE_OK;
-        std::size_t done = 0;
-        while (good && done < size) {
-            la_ssize_t n = libs::archive_write_data(a, data + done, size - done);
-            if (n <= 0) good = false;
-            else done += static_cast<std::size_t>(n);
-        }
+        const bool good = libs::archive_write_header(a, e) == ARCHIVE_OK;
         libs::archive_entry_free(e);
         return good;
     };
-    if (ok) ok = add(kManifestName, reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size());
-    for (std::size_t i = 0; ok && i < files.size(); ++i)
-        ok = add(files[i].first.name, files[i].second.data(), files[i].second.size());
+    auto data = [&](const uint8_t* p, std::size_t size) {
+        std::size_t done = 0;
+        while (done < size) {
+            la_ssize_t n = libs::archive_write_data(a, p + done, size - done);
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    };
+    if (ok) ok = header(kManifestName, manifest.size()) &&
+                 data(reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size());
+    for (std::size_t i = 0; ok && i < files.size(); ++i) {
+        const Source& f = files[i];
+        uint64_t size = 0, want = f.file.size;
+        bool grew = false, written = true;
+        ok = header(f.file.name, want) &&
+             copyFile(f.path, size, error, [&](const uint8_t* p, std::size_t n) {
+                 // Never more than the header gave: the archive stays readable.
+                 grew = size > want;
+                 written = !grew && data(p, n);
+                 return written;
+             });
+        if (grew || (ok && size != want)) {
+            ok = false;
+            error = "filen \"" + f.file.name + "\" ändrades medan säkerhetskopian gjordes";
+        } else if (!ok && error.empty()) {
+            error = archiveError(a);
+        }
+    }
     if (!ok && error.empty()) error = archiveError(a);
     if (libs::archive_write_close(a) != ARCHIVE_OK && ok) {
         ok = false;
@@ -927,15 +1045,21 @@ bool SameAsNewestAutomatic(const std::string& folder, const std::string& dataDir
         const bool withSettings = !settingsFile.empty() && exists(settingsFile);
         if (a.files.size() != names.size() + (withSettings ? 1 : 0)) return false;
         if (withSettings) names.push_back(kSettingsEntryName);
+        // The sizes first: a file of another size needs no sum.
+        for (const auto& n : names) {
+            auto it = std::find_if(a.files.begin(), a.files.end(), [&](const ArchiveFile& f) { return f.name == n; });
+            struct stat st {};
+            const std::string p = n == kSettingsEntryName ? settingsFile : dataDir + "/" + n;
+            if (it == a.files.end() || ::stat(p.c_str(), &st) != 0 || static_cast<uint64_t>(st.st_size) != it->size)
+                return false;
+        }
         for (const auto& n : names) {
             auto it = std::find_if(a.files.begin(), a.files.end(), [&](const ArchiveFile& f) { return f.name == n; });
             if (it == a.files.end()) return false;
-            std::vector<uint8_t> bytes;
-            std::string err;
+            uint64_t size = 0;
+            std::string sha, err;
             const std::string p = n == kSettingsEntryName ? settingsFile : dataDir + "/" + n;
-            if (!readWholeFile(p, bytes, err) || bytes.size() != it->size ||
-                Sha256Hex(bytes.data(), bytes.size()) != it->sha256)
-                return false;
+            if (!streamFile(p, size, sha, err) || size != it->size || sha != it->sha256) return false;
         }
         return true;
     }

@@ -130,7 +130,7 @@ bool SameAsNewestAutomatic(const std::string& folder, const std::string& dataDir
 
 // The SHA-256 of a byte string, lower-case hex.
 std::string Sha256Hex(const uint8_t* data, std::size_t size);
-// Empty when the libraries of the archives (libarchive, libcrypto) are there
+// Empty when the libraries of the archives (libarchive, nettle) are there
 // (they are loaded then), else which one is missing (Swedish, UTF-8).
 std::string BackupLibrariesMissing();
 

@@ -8,7 +8,7 @@ namespace tallux::libs {
 
 #define TALLUX_LIBS_DEFINE(f) decltype(&::f) f = nullptr;
 TALLUX_LIBARCHIVE_FUNCTIONS(TALLUX_LIBS_DEFINE)
-TALLUX_LIBCRYPTO_FUNCTIONS(TALLUX_LIBS_DEFINE)
+TALLUX_LIBNETTLE_FUNCTIONS(TALLUX_LIBS_DEFINE)
 TALLUX_LIBXML2_FUNCTIONS(TALLUX_LIBS_DEFINE)
 TALLUX_LIBXLSXWRITER_FUNCTIONS(TALLUX_LIBS_DEFINE)
 TALLUX_LIBQRENCODE_FUNCTIONS(TALLUX_LIBS_DEFINE)
@@ -28,7 +28,7 @@ struct Library {
 };
 
 Library archiveLib{TALLUX_SONAME_LIBARCHIVE, TALLUX_PACKAGE_LIBARCHIVE, {}, false};
-Library cryptoLib{TALLUX_SONAME_LIBCRYPTO, TALLUX_PACKAGE_LIBCRYPTO, {}, false};
+Library nettleLib{TALLUX_SONAME_LIBNETTLE, TALLUX_PACKAGE_LIBNETTLE, {}, false};
 Library xmlLib{TALLUX_SONAME_LIBXML2, TALLUX_PACKAGE_LIBXML2, {}, false};
 Library xlsxLib{TALLUX_SONAME_LIBXLSXWRITER, TALLUX_PACKAGE_LIBXLSXWRITER, {}, false};
 Library qrLib{TALLUX_SONAME_LIBQRENCODE, TALLUX_PACKAGE_LIBQRENCODE, {}, false};
@@ -74,10 +74,10 @@ bool LoadLibarchive() {
         [] { TALLUX_LIBARCHIVE_FUNCTIONS(TALLUX_LIBS_CLEAR) });
 }
 
-bool LoadLibcrypto() {
+bool LoadLibnettle() {
     return load(
-        cryptoLib, [](void* h, bool& all) { TALLUX_LIBCRYPTO_FUNCTIONS(TALLUX_LIBS_BIND) },
-        [] { TALLUX_LIBCRYPTO_FUNCTIONS(TALLUX_LIBS_CLEAR) });
+        nettleLib, [](void* h, bool& all) { TALLUX_LIBNETTLE_FUNCTIONS(TALLUX_LIBS_BIND) },
+        [] { TALLUX_LIBNETTLE_FUNCTIONS(TALLUX_LIBS_CLEAR) });
 }
 
 bool LoadLibxml2() {
@@ -109,7 +109,7 @@ bool LoadLibqrencode() {
 #undef TALLUX_LIBS_CLEAR
 
 std::string MissingLibarchive() { return missing(archiveLib); }
-std::string MissingLibcrypto() { return missing(cryptoLib); }
+std::string MissingLibnettle() { return missing(nettleLib); }
 std::string MissingLibxml2() { return missing(xmlLib); }
 std::string MissingLibxlsxwriter() { return missing(xlsxLib); }
 std::string MissingLibqrencode() { return missing(qrLib); }

@@ -1,6 +1,6 @@
 // The libraries only some features need, loaded the first time one of them
 // is used rather than with the program: backup archives (libarchive, and
-// SHA-256 from OpenSSL's libcrypto), IOF XML and the spreadsheets' parts
+// SHA-256 from nettle), IOF XML and the spreadsheets' parts
 // (libxml2), .xlsx files (libxlsxwriter) and the Swish QR code of the fee
 // invoices (libqrencode). Starting the desktop, a report or a command that
 // needs none of them loads none of them (libxml2 alone brings ICU's 30 MB).
@@ -16,7 +16,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlwriter.h>
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 #include <qrencode.h>
 #include <xlsxwriter.h>
 
@@ -33,7 +33,7 @@
     X(archive_entry_set_pathname) X(archive_entry_set_size) X(archive_entry_set_filetype)                 \
     X(archive_entry_set_perm) X(archive_entry_set_mtime)
 
-#define TALLUX_LIBCRYPTO_FUNCTIONS(X) X(EVP_Digest) X(EVP_sha256)
+#define TALLUX_LIBNETTLE_FUNCTIONS(X) X(nettle_sha256_init) X(nettle_sha256_update) X(nettle_sha256_digest)
 
 #define TALLUX_LIBXML2_FUNCTIONS(X)                                                                      \
     X(xmlNewParserCtxt) X(xmlFreeParserCtxt) X(xmlCtxtReadMemory) X(xmlCtxtGetLastError) X(xmlReadMemory) \
@@ -55,7 +55,7 @@ namespace tallux::libs {
 
 #define TALLUX_LIBS_DECLARE(f) extern decltype(&::f) f;
 TALLUX_LIBARCHIVE_FUNCTIONS(TALLUX_LIBS_DECLARE)
-TALLUX_LIBCRYPTO_FUNCTIONS(TALLUX_LIBS_DECLARE)
+TALLUX_LIBNETTLE_FUNCTIONS(TALLUX_LIBS_DECLARE)
 TALLUX_LIBXML2_FUNCTIONS(TALLUX_LIBS_DECLARE)
 TALLUX_LIBXLSXWRITER_FUNCTIONS(TALLUX_LIBS_DECLARE)
 TALLUX_LIBQRENCODE_FUNCTIONS(TALLUX_LIBS_DECLARE)
@@ -64,7 +64,7 @@ TALLUX_LIBQRENCODE_FUNCTIONS(TALLUX_LIBS_DECLARE)
 // Loads the library (once; later calls give the first answer): true when it
 // is there with every function above.
 bool LoadLibarchive();
-bool LoadLibcrypto();
+bool LoadLibnettle();
 bool LoadLibxml2();
 bool LoadLibxlsxwriter();
 bool LoadLibqrencode();
@@ -73,7 +73,7 @@ bool LoadLibqrencode();
 // "Programbiblioteket libarchive.so.13 finns inte på datorn (Debianpaketet
 // libarchive13); installera det och försök igen."
 std::string MissingLibarchive();
-std::string MissingLibcrypto();
+std::string MissingLibnettle();
 std::string MissingLibxml2();
 std::string MissingLibxlsxwriter();
 std::string MissingLibqrencode();

@@ -2,6 +2,7 @@
 #include "record_keys.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <new>
 
 #include "blockfile.h"
 #include "btree.h"
@@ -31,6 +33,9 @@ constexpr std::size_t kMaxName = 192;
 constexpr std::size_t kMaxBlocks = 64;
 constexpr int32_t kMaxRecordLength = 1 << 20;
 constexpr uint64_t kMaxImage = 64u << 20;  // data files up to this size are read whole
+// A block closed inside a large operation lets go of an image this large
+// once its changes are in the journal's pieces.
+constexpr uint64_t kShedAt = 256u << 10;
 
 int32_t classFor(int32_t e) {
     using namespace isam_err;
@@ -94,6 +99,53 @@ std::string foundOr(const std::string& path) {
     return existsIgnoringCase(path, &found) ? found : path;
 }
 
+// The bytes of a data file held in memory, in a mapping of their own: it
+// grows in place (mremap moves pages, it copies nothing) by an eighth at a
+// time, and what it lets go of goes back to the system at once. A string
+// would double its room at every growth and hold the old bytes and the new
+// ones while it copies. Bytes past the size are always zero.
+class FileImage {
+public:
+    FileImage() = default;
+    FileImage(const FileImage&) = delete;
+    FileImage& operator=(const FileImage&) = delete;
+    ~FileImage() { release(); }
+    FileImage& operator=(const std::string& bytes) {
+        release();
+        resize(bytes.size());
+        if (!bytes.empty()) std::memcpy(p_, bytes.data(), bytes.size());
+        return *this;
+    }
+    std::size_t size() const { return n_; }
+    char* data() { return p_; }
+    const char* data() const { return p_; }
+    // New bytes are zero.
+    void resize(std::size_t n) {
+        if (n > cap_) reserve(n + std::max<std::size_t>(n / 8, 64u << 10));
+        if (n < n_) std::memset(p_ + n, 0, n_ - n);
+        n_ = n;
+    }
+    void clear() { release(); }
+    void release() {
+        if (p_) ::munmap(p_, cap_);
+        p_ = nullptr;
+        n_ = cap_ = 0;
+    }
+
+private:
+    void reserve(std::size_t want) {
+        const std::size_t page = 4096;
+        want = (want + page - 1) / page * page;
+        void* q = p_ ? ::mremap(p_, cap_, want, MREMAP_MAYMOVE)
+                     : ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (q == MAP_FAILED) throw std::bad_alloc();
+        p_ = static_cast<char*>(q);
+        cap_ = want;
+    }
+    char* p_ = nullptr;
+    std::size_t n_ = 0, cap_ = 0;
+};
+
 }  // namespace
 
 struct Block {
@@ -110,8 +162,12 @@ struct Block {
     std::vector<Cursor> cursors;
     // An image of the data file, read on the first GetRec or change and kept
     // up to date by every change; dropped whenever the state is read again.
-    std::string image;
+    FileImage image;
     bool imaged = false;
+    // Closed inside the running operation with every change of it in the
+    // journal's pieces: the image was let go of, and the file with those
+    // pieces laid over it gives it again.
+    bool shed = false;
     // The changes of the running operation, by file and offset, written
     // when the operation ends.
     bool inOp = false;
@@ -184,6 +240,12 @@ struct DirJournal {
     bool scanned = false;
     OpTail tail;
     bool bound = false;  // the header carries the directory's identity
+    // The pieces the running operation has written, [pieceStart, pieceEnd)
+    // of the journal, under the writer lock (spillHeld: taken for them).
+    uint64_t pieceStart = 0, pieceEnd = 0;
+    bool spillHeld = false;
+    bool pieceLost = false;  // the journal changed under them: the operation cannot commit
+    bool hasPieces() const { return pieceEnd > pieceStart; }
     ~DirJournal() {
         if (fd >= 0) ::close(fd);
     }
@@ -280,6 +342,8 @@ struct Store::Impl {
     std::vector<Block*> opBlocks;                   // blocks with changes in the running operation
     std::vector<std::unique_ptr<Block>> lingering;  // closed inside it, with changes still to write
     std::vector<DirJournal*> opWriters;             // network mode: writer locks held for it
+    uint64_t unspilled = 0;  // bytes held for the running operation since it last wrote a piece
+    bool spillOff = false;   // a piece could not be written: the rest stays in memory
     int32_t redone = 0;  // committed records written again from the journal after a failed write
     std::function<void()> redoneNotice;
     std::vector<std::string> setAside;  // journals of other directories moved aside
@@ -415,7 +479,7 @@ struct Store::Impl {
     // has none. Only an empty journal takes it (its header is written anew);
     // one that cannot be bound now is bound at a later write.
     void bindIdentity(DirJournal& j) {
-        if (j.bound) return;
+        if (j.bound || j.hasPieces()) return;
         uint64_t id = 0;
         if (makeDirIdentity(j.dir, id) || id == 0) return;
         OpScan scan;
@@ -439,6 +503,9 @@ struct Store::Impl {
     // Syncs what the journal names and empties it.
     IoError checkpoint(DirJournal& j) {
         if (j.fd < 0) return {};
+        // Pieces of the running operation follow the header alone: nothing
+        // committed waits, and they must stay.
+        if (j.hasPieces()) return {};
         const bool held = j.writer;
         lockWriter(j);
         IoError e = checkpointOpJournal(j.dir, j.fd, &j.tail);
@@ -518,7 +585,7 @@ struct Store::Impl {
         b.hdr = h;
         b.tree = std::move(t);
         b.ixImage.clear();
-        b.image = std::move(image);
+        b.image = image;
         b.imaged = true;
         b.broken = false;
         return {};
@@ -582,9 +649,10 @@ struct Store::Impl {
         b.hdr = h;
         b.broken = false;
         b.imaged = false;
+        b.shed = false;
         b.image.clear();
         if (overlaid) {
-            b.image = std::move(whole);
+            b.image = whole;
             b.imaged = true;
         }
         return {};
@@ -598,6 +666,16 @@ struct Store::Impl {
             return false;
         }
         b.image.resize(size);
+        if (b.shed) {
+            if (IoError e = unshed(b)) {
+                b.image.clear();
+                fail(e);
+                return false;
+            }
+            b.imaged = true;
+            b.shed = false;
+            return true;
+        }
         if (int e = readAt(b.dat, b.image.data(), b.image.size(), 0)) {
             b.image.clear();
             fail(isam_err::IoRead, e);
@@ -605,6 +683,35 @@ struct Store::Impl {
         }
         b.imaged = true;
         return true;
+    }
+    // The image of a block that let go of it: the file as it is, the pieces
+    // of the running operation laid over it one at a time.
+    IoError unshed(Block& b) {
+        uint64_t have = 0;
+        if (int e = fileSize(b.dat, have)) return {isam_err::IoRead, e};
+        const uint64_t size = b.image.size();
+        const uint64_t n = std::min(have, size);
+        if (int e = readAt(b.dat, b.image.data(), n, 0)) return {isam_err::IoRead, e};
+        std::memset(b.image.data() + n, 0, size - n);
+        DirJournal* j = journalOf(b);
+        if (j && j->fd >= 0 && j->hasPieces()) {
+            const std::string name = baseOf(b.datPath);
+            IoError e = forEachOpPiece(j->fd, j->tail.salt, j->pieceStart, j->pieceEnd, [&](OpRecord& r) {
+                for (std::size_t i = 0; i < r.files.size(); ++i) {
+                    if (::strcasecmp(r.files[i].name.c_str(), name.c_str()) != 0) continue;
+                    for (const OpRegion& g : r.regions) {
+                        if (g.file != i) continue;
+                        if (g.off + g.bytes.size() > b.image.size()) b.image.resize(g.off + g.bytes.size());
+                        std::memcpy(b.image.data() + g.off, g.bytes.data(), g.bytes.size());
+                    }
+                    b.image.resize(r.files[i].after);
+                }
+                return IoError{};
+            });
+            if (e) return e;
+        }
+        b.image.resize(size);
+        return {};
     }
 
     // ------------------------------------------------ network locks
@@ -636,7 +743,7 @@ struct Store::Impl {
                 lockWriter(*j);
                 opWriters.push_back(j);
             }
-            if (fileSize(j->fd, jl) == 0 && jl > kOpHeader && (inOp || !held)) {
+            if (!j->hasPieces() && fileSize(j->fd, jl) == 0 && jl > kOpHeader && (inOp || !held)) {
                 if (!inOp) lockWriter(*j);
                 int played = 0;
                 IoError e = replayOpJournal(j->dir, j->fd, &played, &j->tail);
@@ -714,7 +821,8 @@ struct Store::Impl {
     // Adds a change to the running operation: the regions, the header when
     // given and the index pages the tree marked.
     bool stage(Block& b, const std::vector<Region>& regions, const DatHeader* nh) {
-        if (!ensureImage(b)) return false;
+        // Index pages alone (the open flag at a close) need no image.
+        if ((!regions.empty() || nh) && !ensureImage(b)) return false;
         ++staged;
         if (!b.inOp) {
             b.inOp = true;
@@ -733,11 +841,16 @@ struct Store::Impl {
                 // header inside record 0).
                 std::string was;
                 if (r.off < b.image.size())
-                    was.assign(b.image, r.off, std::min<uint64_t>(b.hdr.recLen, b.image.size() - r.off));
+                    was.assign(b.image.data() + r.off, std::min<uint64_t>(b.hdr.recLen, b.image.size() - r.off));
                 b.before[at] = std::move(was);
             }
             std::string& have = slot->second;
-            if (have.size() < r.bytes.size()) have.resize(r.bytes.size());
+            // What the operation holds here: a change laid over an earlier
+            // one at the same place takes no more.
+            if (have.size() < r.bytes.size()) {
+                unspilled += r.bytes.size() - have.size() + (fresh && r.file == 0 ? b.before[at].size() : 0);
+                have.resize(r.bytes.size());
+            }
             std::memcpy(have.data(), r.bytes.data(), r.bytes.size());
             if (r.file != 0) continue;
             if (r.off + r.bytes.size() > b.image.size()) b.image.resize(r.off + r.bytes.size());
@@ -747,7 +860,104 @@ struct Store::Impl {
             b.hdr = *nh;
             b.image.resize(uint64_t(nh->slots) * nh->recLen);
         }
+        if (opDepth > 0 && unspilled >= kOpSpillAt) spill();
         return true;
+    }
+
+    // Writes what the running operation has changed in each directory into
+    // the journal as a piece and lets go of it here (the images and trees
+    // keep what the blocks read). A directory whose journal cannot take a
+    // piece now keeps its changes here, for the operation's record.
+    void spill() {
+        unspilled = 0;
+        if (spillOff) return;
+        std::map<std::string, std::vector<Block*>> byDir;
+        for (Block* b : opBlocks)
+            if (!b->readOnly) byDir[b->dir].push_back(b);
+        for (auto& [dir, group] : byDir) {
+            auto it = journals.find(dir);
+            if (it == journals.end() || !it->second) continue;
+            DirJournal& j = *it->second;
+            if (j.refused || j.fd < 0 || j.pieceLost) continue;
+            if (!j.hasPieces()) {
+                // The writer lock from the first piece to the record; never
+                // waited for here (another program writing: later).
+                if (!j.writer) {
+                    if (lockByte(j.fd, F_WRLCK, kWriterByte, false) != 0) continue;
+                    j.writer = true;
+                    j.spillHeld = true;
+                }
+                bindIdentity(j);
+                // The pieces follow the header: what the journal holds is
+                // synced into the files and emptied first.
+                IoError e = refreshOpTail(j.fd, j.tail);
+                if (!e && j.tail.end > kOpHeader) e = checkpointOpJournal(dir, j.fd, &j.tail);
+                if (e || !j.tail.known || j.tail.end != kOpHeader) {
+                    releaseSpill(j);
+                    continue;
+                }
+                j.pieceStart = j.pieceEnd = j.tail.end;
+            }
+            OpRecord rec;
+            std::vector<Page> pages;
+            bool resized = false;
+            IoError e = gather(group, rec, pages, resized);
+            if (!e && rec.regions.empty()) continue;
+            if (!e) {
+                e = refreshOpTail(j.fd, j.tail);
+                if (!e && (!j.tail.known || j.tail.end != j.pieceEnd)) {
+                    // Someone wrote or emptied the journal under the lock.
+                    j.pieceLost = true;
+                    e = {isam_err::IoWrite, 0};
+                }
+            }
+            if (!e) e = appendOpPiece(j.fd, j.tail, rec);
+            if (e) {
+                // Kept here instead: the index pages are marked again.
+                for (const Page& pg : pages) pg.b->tree.dirty.insert(static_cast<uint32_t>(pg.off / kPageSize));
+                spillOff = true;
+                if (!j.hasPieces()) releaseSpill(j);
+                continue;
+            }
+            j.pieceEnd = j.tail.end;
+            takePages(group, pages);
+            for (Block* b : group) {
+                b->pending.clear();
+                b->before.clear();
+                // A block closed in the operation is not read again before
+                // it ends, unless it is opened again: a large image can go
+                // (a small one stays: a block opened again and again, as a
+                // team file per competition, would read the pieces each time).
+                const bool closed = std::any_of(lingering.begin(), lingering.end(),
+                                                [&](const std::unique_ptr<Block>& l) { return l.get() == b; });
+                if (closed && b->imaged && b->image.size() >= kShedAt) {
+                    b->image.release();
+                    b->imaged = false;
+                    b->shed = true;
+                }
+            }
+        }
+    }
+    void releaseSpill(DirJournal& j) {
+        if (j.spillHeld) unlockWriter(j);
+        j.spillHeld = false;
+    }
+    // After the running operation ended: pieces it left (it did not commit)
+    // are taken out of play and the writer locks taken for them let go.
+    void dropPieces() {
+        for (auto& [dir, j] : journals) {
+            if (!j) continue;
+            if (j->hasPieces() && j->fd >= 0) {
+                const uint8_t zero[4] = {};
+                (void)writeAt(j->fd, zero, sizeof zero, j->pieceStart);
+                j->tail.end = j->pieceStart;
+            }
+            j->pieceStart = j->pieceEnd = 0;
+            j->pieceLost = false;
+            releaseSpill(*j);
+        }
+        unspilled = 0;
+        spillOff = false;
     }
 
     // One change as a whole operation of its own, or a part of the running one.
@@ -779,6 +989,7 @@ struct Store::Impl {
         opDepth = 0;
         opMarks.clear();
         poisoned = false;
+        dropPieces();
         for (Block* b : opBlocks) {
             b->inOp = false;
             b->pending.clear();
@@ -813,19 +1024,15 @@ struct Store::Impl {
 
     // Writes what one directory's blocks collected: room first, then the
     // record in the journal (the commit), then the bytes in place.
-    IoError writeDir(const std::string& dir, const std::vector<Block*>& group, bool* committed = nullptr) {
-        DirJournal* j = journalFor(dir, false);
-        if (!j) return {st.error, st.dosError};
-        if (j->refused) return j->refused;
-        if (j->fd < 0) return {isam_err::IoWrite, EROFS};
-        OpRecord rec;
-        bool resized = false;
-        struct Page {
-            Block* b;
-            uint64_t off;
-            std::string bytes;
-        };
-        std::vector<Page> pages;  // the index pages written, for ixImage after the commit
+    struct Page {
+        Block* b;
+        uint64_t off;
+        std::string bytes;
+    };
+    // The record of what the blocks of one directory have collected: their
+    // files and the bytes that changed; pages gets the index pages written,
+    // for ixImage once they are in the journal.
+    IoError gather(const std::vector<Block*>& group, OpRecord& rec, std::vector<Page>& pages, bool& resized) {
         for (Block* b : group) {
             if (b->nKeys() > 0 && !b->tree.openFlag && !b->closing) {
                 // The index is marked open with the first change it takes.
@@ -867,7 +1074,32 @@ struct Store::Impl {
             }
             b->tree.dirty.clear();
         }
-        if (rec.regions.empty() && !resized) return {};
+        return {};
+    }
+    // The index pages in the journal are what the block's index holds now.
+    static void takePages(const std::vector<Block*>& group, std::vector<Page>& pages) {
+        for (Page& pg : pages) {
+            std::string& img = pg.b->ixImage;
+            if (img.size() < pg.off + kPageSize) img.resize(pg.off + kPageSize);
+            std::memcpy(img.data() + pg.off, pg.bytes.data(), kPageSize);
+        }
+        for (Block* b : group)
+            if (b->nKeys() > 0) b->ixImage.resize(uint64_t(b->tree.pages.size()) * kPageSize);
+    }
+
+    IoError writeDir(const std::string& dir, const std::vector<Block*>& group, bool* committed = nullptr) {
+        DirJournal* j = journalFor(dir, false);
+        if (!j) return {st.error, st.dosError};
+        if (j->refused) return j->refused;
+        if (j->fd < 0) return {isam_err::IoWrite, EROFS};
+        if (j->pieceLost) return {isam_err::IoWrite, 0};
+        OpRecord rec;
+        bool resized = false;
+        std::vector<Page> pages;
+        if (IoError e = gather(group, rec, pages, resized)) return e;
+        // Written in pieces: the record commits them, whatever is left.
+        const bool pieces = j->hasPieces();
+        if (rec.regions.empty() && !resized && !pieces) return {};
         const bool held = j->writer;
         lockWriter(*j);
         bindIdentity(*j);
@@ -892,10 +1124,16 @@ struct Store::Impl {
             }
         }
         bool standing = false;
-        IoError appended = appendOpRecord(j->fd, j->tail, rec, &standing);
+        IoError appended;
+        if (pieces) {
+            // The record goes right behind the pieces, or nowhere.
+            appended = refreshOpTail(j->fd, j->tail);
+            if (!appended && (!j->tail.known || j->tail.end != j->pieceEnd)) appended = {isam_err::IoWrite, 0};
+        }
+        if (!appended) appended = appendOpRecord(j->fd, j->tail, rec, &standing);
         if (appended && !standing && (appended.dosError == ENOSPC || appended.dosError == EFBIG)) {
             // The journal itself may hold the room: empty it and try once more.
-            if (j->tail.known && j->tail.end > kOpHeader && !checkpointOpJournal(dir, j->fd, &j->tail))
+            if (!pieces && j->tail.known && j->tail.end > kOpHeader && !checkpointOpJournal(dir, j->fd, &j->tail))
                 appended = appendOpRecord(j->fd, j->tail, rec, &standing);
         }
         if (appended && !standing) {
@@ -906,16 +1144,15 @@ struct Store::Impl {
         // Committed: the operation is decided. A failure from here on never
         // empties the journal.
         if (committed) *committed = true;
-        for (Page& pg : pages) {
-            std::string& img = pg.b->ixImage;
-            if (img.size() < pg.off + kPageSize) img.resize(pg.off + kPageSize);
-            std::memcpy(img.data() + pg.off, pg.bytes.data(), kPageSize);
-        }
-        for (Block* b : group)
-            if (b->nKeys() > 0) b->ixImage.resize(uint64_t(b->tree.pages.size()) * kPageSize);
+        const uint64_t from = j->pieceStart, to = j->pieceEnd;
+        j->pieceStart = j->pieceEnd = 0;
+        takePages(group, pages);
         // A record that stands unconfirmed is written through the journal
-        // below, which syncs it with the files.
-        IoError failed = standing ? appended : applyOpRecord(rec);
+        // below, which syncs it with the files. The pieces go in first, in
+        // their order, read back from the journal.
+        IoError failed = standing ? appended : IoError{};
+        if (!failed && pieces) failed = applyOpPieces(j->fd, j->tail.salt, from, to, rec);
+        if (!failed) failed = applyOpRecord(rec);
         if (!failed && mode == 2) {
             // The others read the files, not our journal: they are synced
             // before anyone else may look.
@@ -1199,6 +1436,11 @@ BlockHandle Store::OpenFileBlockOf(std::string_view name, int32_t expectedRecord
         d->blocks[slot] = std::move(d->lingering[i]);
         d->lingering.erase(d->lingering.begin() + static_cast<long>(i));
         Block& b = *d->blocks[slot];
+        if (b.shed && !d->ensureImage(b)) {
+            // Its changes stay with the operation.
+            d->lingering.push_back(std::move(d->blocks[slot]));
+            return kNoBlock;
+        }
         b.cursors.assign(static_cast<std::size_t>(b.nKeys()), Cursor{});
         return static_cast<BlockHandle>(slot + 1);
     }

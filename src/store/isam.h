@@ -20,12 +20,18 @@
 // block's directory, DIR/Tallux.Jnl (format in opjournal.h): between
 // BeginOperation and EndOperation the changes of every block touched are
 // collected in memory (each block's data file is held as an image, so reads
-// see them); EndOperation takes room for what grows (posix_fallocate, so a
+// see them). An operation that holds more than 64 KiB of changes writes them
+// into the journal as a piece (unsynced, under the journal's writer lock to
+// its end) and lets go of them; a block closed inside it then lets go of its
+// image too, read again from the file and the pieces when it is opened
+// again. EndOperation takes room for what grows (posix_fallocate, so a
 // full disk or a file-size limit stops the operation before it commits),
 // writes one record with the bytes that changed (of records, headers and
 // index pages, against what the files hold) and a checksum behind the
-// journal's records, syncs it once (the commit), then writes those bytes in
-// place without a sync. An operation that changes no byte writes nothing.
+// journal's records (behind its pieces), syncs it once (the commit, of the
+// pieces too), then writes those bytes in place without a sync (the pieces'
+// read back from the journal first). An operation that changes no byte
+// writes nothing.
 // The files are synced and the journal emptied at a checkpoint: when its
 // records pass 1 MB, when the last block of the directory closes, before a
 // block is created, deleted, reorganised, renamed or copied from outside

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 #include <algorithm>
 #include <map>
@@ -17,6 +18,7 @@ namespace {
 constexpr char kHeadMagic[8] = {'T', 'X', 'O', 'P', 'J', 'N', 'L', '1'};
 constexpr uint32_t kVersion = 1;
 constexpr uint32_t kRecMagic = 0x504F5854;  // "TXOP"
+constexpr uint32_t kPieceMagic = 0x43505854;  // "TXPC"
 constexpr std::size_t kRecHead = 26;
 
 // Salts count up from a random start: a record left over from an emptied
@@ -57,13 +59,15 @@ uint32_t readSalt(int fd, uint64_t* identity = nullptr) {
     return salt;
 }
 
-std::string encodeRecord(const OpRecord& rec, uint32_t salt, uint64_t seq) {
+bool recordMagic(uint32_t m) { return m == kRecMagic || m == kPieceMagic; }
+
+std::string encodeRecord(const OpRecord& rec, uint32_t salt, uint64_t seq, uint32_t magic = kRecMagic) {
     std::size_t n = kRecHead + 4;
     for (const OpFile& f : rec.files) n += 2 + f.name.size() + 4 + 16;
     for (const OpRegion& r : rec.regions) n += 2 + 8 + 4 + r.bytes.size();
     std::string out(n, '\0');
     auto* p = reinterpret_cast<uint8_t*>(out.data());
-    putU32(p, kRecMagic);
+    putU32(p, magic);
     putU32(p + 4, salt);
     putU64(p + 8, seq);
     putU32(p + 16, static_cast<uint32_t>(n));
@@ -90,10 +94,11 @@ std::string encodeRecord(const OpRecord& rec, uint32_t salt, uint64_t seq) {
     return out;
 }
 
-// One record at p (avail bytes); false when it is not a whole record of this salt.
+// One record or piece at p (avail bytes); false when it is not a whole one
+// of this salt.
 bool decodeRecord(const uint8_t* p, uint64_t avail, uint32_t salt, OpRecord& rec, uint64_t& length) {
     if (avail < kRecHead + 4) return false;
-    if (getU32(p) != kRecMagic || getU32(p + 4) != salt) return false;
+    if (!recordMagic(getU32(p)) || getU32(p + 4) != salt) return false;
     length = getU32(p + 16);
     if (length < kRecHead + 4 || length > avail) return false;
     if (getU32(p + length - 4) != crc32(p, length - 4)) return false;
@@ -164,7 +169,7 @@ IoError resetOpJournal(int fd, bool keepLength, uint32_t* saltOut, const uint64_
     // never what a torn header is judged by.
     uint8_t first[8];
     if (::pread(fd, first, sizeof first, static_cast<off_t>(kOpHeader)) == static_cast<ssize_t>(sizeof first) &&
-        getU32(first) == kRecMagic && getU32(first + 4) != old) {
+        recordMagic(getU32(first)) && getU32(first + 4) != old) {
         const uint8_t zero[4] = {};
         if (int e = writeAt(fd, zero, sizeof zero, kOpHeader)) return {isam_err::IoWrite, e};
         if (int e = syncFile(fd)) return {isam_err::IoSync, e};
@@ -254,7 +259,7 @@ IoError refreshOpTail(int fd, OpTail& tail) {
             uint8_t next[8];
             const ssize_t n = ::pread(fd, next, sizeof next, static_cast<off_t>(tail.end));
             if (n < 0) return {isam_err::IoRead, errno};
-            if (n < static_cast<ssize_t>(sizeof next) || getU32(next) != kRecMagic || getU32(next + 4) != salt)
+            if (n < static_cast<ssize_t>(sizeof next) || !recordMagic(getU32(next)) || getU32(next + 4) != salt)
                 return {};
         }
         tail.known = false;
@@ -298,6 +303,60 @@ IoError appendOpRecord(int fd, OpTail& tail, const OpRecord& rec, bool* standing
     return {};
 }
 
+IoError appendOpPiece(int fd, OpTail& tail, const OpRecord& rec) {
+    if (IoError e = refreshOpTail(fd, tail)) return e;
+    const uint64_t end = tail.end;
+    const std::string bytes = encodeRecord(rec, tail.salt, end, kPieceMagic);
+    if (int e = writeAt(fd, bytes.data(), bytes.size(), end)) {
+        // What reached the file is no piece.
+        const uint8_t zero[4] = {};
+        (void)writeAt(fd, zero, sizeof zero, end);
+        return {isam_err::IoWrite, e};
+    }
+    tail.end = end + bytes.size();
+    for (const OpFile& f : rec.files) tail.names.insert(f.name);
+    return {};
+}
+
+IoError forEachOpPiece(int fd, uint32_t salt, uint64_t from, uint64_t to,
+                       const std::function<IoError(OpRecord&)>& fn) {
+    std::string buf;
+    for (uint64_t at = from; at < to;) {
+        uint8_t rh[kRecHead];
+        if (to - at < kRecHead + 4) return {isam_err::JournalDamaged, 0};
+        if (int e = readAt(fd, rh, kRecHead, at)) return {isam_err::IoRead, e};
+        if (getU32(rh) != kPieceMagic || getU32(rh + 4) != salt) return {isam_err::JournalDamaged, 0};
+        const uint64_t len = getU32(rh + 16);
+        if (len < kRecHead + 4 || len > to - at) return {isam_err::JournalDamaged, 0};
+        buf.resize(len);
+        if (int e = readAt(fd, buf.data(), len, at)) return {isam_err::IoRead, e};
+        OpRecord rec;
+        uint64_t got = 0;
+        if (!decodeRecord(reinterpret_cast<const uint8_t*>(buf.data()), len, salt, rec, got))
+            return {isam_err::JournalDamaged, 0};
+        if (IoError e = fn(rec)) return e;
+        at += got;
+    }
+    return {};
+}
+
+IoError applyOpPieces(int fd, uint32_t salt, uint64_t from, uint64_t to, const OpRecord& commit) {
+    return forEachOpPiece(fd, salt, from, to, [&](OpRecord& piece) -> IoError {
+        // Only the bytes: the sizes are the record's, which follows. A file
+        // cut to a piece's size would give back the room taken for the
+        // operation before its bytes are all in.
+        for (const OpRegion& r : piece.regions) {
+            const std::string& name = piece.files[r.file].name;
+            for (const OpFile& c : commit.files) {
+                if (c.name != name || c.fd < 0) continue;
+                if (int e = writeAt(c.fd, r.bytes.data(), r.bytes.size(), r.off)) return {isam_err::IoWrite, e};
+                break;
+            }
+        }
+        return {};
+    });
+}
+
 IoError applyOpRecord(const OpRecord& rec) {
     for (const OpRegion& r : rec.regions) {
         const OpFile& f = rec.files[r.file];
@@ -332,7 +391,7 @@ IoError scanOpJournal(int fd, OpScan& scan) {
         scan.headerDamaged = size > kOpHeader;
         if (!scan.headerDamaged) return {};
         uint8_t first[8];
-        if (size < kOpHeader + 8 || readAt(fd, first, 8, kOpHeader) != 0 || getU32(first) != kRecMagic) return {};
+        if (size < kOpHeader + 8 || readAt(fd, first, 8, kOpHeader) != 0 || !recordMagic(getU32(first))) return {};
         salt = getU32(first + 4);
         scan.tornSalt = salt;
         torn = true;
@@ -341,14 +400,18 @@ IoError scanOpJournal(int fd, OpScan& scan) {
     }
     // Record by record: a journal kept at its length is mostly left-overs
     // and zeros, never read.
-    uint64_t at = kOpHeader;
+    // Pieces count only with the record that follows them: those behind
+    // the last record are an operation that never committed, dropped.
+    uint64_t at = kOpHeader, end = kOpHeader;
     std::string buf;
     auto& records = torn ? scan.tornRecords : scan.records;
+    std::vector<OpRecord> pieces;
     while (at + kRecHead + 4 <= size) {
         uint8_t rh[kRecHead];
         if (int e = readAt(fd, rh, kRecHead, at)) return {isam_err::IoRead, e};
         // The end, or a left-over of an older salt.
-        if (getU32(rh) != kRecMagic || getU32(rh + 4) != salt) break;
+        const uint32_t magic = getU32(rh);
+        if (!recordMagic(magic) || getU32(rh + 4) != salt) break;
         const uint64_t want = getU32(rh + 16);
         if (want < kRecHead + 4 || want > size - at) break;  // cut short
         buf.resize(want);
@@ -356,10 +419,17 @@ IoError scanOpJournal(int fd, OpScan& scan) {
         OpRecord rec;
         uint64_t len = 0;
         if (!decodeRecord(reinterpret_cast<const uint8_t*>(buf.data()), want, salt, rec, len)) break;
-        records.push_back(std::move(rec));
         at += len;
+        if (magic == kPieceMagic) {
+            pieces.push_back(std::move(rec));
+            continue;
+        }
+        for (OpRecord& p : pieces) records.push_back(std::move(p));
+        pieces.clear();
+        records.push_back(std::move(rec));
+        end = at;
     }
-    if (!torn) scan.end = at;
+    if (!torn) scan.end = end;
     return {};
 }
 

@@ -37,6 +37,21 @@
 // After the regions of a record are written the file is cut (or grown) to
 // its size after. A region holds only the bytes the operation changed.
 //
+// A large operation is written in pieces: once what it changed passes
+// kOpSpillAt, those bytes go into the journal as a piece, laid out as a
+// record but with the magic "TXPC" (u32 0x43505854), not synced, and are
+// dropped from memory; the rest, and whatever the operation changes after,
+// goes into later pieces and finally into its record ("TXOP"), whose sync
+// commits the pieces before it with it. Pieces belong to the record that
+// follows them and are played (in order, before it) only with it: pieces
+// with no whole record behind them are an operation that never committed,
+// and are dropped. The writer holds the journal's writer lock from its
+// first piece to its record, and the journal holds no record before the
+// pieces (it is checkpointed first), so nothing else lies between them.
+// Journals without pieces (all that earlier versions write) read as before;
+// an earlier version reading a journal with pieces stops at the first
+// piece, as at the end of the records.
+//
 // The records of the current salt follow the header back to back; the
 // first place that is not a whole record of that salt ends them. So an
 // emptied journal need not be cut: a new salt in the header turns every
@@ -77,6 +92,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,6 +103,9 @@ namespace tallux::store {
 
 inline constexpr const char* kOpJournalName = "Tallux.Jnl";
 inline constexpr std::size_t kOpHeader = 32;
+// An operation that has changed this many bytes writes them into the
+// journal as a piece (see above) instead of holding them.
+inline constexpr uint64_t kOpSpillAt = 64u << 10;
 // Past this length of records the journal is checkpointed and emptied
 // after a change.
 inline constexpr uint64_t kOpCheckpointAt = 1u << 20;
@@ -145,16 +164,29 @@ IoError refreshOpTail(int fd, OpTail& tail);
 // cannot be taken back either, standing is set: it is there for whoever reads
 // the journal next, and the operation counts as committed.
 IoError appendOpRecord(int fd, OpTail& tail, const OpRecord& rec, bool* standing = nullptr);
+// Writes a piece of a running operation behind the journal's records,
+// without a sync; what was written of a failed one is cleared.
+IoError appendOpPiece(int fd, OpTail& tail, const OpRecord& rec);
+// Each piece in [from, to) of the journal, in order (JournalDamaged when
+// anything there is not a whole piece of the salt).
+IoError forEachOpPiece(int fd, uint32_t salt, uint64_t from, uint64_t to,
+                       const std::function<IoError(OpRecord&)>& fn);
+// Writes the bytes of the pieces in [from, to) in place, into the files of
+// the record that committed them (their fds by name); the sizes are the
+// record's (applyOpRecord after it). Bytes a piece wrote past a size the
+// operation later cut the file to are written again by a later piece or
+// the record (records and index pages are written whole) or cut off by it.
+IoError applyOpPieces(int fd, uint32_t salt, uint64_t from, uint64_t to, const OpRecord& commit);
 // Writes a committed record's regions in place and gives each file its size
 // after (no sync).
 IoError applyOpRecord(const OpRecord& rec);
 
 struct OpScan {
-    std::vector<OpRecord> records;  // whole records of the current salt, in order
+    std::vector<OpRecord> records;  // whole records of the current salt, in order (with their pieces)
     bool headerDamaged = false;     // header unreadable though records may follow
     uint64_t length = 0;            // journal file length
     uint32_t salt = 0;              // the header's
-    uint64_t end = kOpHeader;       // behind the last whole record
+    uint64_t end = kOpHeader;       // behind the last whole record (pieces behind it are dropped)
     uint64_t identity = 0;          // the header's directory identity
     // Behind a torn header: the records of the salt of the first one.
     std::vector<OpRecord> tornRecords;

@@ -346,3 +346,101 @@ TEST(OpJournal, ANestedChangeGivenUpAfterItStagedWritesNothingOfTheOperation) {
 }
 
 }  // namespace
+
+namespace {
+
+// An operation that holds more than a piece's worth goes into the journal
+// in pieces as it grows: the files are not touched, reads inside it see
+// every change, a crash (a copy of the directory as it stands) or an abort
+// leaves the block as before, and the end commits all of it. The same in
+// network mode, where the operation holds the writer lock throughout.
+TEST(OpJournal, ALargeOperationGoesIntoTheJournalInPiecesThatCountOnlyWithItsRecord) {
+    constexpr int32_t kLen = 1113;
+    constexpr int kMany = 600;  // 650 KB of records, the index with them
+    auto keyOf = [](int i) {
+        char k[16];
+        std::snprintf(k, sizeof k, "M%04d", i);
+        return std::string(k);
+    };
+    for (const int mode : {0, 2}) {
+        SCOPED_TRACE(mode == 2 ? "network mode" : "single-user");
+        test::TempDir dir;
+        const std::string name = dir / "Medl01";
+        Store s;
+        s.InitIsam(mode, 200);
+        s.CreateFileBlock(name, kLen, 1, test::oneKey(30, true));
+        BlockHandle m = s.OpenFileBlock(name);
+        for (int i = 1; i <= 3; ++i) s.AddKey(m, 1, s.AddRec(m, test::makeRecord(kLen, "A" + keyOf(i), 1).data()), "A" + keyOf(i));
+        ASSERT_TRUE(s.StoreOK());
+        std::string datBefore = readAll(dir / "Medl01.Dat");
+        for (const bool commit : {false, true}) {
+            SCOPED_TRACE(commit ? "ended" : "given up");
+            s.BeginOperation();
+            for (int i = 1; i <= kMany; ++i) {
+                const int32_t n = s.AddRec(m, test::makeRecord(kLen, keyOf(i), static_cast<uint32_t>(i)).data());
+                s.AddKey(m, 1, n, keyOf(i));
+                ASSERT_TRUE(s.StoreOK()) << i;
+            }
+            // In the journal as pieces, not yet a record; the files as before.
+            EXPECT_TRUE(readAll(dir / "Medl01.Dat") == datBefore);
+            const std::string jnl = readAll(dir / "Tallux.Jnl");
+            ASSERT_GT(jnl.size(), store::kOpHeader + 4);
+            EXPECT_EQ(jnl.substr(store::kOpHeader, 4), "TXPC");
+            EXPECT_TRUE(scanJournal(dir / "Tallux.Jnl").records.empty());
+            for (int i = 1; i <= kMany; i += 7) {
+                const int32_t n = s.FindKey(m, 1, keyOf(i));
+                ASSERT_GT(n, 3) << keyOf(i);
+                EXPECT_EQ(payloadOf(s, m, n), static_cast<uint32_t>(i));
+            }
+            {
+                // Killed now: the next program finds the block as before
+                // (its index flagged open by the first adds, rebuilt).
+                const fs::path copy = dir.path() / "kopia";
+                fs::remove_all(copy);
+                fs::create_directories(copy);
+                for (const char* f : {"Medl01.Dat", "Medl01.Ix", "Tallux.Jnl"}) fs::copy_file(dir.path() / f, copy / f);
+                Store t;
+                t.InitIsam(0, 200);
+                const std::string other = (copy / "Medl01").string();
+                BlockHandle h = t.OpenFileBlock(other);
+                if (!t.StoreOK() && t.IsamError() == isam_err::IndexOpen) {
+                    ASSERT_TRUE(t.ReorganiseFileBlock(other, kLen, 1, test::oneKey(30, true), test::recordKey));
+                    h = t.OpenFileBlock(other);
+                }
+                ASSERT_TRUE(t.StoreOK()) << t.IsamError();
+                EXPECT_EQ(t.UsedRecs(h), 3);
+                EXPECT_EQ(t.FindKey(h, 1, keyOf(1)), 0);
+                t.CloseFileBlock(h);
+            }
+            if (!commit) {
+                s.AbortOperation();
+                EXPECT_EQ(s.UsedRecs(m), 3);
+                EXPECT_EQ(s.FindKey(m, 1, keyOf(1)), 0);
+                // The next operation is written over what the abort left.
+                ASSERT_EQ(s.AddRec(m, test::makeRecord(kLen, "B", 1).data()), 4);
+                s.DeleteRec(m, 4);
+                ASSERT_TRUE(s.StoreOK());
+                datBefore = readAll(dir / "Medl01.Dat");
+            } else {
+                ASSERT_TRUE(s.EndOperation()) << s.IsamError();
+            }
+        }
+        s.CloseFileBlock(m);
+        ASSERT_TRUE(s.StoreOK());
+        Store t;
+        t.InitIsam(mode, 200);
+        m = t.OpenFileBlock(name);
+        ASSERT_TRUE(t.StoreOK()) << t.IsamError();
+        EXPECT_EQ(t.UsedRecs(m), 3 + kMany);
+        for (int i = 1; i <= kMany; ++i) {
+            const int32_t n = t.FindKey(m, 1, keyOf(i));
+            ASSERT_GT(n, 3) << keyOf(i);
+            ASSERT_EQ(payloadOf(t, m, n), static_cast<uint32_t>(i));
+        }
+        t.CloseFileBlock(m);
+        auto rep = verifyBlock(name, test::recordKey);
+        EXPECT_TRUE(rep.ok) << (rep.problems.empty() ? "" : rep.problems.front());
+    }
+}
+
+}  // namespace
