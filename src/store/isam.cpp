@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <new>
 
 #include "blockfile.h"
@@ -99,17 +100,34 @@ std::string foundOr(const std::string& path) {
     return existsIgnoringCase(path, &found) ? found : path;
 }
 
+// One mapping let go of, kept for the next image (its pages are in memory
+// already: a block opened, read and closed again and again, as the desktop and
+// every export do, would otherwise have the system clear and map the same
+// pages each time). At most one, and only one of a size that an operation's
+// peak does not feel; its bytes up to `used` are not yet zero.
+struct SpareMapping {
+    std::mutex m;
+    char* p = nullptr;
+    std::size_t cap = 0, used = 0;
+};
+SpareMapping& spare() {
+    static SpareMapping s;
+    return s;
+}
+constexpr std::size_t kSpareMax = 4u << 20;
+
 // The bytes of a data file held in memory, in a mapping of their own: it
 // grows in place (mremap moves pages, it copies nothing) by an eighth at a
-// time, and what it lets go of goes back to the system at once. A string
-// would double its room at every growth and hold the old bytes and the new
-// ones while it copies. Bytes past the size are always zero.
+// time, and what it lets go of goes back to the system at once (but for one
+// mapping of up to 4 MiB of a closed block, kept for the next image). A string would double its
+// room at every growth and hold the old bytes and the new ones while it
+// copies. Bytes past the size are always zero.
 class FileImage {
 public:
     FileImage() = default;
     FileImage(const FileImage&) = delete;
     FileImage& operator=(const FileImage&) = delete;
-    ~FileImage() { release(); }
+    ~FileImage() { release(true); }
     FileImage& operator=(const std::string& bytes) {
         release();
         resize(bytes.size());
@@ -126,8 +144,25 @@ public:
         n_ = n;
     }
     void clear() { release(); }
-    void release() {
-        if (p_) ::munmap(p_, cap_);
+    // Gives the mapping back to the system; with keep, the block is closed
+    // and its mapping may be kept for the next image.
+    void release(bool keep = false) {
+        if (!p_) return;
+        char* old = nullptr;
+        std::size_t oldCap = 0;
+        if (keep && cap_ <= kSpareMax) {
+            SpareMapping& s = spare();
+            std::lock_guard<std::mutex> g(s.m);
+            old = s.p;
+            oldCap = s.cap;
+            s.p = p_;
+            s.cap = cap_;
+            s.used = n_;
+        } else {
+            old = p_;
+            oldCap = cap_;
+        }
+        if (old) ::munmap(old, oldCap);
         p_ = nullptr;
         n_ = cap_ = 0;
     }
@@ -136,6 +171,20 @@ private:
     void reserve(std::size_t want) {
         const std::size_t page = 4096;
         want = (want + page - 1) / page * page;
+        if (!p_) {
+            SpareMapping& s = spare();
+            std::unique_lock<std::mutex> g(s.m);
+            if (s.p && s.cap >= want) {
+                p_ = s.p;
+                cap_ = s.cap;
+                const std::size_t used = s.used;
+                s.p = nullptr;
+                s.cap = s.used = 0;
+                g.unlock();
+                std::memset(p_, 0, used);
+                return;
+            }
+        }
         void* q = p_ ? ::mremap(p_, cap_, want, MREMAP_MAYMOVE)
                      : ::mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (q == MAP_FAILED) throw std::bad_alloc();
