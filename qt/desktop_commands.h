@@ -56,9 +56,11 @@ std::vector<const CommandEntry*> InstallDesktopCommands(const DesktopCommandPart
 // workspace's Ui.
 class DesktopCommandHost final : public CommandHost, private CommandPorts {
 public:
-    DesktopCommandHost(AppContext& ctx, QWidget* owner) : ctx_(ctx), owner_(owner) {}
-    // Runs the entry; its exit status.
-    int run(const CommandEntry& entry);
+    DesktopCommandHost(AppContext& ctx, QWidget* owner, PickPort* picks = nullptr)
+        : ctx_(ctx), owner_(owner), picks_(picks) {}
+    // Runs the entry (with the sub-command a menu command stands for); its
+    // exit status.
+    int run(const CommandEntry& entry, std::string_view sub = {});
 
     void error(std::string_view utf8) override;
     void output(std::string_view utf8) override { error(utf8); }
@@ -74,9 +76,13 @@ private:
     void done(std::string_view) override {}
     bool chooseFiles(std::string_view title, const std::vector<std::string>& given,
                      std::vector<std::string>& paths) override;
+    PickPort* picks() override { return picks_; }
+    void withFiles(std::string_view given, const std::function<void(FileDialog&, std::string&)>& fn) override;
+    bool show(int style, std::string_view utf8) override;
 
     AppContext& ctx_;
     QWidget* owner_;
+    PickPort* picks_;
     std::optional<QtLogList> log_;
 };
 
@@ -85,7 +91,10 @@ private:
 // dialogs of its own (DesktopRunsItsOwn). A command that has a handler
 // already keeps it (the test of the menu handlers names such an entry).
 // Returns the entries it wired.
-std::vector<const CommandEntry*> InstallCatalogueCommands(AppContext& ctx, QWidget* owner);
+// A menu command that stands for a sub-command runs the entry with it
+// (Exportera's items, the IOF lists). picks: the pick dialogs of the runs.
+std::vector<const CommandEntry*> InstallCatalogueCommands(AppContext& ctx, QWidget* owner,
+                                                          PickPort* picks = nullptr);
 // Klubb ▸ Ny fills the whole club record in the club form (the command
 // line's add-club names it only), and Importera medlemmar shows the sheet's
 // changes for the user to accept before anything is written (the command

@@ -75,12 +75,6 @@ void InstallIofCommands(AppContext& ctx, PickPort& picks) {
     add(cmd::kImportCardsIof,
         [](AppContext& c, IofCommandTarget& t, LogListSink& log) { ImportMembersIofCommand(t, c.members, log); });
     add(cmd::kExportMembersIof, [](AppContext&, IofCommandTarget& t, LogListSink&) { ExportMembersIofCommand(t); });
-    ctx.app.commands().add(cmd::kExportMembersCsv, [c] {
-        withPath(*c, [&](Text& path) {
-            QtFileDialog dialog(owner());
-            ExportMembersCsvCommand(c->session, c->ui, dialog, path);
-        });
-    });
 }
 
 void AddIofRegisterButton(AppContext& ctx, PickPort* picks, CompetitionRegister& reg,

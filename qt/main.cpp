@@ -38,7 +38,6 @@
 #include "competition_commands.h"
 #include "competitions/entry_tables.h"
 #include "entry_table_dialog.h"
-#include "exchange_commands.h"
 #include "iof_commands.h"
 #include "member_sheet_commands.h"
 #include "member_commands.h"

@@ -30,12 +30,6 @@ void withPath(AppContext& ctx, Fn fn) {
 
 void InstallMemberSheetCommands(AppContext& ctx) {
     AppContext* c = &ctx;
-    ctx.app.commands().add(cmd::kExportMembersXlsx, [c] {
-        withPath(*c, [&](Text& path) {
-            QtFileDialog dialog(owner());
-            ExportMembersXlsxCommand(c->session, c->ui, dialog, path);
-        });
-    });
     ctx.app.commands().add(cmd::kImportMembersSheet, [c] {
         withPath(*c, [&](Text& path) {
             QtFileDialog dialog(owner());

@@ -1,5 +1,5 @@
-// Klubb ▸ Exportera ▸ Medlemmar som Excel-fil (177) and Klubb ▸ Importera ▸
-// Medlemmar från kalkylblad (165) on the desktop.
+// Klubb ▸ Importera ▸ Medlemmar från kalkylblad (165) on the desktop: the
+// sheet's changes in a preview before anything is written.
 #pragma once
 
 namespace tallux {

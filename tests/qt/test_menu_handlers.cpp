@@ -8,11 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QtTest>
@@ -103,6 +106,34 @@ void readLogWindow(const std::shared_ptr<QStringList>& lines) {
     });
 }
 
+// Answers the next file dialog with fn once it is up (polling, since a
+// message may come first); what it proposed is kept.
+struct FileDialogAnswer {
+    QString title, directory, proposed;
+    bool seen = false;
+};
+void answerFileDialog(const std::shared_ptr<FileDialogAnswer>& answer, std::function<void(QFileDialog&)> fn,
+                      int tries = 200) {
+    QTimer::singleShot(10, [answer, fn, tries] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (!d || !d->isVisible()) continue;
+            answer->seen = true;
+            answer->title = d->windowTitle();
+            answer->directory = d->directory().absolutePath();
+            answer->proposed = d->selectedFiles().value(0);
+            fn(*d);
+            return;
+        }
+        if (tries > 0) answerFileDialog(answer, fn, tries - 1);
+    });
+}
+
+QString readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
 }  // namespace
 
 class TestMenuHandlers : public QObject {
@@ -135,17 +166,22 @@ private slots:
         QStringList names;
         for (const CommandEntry* e : wired) names << QString::fromUtf8(e->name.data(), int(e->name.size()));
         names.sort();
-        QCOMPARE(names, (QStringList{"check", "copy", "import", "init", "rebuild"}));
+        QCOMPARE(names, (QStringList{"check", "copy", "export", "import", "init", "number-members", "rebuild"}));
         for (const CommandEntry& e : Catalogue()) {
-            if (e.id == 0) continue;
-            const QString what = QString::fromUtf8(e.name.data(), int(e.name.size()));
-            QVERIFY2(FindCommand(e.id), qPrintable(what));
-            QVERIFY2(d.app.commands().has(e.id), qPrintable(what));
-            QVERIFY2(DesktopRunsItsOwn(e.id) || std::find(wired.begin(), wired.end(), &e) != wired.end(),
-                     qPrintable(what));
-            QVERIFY(FindCommandEntry(e.id) == &e);
+            for (int id : MenuIds(e)) {
+                const QString what = QString("%1 %2").arg(QString::fromUtf8(e.name.data(), int(e.name.size()))).arg(id);
+                QVERIFY2(FindCommand(id), qPrintable(what));
+                QVERIFY2(d.app.commands().has(id), qPrintable(what));
+                QVERIFY2(DesktopRunsItsOwn(id) || std::find(wired.begin(), wired.end(), &e) != wired.end(),
+                         qPrintable(what));
+                QVERIFY2(FindCommandEntry(id) == &e, qPrintable(what));
+            }
             if (!e.name.empty()) QVERIFY(FindCommandEntry(e.name) == &e);
         }
+        // A menu command that stands for a sub-command names it.
+        const CommandEntry* numbering = FindCommandEntry(cmd::kPrintMakeEntryForm);
+        QVERIFY(numbering && numbering->name == "number-members");
+        QVERIFY(MenuSubCommand(*numbering, cmd::kPrintMakeEntryForm).empty());
     }
 
     // Klubb ▸ Importera runs tallux-cli import's entry: the files from the
@@ -221,6 +257,60 @@ private slots:
         QVERIFY2(lines->join("\n").contains("klubbposten räknar 5 medlemmar i avgiftsrad 0"),
                  qPrintable(lines->join("\n")));
         QVERIFY(lines->last().startsWith("Fel hittades"));
+    }
+
+    // Klubb ▸ Exportera runs tallux-cli export's entry with the item's
+    // sub-command: the file from the file dialog, which proposes the file's
+    // name and starts where the last export went; the fields the import
+    // could not read back in the log window.
+    void exporteraWritesTheChosenFile() {
+        Desktop d;
+        QTemporaryDir data, out;
+        Workspace& ws = d.workspace;
+        openClubOne(ws, data);
+        if (QTest::currentTestFailed()) return;
+        ws.session.club.setKlubbnamn("Kontroll, klubben");
+        QVERIFY(ws.session.WriteCurrentClubBack());
+        d.settings.block().setImportExportPath(utf8ToAnsi(out.path().toStdString()));
+
+        // The club record; its name's comma is named in the log window.
+        const QString club = out.filePath("klubb.txt");
+        auto answer = std::make_shared<FileDialogAnswer>();
+        auto lines = std::make_shared<QStringList>();
+        answerFileDialog(answer, [&, lines](QFileDialog& f) {
+            f.selectFile(club);
+            readLogWindow(lines);
+            static_cast<QDialog&>(f).accept();
+        });
+        QVERIFY(d.app.commands().run(cmd::kExportClub));
+        QVERIFY(answer->seen);
+        QCOMPARE(answer->title, QString("Spara fil som..."));
+        QCOMPARE(answer->directory, out.path());
+        QVERIFY2(readAll(club).contains("Kontroll"), qPrintable(readAll(club)));
+        QVERIFY2(lines->join("\n").startsWith("LOGGLISTA EXPORT"), qPrintable(lines->join("\n")));
+
+        // The members as CSV: the name proposed in the folder kept from the
+        // last export; a file in another folder becomes the next start.
+        QTemporaryDir other;
+        const QString csv = other.filePath("lista.csv");
+        answer = std::make_shared<FileDialogAnswer>();
+        answerFileDialog(answer, [&](QFileDialog& f) {
+            f.findChild<QLineEdit*>("fileNameEdit")->setText(csv);
+            static_cast<QDialog&>(f).accept();
+        });
+        QVERIFY(d.app.commands().run(cmd::kExportMembersCsv));
+        QCOMPARE(answer->title, QString("Spara medlemmarna som..."));
+        QCOMPARE(answer->proposed, out.filePath("medlemmar.csv"));
+        QVERIFY(QFile::exists(csv));
+        QCOMPARE(QString::fromStdString(ansiToUtf8(d.settings.block().importExportPath())), other.path());
+
+        // A cancelled dialog writes nothing and keeps the folder.
+        answer = std::make_shared<FileDialogAnswer>();
+        answerFileDialog(answer, [](QFileDialog& f) { f.reject(); });
+        QVERIFY(d.app.commands().run(cmd::kExportMembersXlsx));
+        QCOMPARE(answer->proposed, other.filePath("medlemmar.xlsx"));
+        QVERIFY(!QFile::exists(other.filePath("medlemmar.xlsx")));
+        QCOMPARE(QString::fromStdString(ansiToUtf8(d.settings.block().importExportPath())), other.path());
     }
 };
 
