@@ -48,7 +48,6 @@ std::vector<const CommandEntry*> InstallDesktopCommands(const DesktopCommandPart
     qt::InstallClubCommands(ctx, &p.window, &p.modem);
     InstallCompetitionCommands(ctx, &p.entryTables, &p.picks);
     InstallPrintCommands(ctx, p.picks);
-    InstallIofCommands(ctx, p.picks);
     InstallMemberSheetCommands(ctx);
     InstallGiroCommands(ctx, p.picks);
     InstallFeeCommands(ctx);
@@ -64,7 +63,8 @@ std::vector<const CommandEntry*> InstallDesktopCommands(const DesktopCommandPart
         app.writeSettingRows();
     });
     // The commands of the catalogue (Kontrollera, Kopiera, Indexbygg, Skapa
-    // nya, Importera): the same entries tallux-cli runs.
+    // nya, Importera, Exportera's items, the IOF lists, Gör
+    // anmälningslista): the same entries tallux-cli runs.
     return InstallCatalogueCommands(ctx, window, &p.picks);
 }
 

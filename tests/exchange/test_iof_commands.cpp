@@ -43,7 +43,7 @@ struct IofCommands : ::testing::Test {
         };
     }
     IofCommandTarget target() {
-        return IofCommandTarget{*club.session, *club.comps, club.ui, picks, dialog, path, "TALLUX test"};
+        return IofCommandTarget{*club.session, *club.comps, club.ui, picks, dialog, path, "TALLUX test", {}};
     }
 };
 

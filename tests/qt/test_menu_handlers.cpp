@@ -30,6 +30,7 @@
 #include "app/outside_programs.h"
 #include "app/settings.h"
 #include "archive_pick_dialog.h"
+#include "competitions/competition_source.h"
 #include "competitions/entry_tables.h"
 #include "desktop_commands.h"
 #include "entry_table_dialog.h"
@@ -166,7 +167,7 @@ private slots:
         QStringList names;
         for (const CommandEntry* e : wired) names << QString::fromUtf8(e->name.data(), int(e->name.size()));
         names.sort();
-        QCOMPARE(names, (QStringList{"check", "copy", "export", "import", "init", "number-members", "rebuild"}));
+        QCOMPARE(names, (QStringList{"check", "copy", "export", "import", "init", "iof", "number-members", "rebuild"}));
         for (const CommandEntry& e : Catalogue()) {
             for (int id : MenuIds(e)) {
                 const QString what = QString("%1 %2").arg(QString::fromUtf8(e.name.data(), int(e.name.size()))).arg(id);
@@ -311,6 +312,49 @@ private slots:
         QCOMPARE(answer->proposed, other.filePath("medlemmar.xlsx"));
         QVERIFY(!QFile::exists(other.filePath("medlemmar.xlsx")));
         QCOMPARE(QString::fromStdString(ansiToUtf8(d.settings.block().importExportPath())), other.path());
+    }
+
+    // The IOF menu items run tallux-cli iof's entry with their sub-command:
+    // an event list chosen in the file dialog into the open year, its log
+    // in the log window; the members written where the dialog says.
+    void theIofListsGoThroughTheFileDialog() {
+        Desktop d;
+        QTemporaryDir data, out;
+        Workspace& ws = d.workspace;
+        openClubOne(ws, data);
+        if (QTest::currentTestFailed()) return;
+        ws.session.club.setTävlingsår(1);
+        ws.session.OpenYearFiles(true);
+        QVERIFY(ws.session.yearOpen());
+
+        const QString events = QString(TALLUX_SOURCE_DIR) + "/tests/data/iof/tavlingar-2024.xml";
+        auto answer = std::make_shared<FileDialogAnswer>();
+        auto lines = std::make_shared<QStringList>();
+        answerFileDialog(answer, [&, lines](QFileDialog& f) {
+            f.findChild<QLineEdit*>("fileNameEdit")->setText(events);
+            readLogWindow(lines);
+            static_cast<QDialog&>(f).accept();
+        });
+        QVERIFY(d.app.commands().run(cmd::kImportEventsIof));
+        QCOMPARE(answer->title, QString("Tävlingslista för tävlingsår 1"));
+        QVERIFY2(!lines->isEmpty(), "no log window");
+        StoreCompetitionSource source(ws.store, ws.session.entryBlock(), ws.session.teamBlock());
+        int competitions = 0;
+        source.VisitCompetitions([&](int32_t, const AnmRec&) { return ++competitions, true; });
+        QVERIFY2(competitions > 0, qPrintable(lines->join("\n")));
+        QCOMPARE(QString::fromStdString(ansiToUtf8(d.settings.block().importExportPath())),
+                 QString(TALLUX_SOURCE_DIR) + "/tests/data/iof");
+
+        const QString members = out.filePath("klubben.xml");
+        answer = std::make_shared<FileDialogAnswer>();
+        answerFileDialog(answer, [&](QFileDialog& f) {
+            f.findChild<QLineEdit*>("fileNameEdit")->setText(members);
+            static_cast<QDialog&>(f).accept();
+        });
+        QVERIFY(d.app.commands().run(cmd::kExportMembersIof));
+        QCOMPARE(answer->title, QString("Spara medlemmarna som..."));
+        QCOMPARE(answer->proposed, QString(TALLUX_SOURCE_DIR) + "/tests/data/iof/medlemmar.xml");
+        QVERIFY2(readAll(members).contains("CompetitorList"), qPrintable(readAll(members)));
     }
 };
 
