@@ -21,7 +21,6 @@
 #include "iof_commands.h"
 #include "konfig_dialog.h"
 #include "member_commands.h"
-#include "member_sheet_commands.h"
 #include "print_commands.h"
 #include "store/ansi.h"
 #include "ui/messages.h"
@@ -48,7 +47,6 @@ std::vector<const CommandEntry*> InstallDesktopCommands(const DesktopCommandPart
     qt::InstallClubCommands(ctx, &p.window, &p.modem);
     InstallCompetitionCommands(ctx, &p.entryTables, &p.picks);
     InstallPrintCommands(ctx, p.picks);
-    InstallMemberSheetCommands(ctx);
     InstallGiroCommands(ctx, p.picks);
     InstallFeeCommands(ctx);
     // Backup, restore and the outside programs.
@@ -63,7 +61,7 @@ std::vector<const CommandEntry*> InstallDesktopCommands(const DesktopCommandPart
         app.writeSettingRows();
     });
     // The commands of the catalogue (Kontrollera, Kopiera, Indexbygg, Skapa
-    // nya, Importera, Exportera's items, the IOF lists, Gör
+    // nya, Importera, Importera medlemmar, Exportera's items, the IOF lists, Gör
     // anmälningslista): the same entries tallux-cli runs.
     return InstallCatalogueCommands(ctx, window, &p.picks);
 }
@@ -123,7 +121,12 @@ bool DesktopCommandHost::show(int style, std::string_view utf8) {
     return true;
 }
 
-bool DesktopRunsItsOwn(int id) { return id == cmd::kNewClub || id == cmd::kImportMembersSheet; }
+MemberImportPreview* DesktopCommandHost::memberImportPreview() {
+    preview_.emplace(QApplication::activeWindow());
+    return &*preview_;
+}
+
+bool DesktopRunsItsOwn(int id) { return id == cmd::kNewClub; }
 
 std::vector<const CommandEntry*> InstallCatalogueCommands(AppContext& ctx, QWidget* owner, PickPort* picks) {
     auto host = std::make_shared<DesktopCommandHost>(ctx, owner, picks);

@@ -15,6 +15,7 @@
 #include "entry_table_dialog.h"
 #include "file_dialog_qt.h"
 #include "import_log_window.h"
+#include "member_import_dialog.h"
 #include "font_pick.h"
 #include "multi_pick_dialog.h"
 #include "print_setting_window.h"
@@ -79,11 +80,13 @@ private:
     PickPort* picks() override { return picks_; }
     void withFiles(std::string_view given, const std::function<void(FileDialog&, std::string&)>& fn) override;
     bool show(int style, std::string_view utf8) override;
+    MemberImportPreview* memberImportPreview() override;
 
     AppContext& ctx_;
     QWidget* owner_;
     PickPort* picks_;
     std::optional<QtLogList> log_;
+    std::optional<QtMemberImportPreview> preview_;
 };
 
 // Gives every entry of the catalogue that has a menu number a handler that
@@ -96,10 +99,8 @@ private:
 std::vector<const CommandEntry*> InstallCatalogueCommands(AppContext& ctx, QWidget* owner,
                                                           PickPort* picks = nullptr);
 // Klubb ▸ Ny fills the whole club record in the club form (the command
-// line's add-club names it only), and Importera medlemmar shows the sheet's
-// changes for the user to accept before anything is written (the command
-// line prints them, with --dry-run to only look): both end in the same
-// system functions as their entries.
+// line's add-club names it only) and ends in the same system function as
+// its entry (AddNewClub).
 bool DesktopRunsItsOwn(int id);
 
 // The desktop's ports of its commands, made once for the run (the modem

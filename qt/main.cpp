@@ -39,7 +39,6 @@
 #include "competitions/entry_tables.h"
 #include "entry_table_dialog.h"
 #include "iof_commands.h"
-#include "member_sheet_commands.h"
 #include "member_commands.h"
 #include "multi_pick_dialog.h"
 #include "serial_port_qt.h"

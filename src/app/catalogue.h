@@ -24,6 +24,7 @@ namespace tallux {
 
 class FileDialog;
 class LogListSink;
+class MemberImportPreview;
 class PickPort;
 class Ui;
 class Workspace;
@@ -121,6 +122,10 @@ public:
     // the status line) and returns true, where the front end shows it so;
     // false where it prints it instead (the command line).
     virtual bool show(int /*style*/, std::string_view /*utf8*/) { return false; }
+    // The preview of a sheet of members, where the user accepts its changes
+    // before anything is written (the desktop's); null on the command line,
+    // which prints the changes and writes them unless told to only look.
+    virtual MemberImportPreview* memberImportPreview() { return nullptr; }
 };
 
 // One run of an entry.

@@ -12,6 +12,7 @@
 #include "exchange/export.h"
 #include "exchange/import.h"
 #include "exchange/member_import.h"
+#include "exchange/member_sheet_commands.h"
 #include "exchange/members_csv.h"
 #include "exchange/members_xlsx.h"
 #include "members/member_source.h"
@@ -52,38 +53,65 @@ int runImport(CommandRun& r) {
 
 bool checkImportMembers(CommandRun& r, std::string&) { return r.positional().size() == 1; }
 
-// The report (the columns used and left, every change, every new member,
-// every cell that does not fit); with --dry-run nothing is written. Exit
-// status 0 only when the sheet had no problems and (without --dry-run)
-// everything was written.
+// The file chosen (UTF-8): the one given as it was given (a name the
+// Windows-1252 of the dialogs cannot hold included), else the dialog's.
+std::string chosenPath(const std::string& given, const Text& chosen) {
+    return !given.empty() && chosen == utf8ToAnsi(given) ? given : ansiToUtf8(chosen);
+}
+
+// The sheet named on the command line or chosen in the desktop's file
+// dialog, compared with the club's members. Where the front end has a
+// preview, the user reads the changes there and writes them, or not. The
+// command line prints the report (the columns used and left, every change,
+// every new member, every cell that does not fit) and writes it unless the
+// sheet has problems; with --dry-run nothing is written. Exit status 0 only
+// when the sheet had no problems and (without --dry-run) everything was
+// written.
 int runImportMembers(CommandRun& r) {
     Session& session = r.workspace->session;
+    if (!session.membersOpen()) return 1;
+    const auto pos = r.positional();
+    const std::string given = pos.empty() ? std::string() : pos[0];
+    std::string file;
+    r.ports->withFiles(given, [&](FileDialog& dialog, Text& folder) {
+        Text chosen;
+        if (ChooseIxportFile(dialog, FileDialogKind::Open, folder, "",
+                             "kalkylblad (CSV, Excel)|*.csv;*.xlsx;*.txt|alla filer|*.*|",
+                             "Läs in medlemmar från..."_ansi, chosen))
+            file = chosenPath(given, chosen);
+    });
+    if (file.empty()) return 1;
     MemberImportPlan plan;
     std::string error;
-    if (!PlanMemberImport(session, r.positional()[0], plan, error)) {
-        r.problem(error);
+    if (!PlanMemberImport(session, file, plan, error)) {
+        if (!r.ports->show(style::kInfo + style::kAsFilled, error)) r.problem(error);
         return 1;
     }
-    for (const auto& line : plan.ReportLines()) r.ports->reportLine(line);
-    if (!plan.problems.empty()) {
-        r.problem("inget importerades, bladet har " + std::to_string(plan.problems.size()) + " fel");
-        return 1;
+    if (MemberImportPreview* preview = r.ports->memberImportPreview()) {
+        if (!preview->confirm(plan) || !plan.canApply()) {
+            r.ports->show(style::kStatus, "Inget importerades.");
+            return 1;
+        }
+    } else {
+        for (const auto& line : plan.ReportLines()) r.ports->reportLine(line);
+        if (!plan.problems.empty()) {
+            r.problem("inget importerades, bladet har " + std::to_string(plan.problems.size()) + " fel");
+            return 1;
+        }
+        if (r.flag("--dry-run")) {
+            r.done("Provkörning: inget ändrades.");
+            return 0;
+        }
+        if (plan.members.empty()) {
+            r.done("Inget att ändra.");
+            return 0;
+        }
     }
-    if (r.flag("--dry-run")) {
-        r.done("Provkörning: inget ändrades.");
-        return 0;
-    }
-    if (plan.members.empty()) {
-        r.done("Inget att ändra.");
-        return 0;
-    }
+    // A box, not the status line: the automatic backup that follows the
+    // import writes the status line again.
     Text message;
     const bool ok = ApplyMemberImport(session, r.workspace->members, plan, message);
-    if (ok)
-        r.done(ansiToUtf8(message));
-    else
-        r.host->error(ansiToUtf8(message));
-    return ok ? 0 : 1;
+    return r.outcome(ok, style::kInfo + style::kAsFilled, ansiToUtf8(message));
 }
 
 // ------------------------------------------------------------ export
@@ -93,12 +121,6 @@ bool checkExport(CommandRun& r, std::string&) {
     if (pos.size() != 1 || r.option("--out").empty()) return false;
     const std::string& what = pos[0];
     return what == "club" || what == "members" || what == "competitions" || what == "csv" || what == "xlsx";
-}
-
-// The file chosen (UTF-8): the one given as it was given (a name the
-// Windows-1252 of the dialogs cannot hold included), else the dialog's.
-std::string chosenPath(const std::string& given, const Text& chosen) {
-    return !given.empty() && chosen == utf8ToAnsi(given) ? given : ansiToUtf8(chosen);
 }
 
 // The members as a spreadsheet file (Medlemmar som CSV-fil, som Excel-fil);

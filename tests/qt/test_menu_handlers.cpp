@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QListView>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -39,6 +40,7 @@
 #include "help_window.h"
 #include "konfig_dialog.h"
 #include "main_window.h"
+#include "member_import_dialog.h"
 #include "members/club_register.h"
 #include "multi_pick_dialog.h"
 #include "print/printer_catalogue.h"
@@ -130,6 +132,19 @@ void answerFileDialog(const std::shared_ptr<FileDialogAnswer>& answer, std::func
     });
 }
 
+// Runs fn on the next visible window of type W once it is up (polling).
+template <typename W>
+void whenUp(std::function<void(W&)> fn, int tries = 200) {
+    QTimer::singleShot(10, [fn, tries] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<W*>(w); found && found->isVisible()) {
+                fn(*found);
+                return;
+            }
+        if (tries > 0) whenUp<W>(fn, tries - 1);
+    });
+}
+
 QString readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
@@ -167,7 +182,7 @@ private slots:
         QStringList names;
         for (const CommandEntry* e : wired) names << QString::fromUtf8(e->name.data(), int(e->name.size()));
         names.sort();
-        QCOMPARE(names, (QStringList{"check", "copy", "export", "import", "init", "iof", "number-members", "rebuild"}));
+        QCOMPARE(names, (QStringList{"check", "copy", "export", "import", "import-members", "init", "iof", "number-members", "rebuild"}));
         for (const CommandEntry& e : Catalogue()) {
             for (int id : MenuIds(e)) {
                 const QString what = QString("%1 %2").arg(QString::fromUtf8(e.name.data(), int(e.name.size()))).arg(id);
@@ -355,6 +370,43 @@ private slots:
         QCOMPARE(answer->title, QString("Spara medlemmarna som..."));
         QCOMPARE(answer->proposed, QString(TALLUX_SOURCE_DIR) + "/tests/data/iof/medlemmar.xml");
         QVERIFY2(readAll(members).contains("CompetitorList"), qPrintable(readAll(members)));
+    }
+
+    // Importera medlemmar runs tallux-cli import-members' entry: the sheet
+    // from the file dialog, its changes in the preview, written only when
+    // the user says Importera there.
+    void importeraMedlemmarWritesWhatThePreviewAccepts() {
+        Desktop d;
+        QTemporaryDir data, out;
+        Workspace& ws = d.workspace;
+        openClubOne(ws, data);
+        if (QTest::currentTestFailed()) return;
+        const QString sheet = out.filePath("nya.csv");
+        {
+            QFile f(sheet);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QString("Medlemsnr;Efternamn;Förnamn;Telefon\n;Berg;Anna;111\n").toUtf8());
+        }
+        auto run = [&](bool accept) {
+            auto answer = std::make_shared<FileDialogAnswer>();
+            answerFileDialog(answer, [&, accept](QFileDialog& f) {
+                f.findChild<QLineEdit*>("fileNameEdit")->setText(sheet);
+                whenUp<MemberImportDialog>([accept](MemberImportDialog& preview) {
+                    if (!accept) return preview.reject();
+                    // The box that tells what was written.
+                    whenUp<QMessageBox>([](QMessageBox& box) { box.accept(); });
+                    preview.importButton()->click();
+                });
+                static_cast<QDialog&>(f).accept();
+            });
+            QVERIFY(d.app.commands().run(cmd::kImportMembersSheet));
+            QCOMPARE(answer->title, QString("Läs in medlemmar från..."));
+        };
+        run(false);
+        QCOMPARE(ws.session.memberCount(), 0);
+        run(true);
+        QCOMPARE(ws.session.memberCount(), 1);
+        QCOMPARE(QString::fromStdString(ansiToUtf8(d.settings.block().importExportPath())), out.path());
     }
 };
 
