@@ -40,6 +40,9 @@
 #include "help_window.h"
 #include "konfig_dialog.h"
 #include "main_window.h"
+#include "exchange/member_import.h"
+#include "members/member_source.h"
+#include "ui/picks.h"
 #include "member_import_dialog.h"
 #include "members/club_register.h"
 #include "multi_pick_dialog.h"
@@ -407,6 +410,56 @@ private slots:
         run(true);
         QCOMPARE(ws.session.memberCount(), 1);
         QCOMPARE(QString::fromStdString(ansiToUtf8(d.settings.block().importExportPath())), out.path());
+    }
+
+    // Gör anmälningslista runs tallux-cli number-members' entry with the
+    // desktop's picks: only the members picked are numbered.
+    void gorAnmalningslistaNumbersThePickedMembers() {
+        Desktop d;
+        QTemporaryDir data, out;
+        Workspace& ws = d.workspace;
+        openClubOne(ws, data);
+        if (QTest::currentTestFailed()) return;
+        const std::string sheet = out.filePath("nya.csv").toStdString();
+        {
+            QFile f(QString::fromStdString(sheet));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QString("Medlemsnr;Efternamn;Förnamn;Klass\n;Berg;Anna;H21\n;Ek;Bo;H35\n").toUtf8());
+        }
+        MemberImportPlan plan;
+        std::string error;
+        QVERIFY2(PlanMemberImport(ws.session, sheet, plan, error), error.c_str());
+        Text message;
+        QVERIFY(ApplyMemberImport(ws.session, ws.members, plan, message));
+        StoreMemberSource members(ws.store, ws.session.memberBlock());
+        std::vector<int32_t> recNos;
+        members.VisitMembers([&](int32_t recNo, const MedlRec&) { return recNos.push_back(recNo), true; });
+        QCOMPARE(recNos.size(), std::size_t(2));
+
+        // The entry numbers by record: the second, picked alone, becomes the
+        // first; the other keeps what it had (numbering all would leave
+        // 0001, 0002).
+        auto numbers = [&] {
+            QStringList n;
+            for (int32_t recNo : recNos) {
+                MedlRec m;
+                members.ReadMemberByNumber(recNo, m);
+                n << QString::fromStdString(ansiToUtf8(m.Lnr()));
+            }
+            return n;
+        };
+        const QStringList before = numbers();
+        QCOMPARE(before, (QStringList{"0001", "0002"}));
+        MarkRecordPicks picks({recNos[1]}, false);
+        DesktopCommandHost host(d.ctx, &d.window, &picks);
+        // "Anmälningsnumren kommer att förstöras. Fortsätta": yes.
+        whenUp<QMessageBox>([](QMessageBox& box) {
+            for (QAbstractButton* b : box.buttons())
+                if (box.buttonRole(b) == QMessageBox::YesRole || box.buttonRole(b) == QMessageBox::AcceptRole)
+                    return b->click();
+        });
+        QCOMPARE(host.run(*FindCommandEntry(cmd::kPrintMakeEntryForm)), 0);
+        QCOMPARE(numbers(), (QStringList{before[0], "0001"}));
     }
 };
 
