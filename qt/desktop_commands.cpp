@@ -44,7 +44,7 @@ std::vector<const CommandEntry*> InstallDesktopCommands(const DesktopCommandPart
     InstallFileStateCommands(ctx);
     InstallClubFileCommands(ctx);
     InstallMemberCommands(ctx, p.modem, &p.help);
-    qt::InstallClubCommands(ctx, &p.window, &p.modem);
+    std::shared_ptr<ClubRegisterEnv> clubForm = qt::InstallClubCommands(ctx, &p.window, &p.modem);
     InstallCompetitionCommands(ctx, &p.entryTables, &p.picks);
     InstallPrintCommands(ctx, p.picks);
     InstallGiroCommands(ctx, p.picks);
@@ -61,9 +61,9 @@ std::vector<const CommandEntry*> InstallDesktopCommands(const DesktopCommandPart
         app.writeSettingRows();
     });
     // The commands of the catalogue (Kontrollera, Kopiera, Indexbygg, Skapa
-    // nya, Importera, Importera medlemmar, Exportera's items, the IOF lists, Gör
+    // nya, Ny, Importera, Importera medlemmar, Exportera's items, the IOF lists, Gör
     // anmälningslista): the same entries tallux-cli runs.
-    return InstallCatalogueCommands(ctx, window, &p.picks);
+    return InstallCatalogueCommands(ctx, window, &p.picks, std::move(clubForm));
 }
 
 // ------------------------------------------------------------ the catalogue
@@ -126,16 +126,15 @@ MemberImportPreview* DesktopCommandHost::memberImportPreview() {
     return &*preview_;
 }
 
-bool DesktopRunsItsOwn(int id) { return id == cmd::kNewClub; }
-
-std::vector<const CommandEntry*> InstallCatalogueCommands(AppContext& ctx, QWidget* owner, PickPort* picks) {
-    auto host = std::make_shared<DesktopCommandHost>(ctx, owner, picks);
+std::vector<const CommandEntry*> InstallCatalogueCommands(AppContext& ctx, QWidget* owner, PickPort* picks,
+                                                          std::shared_ptr<ClubRegisterEnv> clubForm) {
+    auto host = std::make_shared<DesktopCommandHost>(ctx, owner, picks, std::move(clubForm));
     std::vector<const CommandEntry*> wired;
     for (const CommandEntry& e : Catalogue()) {
         const CommandEntry* entry = &e;
         bool any = false;
         for (int id : MenuIds(e)) {
-            if (DesktopRunsItsOwn(id) || ctx.app.commands().has(id)) continue;
+            if (ctx.app.commands().has(id)) continue;
             const std::string sub(MenuSubCommand(e, id));
             ctx.app.commands().add(id, [host, entry, sub] { host->run(*entry, sub); });
             any = true;

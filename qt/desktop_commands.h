@@ -28,6 +28,7 @@ class QWidget;
 namespace tallux {
 
 struct AppContext;
+struct ClubRegisterEnv;
 class EntryTables;
 class Help;
 class Modem;
@@ -57,8 +58,9 @@ std::vector<const CommandEntry*> InstallDesktopCommands(const DesktopCommandPart
 // workspace's Ui.
 class DesktopCommandHost final : public CommandHost, private CommandPorts {
 public:
-    DesktopCommandHost(AppContext& ctx, QWidget* owner, PickPort* picks = nullptr)
-        : ctx_(ctx), owner_(owner), picks_(picks) {}
+    DesktopCommandHost(AppContext& ctx, QWidget* owner, PickPort* picks = nullptr,
+                       std::shared_ptr<ClubRegisterEnv> clubForm = {})
+        : ctx_(ctx), owner_(owner), picks_(picks), clubForm_(std::move(clubForm)) {}
     // Runs the entry (with the sub-command a menu command stands for); its
     // exit status.
     int run(const CommandEntry& entry, std::string_view sub = {});
@@ -81,27 +83,25 @@ private:
     void withFiles(std::string_view given, const std::function<void(FileDialog&, std::string&)>& fn) override;
     bool show(int style, std::string_view utf8) override;
     MemberImportPreview* memberImportPreview() override;
+    ClubRegisterEnv* clubForm() override { return clubForm_.get(); }
 
     AppContext& ctx_;
     QWidget* owner_;
     PickPort* picks_;
+    std::shared_ptr<ClubRegisterEnv> clubForm_;
     std::optional<QtLogList> log_;
     std::optional<QtMemberImportPreview> preview_;
 };
 
-// Gives every entry of the catalogue that has a menu number a handler that
-// runs it through the runner, except the menu commands the desktop runs with
-// dialogs of its own (DesktopRunsItsOwn). A command that has a handler
-// already keeps it (the test of the menu handlers names such an entry).
-// Returns the entries it wired.
-// A menu command that stands for a sub-command runs the entry with it
-// (Exportera's items, the IOF lists). picks: the pick dialogs of the runs.
+// Gives every menu number of an entry of the catalogue a handler that runs
+// it through the runner; a menu command that stands for a sub-command runs
+// the entry with it (Exportera's items, the IOF lists). A command that has
+// a handler already keeps it (the test of the menu handlers names such an
+// entry). picks: the pick dialogs of the runs; clubForm: the club form
+// Klubb ▸ Ny fills the new club in. Returns the entries it wired.
 std::vector<const CommandEntry*> InstallCatalogueCommands(AppContext& ctx, QWidget* owner,
-                                                          PickPort* picks = nullptr);
-// Klubb ▸ Ny fills the whole club record in the club form (the command
-// line's add-club names it only) and ends in the same system function as
-// its entry (AddNewClub).
-bool DesktopRunsItsOwn(int id);
+                                                          PickPort* picks = nullptr,
+                                                          std::shared_ptr<ClubRegisterEnv> clubForm = {});
 
 // The desktop's ports of its commands, made once for the run (the modem
 // line, the picks, the entry tables, the settings editors, the outside

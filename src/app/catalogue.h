@@ -22,6 +22,7 @@
 
 namespace tallux {
 
+struct ClubRegisterEnv;
 class FileDialog;
 class LogListSink;
 class MemberImportPreview;
@@ -126,6 +127,11 @@ public:
     // before anything is written (the desktop's); null on the command line,
     // which prints the changes and writes them unless told to only look.
     virtual MemberImportPreview* memberImportPreview() { return nullptr; }
+    // The club form of a new club with the club the settings remember (the
+    // desktop's: the whole club record is filled there, and a cancelled form
+    // selects the remembered club again); null on the command line, which
+    // names the new club with --name.
+    virtual ClubRegisterEnv* clubForm() { return nullptr; }
 };
 
 // One run of an entry.

@@ -40,6 +40,8 @@
 #include "help_window.h"
 #include "konfig_dialog.h"
 #include "main_window.h"
+#include "club_form_dialog.h"
+#include "store/text.h"
 #include "exchange/member_import.h"
 #include "members/member_source.h"
 #include "ui/picks.h"
@@ -140,7 +142,7 @@ template <typename W>
 void whenUp(std::function<void(W&)> fn, int tries = 200) {
     QTimer::singleShot(10, [fn, tries] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<W*>(w); found && found->isVisible()) {
+            if (auto* found = dynamic_cast<W*>(w); found && found->isVisible()) {
                 fn(*found);
                 return;
             }
@@ -185,14 +187,13 @@ private slots:
         QStringList names;
         for (const CommandEntry* e : wired) names << QString::fromUtf8(e->name.data(), int(e->name.size()));
         names.sort();
-        QCOMPARE(names, (QStringList{"check", "copy", "export", "import", "import-members", "init", "iof", "number-members", "rebuild"}));
+        QCOMPARE(names, (QStringList{"add-club", "check", "copy", "export", "import", "import-members", "init", "iof", "number-members", "rebuild"}));
         for (const CommandEntry& e : Catalogue()) {
             for (int id : MenuIds(e)) {
                 const QString what = QString("%1 %2").arg(QString::fromUtf8(e.name.data(), int(e.name.size()))).arg(id);
                 QVERIFY2(FindCommand(id), qPrintable(what));
                 QVERIFY2(d.app.commands().has(id), qPrintable(what));
-                QVERIFY2(DesktopRunsItsOwn(id) || std::find(wired.begin(), wired.end(), &e) != wired.end(),
-                         qPrintable(what));
+                QVERIFY2(std::find(wired.begin(), wired.end(), &e) != wired.end(), qPrintable(what));
                 QVERIFY2(FindCommandEntry(id) == &e, qPrintable(what));
             }
             if (!e.name.empty()) QVERIFY(FindCommandEntry(e.name) == &e);
@@ -460,6 +461,40 @@ private slots:
         });
         QCOMPARE(host.run(*FindCommandEntry(cmd::kPrintMakeEntryForm)), 0);
         QCOMPARE(numbers(), (QStringList{before[0], "0001"}));
+    }
+
+    // Klubb ▸ Ny runs tallux-cli add-club's entry with the club form: the
+    // club named there is added with its member file; a cancelled form adds
+    // nothing and the club that was open is open again.
+    void nyFillsTheNewClubInTheClubForm() {
+        Desktop d;
+        QTemporaryDir data;
+        Workspace& ws = d.workspace;
+        openClubOne(ws, data);
+        if (QTest::currentTestFailed()) return;
+        d.settings.setCurrentClub(1);
+        auto form = [](const QString& name) {
+            whenUp<qt::ClubFormDialog>([name](qt::ClubFormDialog& f) {
+                if (name.isEmpty()) return f.cancelButton()->click();
+                auto* field = f.findChild<QLineEdit*>(QStringLiteral("c%1").arg(ClubForm::kName));
+                field->setText(name);
+                f.okButton()->click();
+            });
+        };
+        form({});
+        QVERIFY(d.app.commands().run(cmd::kNewClub));
+        ws.session.RefreshClubCounts();
+        QCOMPARE(ws.session.clubCount(), 1);
+        QCOMPARE(ws.session.currentClub(), 1);
+        QVERIFY(ws.session.membersOpen());
+
+        form(QString("Älvsjö OK"));
+        QVERIFY(d.app.commands().run(cmd::kNewClub));
+        ws.session.RefreshClubCounts();
+        QCOMPARE(ws.session.clubCount(), 2);
+        QCOMPARE(ws.session.currentClub(), 2);
+        QVERIFY(ws.session.membersOpen());
+        QCOMPARE(QString::fromStdString(ansiToUtf8(TrimRight(ws.session.club.Klubbnamn()))), QString("Älvsjö OK"));
     }
 };
 
