@@ -9,7 +9,6 @@
 #include "exchange/iof_dom.h"
 #include "exchange/iof_lists.h"
 #include "exchange/iof_xml.h"
-#include "exchange/members_csv.h"
 #include "store/text.h"
 
 namespace tallux {
@@ -197,18 +196,6 @@ bool ImportMembersIofCommand(IofCommandTarget& t, MemberStore& members, LogListS
         return false;
     LogList log(sink);
     return ImportCompetitorListFile(s, members, chosenPath(t, file), log, dryRun);
-}
-
-bool ExportMembersCsvCommand(Session& s, Ui& ui, FileDialog& dialog, Text& path) {
-    if (!s.membersOpen()) return false;
-    Text file;
-    if (!ChooseIxportFile(dialog, FileDialogKind::Save, path, "medlemmar.csv", "CSV-fil|*.csv|alla filer|*.*|",
-                    "Spara medlemmarna som..."_ansi, file))
-        return false;
-    Text message;
-    const bool ok = WriteMembersCsvFile(s, ansiToUtf8(file), message);
-    ShowAnsiMessage(ui, ok ? 0 : 201, message.substr(0, kMessageTextMax));
-    return ok;
 }
 
 }  // namespace tallux

@@ -1,10 +1,10 @@
-// The menu commands of the IOF XML and spreadsheet files: Klubb ▸ Exportera ▸
-// "Anmälningar som &IOF XML" (174), "Medlemmar som &CSV-fil" (176) and
-// "Medlemmar som I&OF XML" (1741), Klubb ▸ Importera ▸ "Resultat från &IOF
-// XML" (175), "&Starttider från IOF XML" (1751), "&Brickor från IOF XML"
-// (1752) and "&Tävlingar från IOF XML" (1753). Each asks for its competitions
-// with the competition pick and for its file with the file dialog, starting
-// in the import/export directory, which becomes the chosen file's directory.
+// The menu commands of the IOF XML files: Klubb ▸ Exportera ▸ "Anmälningar
+// som &IOF XML" (174) and "Medlemmar som I&OF XML" (1741), Klubb ▸ Importera
+// ▸ "Resultat från &IOF XML" (175), "&Starttider från IOF XML" (1751),
+// "&Brickor från IOF XML" (1752) and "&Tävlingar från IOF XML" (1753), which
+// tallux-cli iof's entry runs. Each asks for its competitions with the
+// competition pick and for its file with the file dialog, starting in the
+// import/export directory, which becomes the chosen file's directory.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +67,5 @@ bool ExportMembersIofCommand(IofCommandTarget& t);
 // 1752: the members' control cards from a CompetitorList.
 // With dryRun the log tells what would change and nothing is written.
 bool ImportMembersIofCommand(IofCommandTarget& t, MemberStore& members, LogListSink& log, bool dryRun = false);
-// 176: the members of the open club as a CSV file. True when it was written.
-bool ExportMembersCsvCommand(Session& session, Ui& ui, FileDialog& dialog, Text& path);
 
 }  // namespace tallux

@@ -77,17 +77,6 @@ TEST_F(IofCommands, ResultListsGoIntoThePickedCompetitionWithALogEach) {
     EXPECT_EQ(test::U(path), TALLUX_TEST_DATA "/iof");
 }
 
-TEST_F(IofCommands, MembersCsvAsksForTheFileAndTellsTheCount) {
-    dialog.answers = {club.dir / "m.csv"};
-    EXPECT_TRUE(ExportMembersCsvCommand(*club.session, club.ui, dialog, path));
-    ASSERT_EQ(dialog.asked.size(), 1u);
-    EXPECT_EQ(test::U(dialog.asked[0].fileName), "medlemmar.csv");
-    EXPECT_EQ(club.ui.lastStatus(), "Medlemmar skrivna till CSV-filen: 1.");
-    EXPECT_NE(test::readBytes(club.dir / "m.csv").find("Wood;George"), std::string::npos);
-    // Cancel writes nothing.
-    EXPECT_FALSE(ExportMembersCsvCommand(*club.session, club.ui, dialog, path));
-}
-
 TEST_F(IofCommands, AFileOfSeveralRacesAsksWhichRaceWhenNoneIsOnTheCompetitionsDay) {
     // 11-07-30 and 11-08-06 are days of neither race: the first try is refused, then the race is asked for.
     dialog.answers = {TALLUX_TEST_DATA "/iof/tvadagars-resultat.xml", TALLUX_TEST_DATA "/iof/tvadagars-resultat.xml"};
