@@ -1,7 +1,7 @@
 // The catalogue of commands: one entry per command with its number in the
-// main window's command table (app/command_ids.h, 0 for a command of the
-// command line only), its tallux-cli name, usage and summary, what it needs
-// open, and its run function. One runner reads the common options (--data,
+// main window's command table (app/command_ids.h, 0 when none) and the menu
+// commands that run one of its sub-commands, its tallux-cli name, usage and
+// summary, what it needs open, and its run function. One runner reads the common options (--data,
 // --club, --year, --competition) once and strictly, opens what the entry
 // needs, runs the entry and puts the club's remembered year back.
 //
