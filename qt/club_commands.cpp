@@ -64,10 +64,10 @@ struct ClubCommandState {
 
 }  // namespace
 
-void InstallClubCommands(AppContext& ctx, QWidget* owner, Modem* modem) {
+std::shared_ptr<ClubRegisterEnv> InstallClubCommands(AppContext& ctx, QWidget* owner, Modem* modem) {
     auto state = std::make_shared<ClubCommandState>(ctx, owner, modem);
-    ctx.app.commands().add(cmd::kNewClub, [state] { NewClub(state->env); });
     ctx.app.commands().add(cmd::kChangeClub, [state] { ChangeClub(state->env); });
+    return std::shared_ptr<ClubRegisterEnv>(state, &state->env);
 }
 
 }  // namespace tallux::qt

@@ -1,9 +1,11 @@
-// Klubb ▸ Ny (135) and Klubb ▸ Ändra (140) on the desktop: the club form and
-// its address and giro text dialogs as modal windows over the main window.
+// Klubb ▸ Ny (135, through tallux-cli add-club's entry) and Klubb ▸ Ändra
+// (140) on the desktop: the club form and its address and giro text dialogs
+// as modal windows over the main window.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 #include "members/club_register.h"
 
@@ -27,10 +29,11 @@ private:
     QPointer<QWidget> owner_;
 };
 
-// Gives 135 and 140 their operations. "Ring upp!" in the address dialog dials
-// over modem (the program's modem line), or over a line of the club
-// commands' own when none is given. The App refreshes the main window after
-// each command.
-void InstallClubCommands(AppContext& ctx, QWidget* owner, Modem* modem = nullptr);
+// Gives 140 its operation and returns the club form of the run, which 135
+// (tallux-cli add-club's entry) fills the new club in. "Ring upp!" in the
+// address dialog dials over modem (the program's modem line), or over a line
+// of the club commands' own when none is given. The App refreshes the main
+// window after each command.
+std::shared_ptr<ClubRegisterEnv> InstallClubCommands(AppContext& ctx, QWidget* owner, Modem* modem = nullptr);
 
 }  // namespace tallux::qt

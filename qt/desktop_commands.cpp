@@ -13,7 +13,6 @@
 #include "club_commands.h"
 #include "competition_commands.h"
 #include "competitions/entry_tables.h"
-#include "exchange_commands.h"
 #include "exchange/import.h"
 #include "file_pick_dialog.h"
 #include "fee_commands.h"
@@ -22,7 +21,6 @@
 #include "iof_commands.h"
 #include "konfig_dialog.h"
 #include "member_commands.h"
-#include "member_sheet_commands.h"
 #include "print_commands.h"
 #include "store/ansi.h"
 #include "ui/messages.h"
@@ -46,12 +44,9 @@ std::vector<const CommandEntry*> InstallDesktopCommands(const DesktopCommandPart
     InstallFileStateCommands(ctx);
     InstallClubFileCommands(ctx);
     InstallMemberCommands(ctx, p.modem, &p.help);
-    qt::InstallClubCommands(ctx, &p.window, &p.modem);
+    std::shared_ptr<ClubRegisterEnv> clubForm = qt::InstallClubCommands(ctx, &p.window, &p.modem);
     InstallCompetitionCommands(ctx, &p.entryTables, &p.picks);
-    InstallExchangeCommands(ctx);
     InstallPrintCommands(ctx, p.picks);
-    InstallIofCommands(ctx, p.picks);
-    InstallMemberSheetCommands(ctx);
     InstallGiroCommands(ctx, p.picks);
     InstallFeeCommands(ctx);
     // Backup, restore and the outside programs.
@@ -66,20 +61,23 @@ std::vector<const CommandEntry*> InstallDesktopCommands(const DesktopCommandPart
         app.writeSettingRows();
     });
     // The commands of the catalogue (Kontrollera, Kopiera, Indexbygg, Skapa
-    // nya, Importera): the same entries tallux-cli runs.
-    return InstallCatalogueCommands(ctx, window);
+    // nya, Ny, Importera, Importera medlemmar, Exportera's items, the IOF lists, Gör
+    // anmälningslista): the same entries tallux-cli runs.
+    return InstallCatalogueCommands(ctx, window, &p.picks, std::move(clubForm));
 }
 
 // ------------------------------------------------------------ the catalogue
 
-int DesktopCommandHost::run(const CommandEntry& e) {
+int DesktopCommandHost::run(const CommandEntry& e, std::string_view sub) {
     Session& s = ctx_.session;
     CommonOptions options;
     options.data = s.dataDirectory();
     if (e.needs.club != Take::No && s.membersOpen()) options.club = s.currentClub();
     if (e.needs.year != Take::No && s.membersOpen() && s.yearOpen()) options.year = s.year();
     log_.emplace(owner_);
-    const int status = RunCommandEntry(e, options, *this);
+    std::vector<std::string> args;
+    if (!sub.empty()) args.emplace_back(sub);
+    const int status = RunCommandEntry(e, options, *this, std::move(args));
     log_.reset();
     return status;
 }
@@ -111,16 +109,37 @@ bool DesktopCommandHost::chooseFiles(std::string_view, const std::vector<std::st
     return chosen;
 }
 
-bool DesktopRunsItsOwn(int id) { return id == cmd::kNewClub || id == cmd::kImportMembersSheet; }
+void DesktopCommandHost::withFiles(std::string_view, const std::function<void(FileDialog&, std::string&)>& fn) {
+    QtFileDialog dialog(QApplication::activeWindow());
+    Text path = ctx_.settings.block().importExportPath();
+    fn(dialog, path);
+    ctx_.settings.block().setImportExportPath(path.substr(0, kIxportPathMax));
+}
 
-std::vector<const CommandEntry*> InstallCatalogueCommands(AppContext& ctx, QWidget* owner) {
-    auto host = std::make_shared<DesktopCommandHost>(ctx, owner);
+bool DesktopCommandHost::show(int style, std::string_view utf8) {
+    ShowAnsiMessage(ctx_.ui, style, utf8ToAnsi(utf8).substr(0, kMessageTextMax));
+    return true;
+}
+
+MemberImportPreview* DesktopCommandHost::memberImportPreview() {
+    preview_.emplace(QApplication::activeWindow());
+    return &*preview_;
+}
+
+std::vector<const CommandEntry*> InstallCatalogueCommands(AppContext& ctx, QWidget* owner, PickPort* picks,
+                                                          std::shared_ptr<ClubRegisterEnv> clubForm) {
+    auto host = std::make_shared<DesktopCommandHost>(ctx, owner, picks, std::move(clubForm));
     std::vector<const CommandEntry*> wired;
     for (const CommandEntry& e : Catalogue()) {
-        if (e.id == 0 || DesktopRunsItsOwn(e.id) || ctx.app.commands().has(e.id)) continue;
         const CommandEntry* entry = &e;
-        ctx.app.commands().add(e.id, [host, entry] { host->run(*entry); });
-        wired.push_back(entry);
+        bool any = false;
+        for (int id : MenuIds(e)) {
+            if (ctx.app.commands().has(id)) continue;
+            const std::string sub(MenuSubCommand(e, id));
+            ctx.app.commands().add(id, [host, entry, sub] { host->run(*entry, sub); });
+            any = true;
+        }
+        if (any) wired.push_back(entry);
     }
     return wired;
 }

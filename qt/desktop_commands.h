@@ -15,6 +15,7 @@
 #include "entry_table_dialog.h"
 #include "file_dialog_qt.h"
 #include "import_log_window.h"
+#include "member_import_dialog.h"
 #include "font_pick.h"
 #include "multi_pick_dialog.h"
 #include "print_setting_window.h"
@@ -27,6 +28,7 @@ class QWidget;
 namespace tallux {
 
 struct AppContext;
+struct ClubRegisterEnv;
 class EntryTables;
 class Help;
 class Modem;
@@ -56,9 +58,12 @@ std::vector<const CommandEntry*> InstallDesktopCommands(const DesktopCommandPart
 // workspace's Ui.
 class DesktopCommandHost final : public CommandHost, private CommandPorts {
 public:
-    DesktopCommandHost(AppContext& ctx, QWidget* owner) : ctx_(ctx), owner_(owner) {}
-    // Runs the entry; its exit status.
-    int run(const CommandEntry& entry);
+    DesktopCommandHost(AppContext& ctx, QWidget* owner, PickPort* picks = nullptr,
+                       std::shared_ptr<ClubRegisterEnv> clubForm = {})
+        : ctx_(ctx), owner_(owner), picks_(picks), clubForm_(std::move(clubForm)) {}
+    // Runs the entry (with the sub-command a menu command stands for); its
+    // exit status.
+    int run(const CommandEntry& entry, std::string_view sub = {});
 
     void error(std::string_view utf8) override;
     void output(std::string_view utf8) override { error(utf8); }
@@ -74,24 +79,29 @@ private:
     void done(std::string_view) override {}
     bool chooseFiles(std::string_view title, const std::vector<std::string>& given,
                      std::vector<std::string>& paths) override;
+    PickPort* picks() override { return picks_; }
+    void withFiles(std::string_view given, const std::function<void(FileDialog&, std::string&)>& fn) override;
+    bool show(int style, std::string_view utf8) override;
+    MemberImportPreview* memberImportPreview() override;
+    ClubRegisterEnv* clubForm() override { return clubForm_.get(); }
 
     AppContext& ctx_;
     QWidget* owner_;
+    PickPort* picks_;
+    std::shared_ptr<ClubRegisterEnv> clubForm_;
     std::optional<QtLogList> log_;
+    std::optional<QtMemberImportPreview> preview_;
 };
 
-// Gives every entry of the catalogue that has a menu number a handler that
-// runs it through the runner, except the menu commands the desktop runs with
-// dialogs of its own (DesktopRunsItsOwn). A command that has a handler
-// already keeps it (the test of the menu handlers names such an entry).
-// Returns the entries it wired.
-std::vector<const CommandEntry*> InstallCatalogueCommands(AppContext& ctx, QWidget* owner);
-// Klubb ▸ Ny fills the whole club record in the club form (the command
-// line's add-club names it only), and Importera medlemmar shows the sheet's
-// changes for the user to accept before anything is written (the command
-// line prints them, with --dry-run to only look): both end in the same
-// system functions as their entries.
-bool DesktopRunsItsOwn(int id);
+// Gives every menu number of an entry of the catalogue a handler that runs
+// it through the runner; a menu command that stands for a sub-command runs
+// the entry with it (Exportera's items, the IOF lists). A command that has
+// a handler already keeps it (the test of the menu handlers names such an
+// entry). picks: the pick dialogs of the runs; clubForm: the club form
+// Klubb ▸ Ny fills the new club in. Returns the entries it wired.
+std::vector<const CommandEntry*> InstallCatalogueCommands(AppContext& ctx, QWidget* owner,
+                                                          PickPort* picks = nullptr,
+                                                          std::shared_ptr<ClubRegisterEnv> clubForm = {});
 
 // The desktop's ports of its commands, made once for the run (the modem
 // line, the picks, the entry tables, the settings editors, the outside

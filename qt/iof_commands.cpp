@@ -22,8 +22,6 @@ namespace tallux {
 
 namespace {
 
-QWidget* owner() { return QApplication::activeWindow(); }
-
 // The register window's button for the IOF lists, after its own 101..104.
 constexpr int kIofRegisterButton = 105;
 
@@ -52,36 +50,12 @@ void withTarget(AppContext& ctx, PickPort& picks, QWidget* parent, Fn fn) {
     withPath(ctx, [&](Text& path) {
         QtFileDialog dialog(parent);
         QtLogList log(parent);
-        IofCommandTarget t{ctx.session, ctx.competitions, ctx.ui, picks, dialog, path, PlainProgramName()};
+        IofCommandTarget t{ctx.session, ctx.competitions, ctx.ui, picks, dialog, path, PlainProgramName(), {}};
         fn(t, log);
     });
 }
 
 }  // namespace
-
-void InstallIofCommands(AppContext& ctx, PickPort& picks) {
-    AppContext* c = &ctx;
-    PickPort* p = &picks;
-    auto add = [c, p](int id, void (*run)(AppContext&, IofCommandTarget&, LogListSink&)) {
-        c->app.commands().add(id, [c, p, run] {
-            withTarget(*c, *p, owner(), [&](IofCommandTarget& t, LogListSink& log) { run(*c, t, log); });
-        });
-    };
-    add(cmd::kExportEntriesIof, [](AppContext&, IofCommandTarget& t, LogListSink&) { ExportEntryListsCommand(t); });
-    add(cmd::kImportResultsIof,
-        [](AppContext&, IofCommandTarget& t, LogListSink& log) { ImportResultListsCommand(t, log); });
-    add(cmd::kImportStartsIof, [](AppContext&, IofCommandTarget& t, LogListSink& log) { ImportStartListsCommand(t, log); });
-    add(cmd::kImportEventsIof, [](AppContext&, IofCommandTarget& t, LogListSink& log) { ImportEventListCommand(t, log); });
-    add(cmd::kImportCardsIof,
-        [](AppContext& c, IofCommandTarget& t, LogListSink& log) { ImportMembersIofCommand(t, c.members, log); });
-    add(cmd::kExportMembersIof, [](AppContext&, IofCommandTarget& t, LogListSink&) { ExportMembersIofCommand(t); });
-    ctx.app.commands().add(cmd::kExportMembersCsv, [c] {
-        withPath(*c, [&](Text& path) {
-            QtFileDialog dialog(owner());
-            ExportMembersCsvCommand(c->session, c->ui, dialog, path);
-        });
-    });
-}
 
 void AddIofRegisterButton(AppContext& ctx, PickPort* picks, CompetitionRegister& reg,
                           qt::CompetitionRegisterDialog& dialog) {

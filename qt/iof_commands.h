@@ -1,7 +1,6 @@
-// Klubb ▸ Exportera ▸ "Anmälningar som &IOF XML" (174), "Medlemmar som
-// &CSV-fil" (176) and "Medlemmar som I&OF XML" (1741), Klubb ▸ Importera ▸
-// "Resultat från &IOF XML" (175), "&Starttider", "&Brickor" and "&Tävlingar
-// från IOF XML" (1751..1753).
+// The IOF XML lists of the competition register window. The menu items of
+// the lists (Klubb ▸ Exportera and Importera) are tallux-cli iof's entry of
+// the catalogue.
 #pragma once
 
 namespace tallux {
@@ -12,7 +11,6 @@ class CompetitionRegister;
 namespace qt {
 class CompetitionRegisterDialog;
 }
-void InstallIofCommands(AppContext& ctx, PickPort& picks);
 // The register window's "IOF XML" button: results and start times into the
 // selected competition, competitions from an event list.
 void AddIofRegisterButton(AppContext& ctx, PickPort* picks, CompetitionRegister& reg,

@@ -17,7 +17,6 @@
 #include "print/engine.h"
 #include "print/print_picture.h"
 #include "print_host.h"
-#include "reports/entry_form.h"
 #include "store/clock.h"
 #include "ui/messages.h"
 #include "workspace/session.h"
@@ -90,7 +89,6 @@ void InstallPrintCommands(AppContext& ctx, PickPort& picks) {
     for (const ReportEntry& e : ReportTable())
         for (int id : e.ids)
             if (id != 0) ctx.app.commands().add(id, [c, p, &e, id] { runReport(*c, *p, e, id); });
-    ctx.app.commands().add(cmd::kPrintMakeEntryForm, [c, p] { reports::NumberMembers(c->workspace, *p); });
 }
 
 }  // namespace tallux

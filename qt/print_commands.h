@@ -2,8 +2,9 @@
 // Medlemmar and Tävlingar parts): every report of the table of reports
 // (app/report_table.h) on each of its menu commands, its picks in the
 // dialogs and its pages on the current print setting's printer (or in the
-// preview window when its "förhandstitt" is set); and Gör anmälningslista,
-// which numbers the members for the entry form.
+// preview window when its "förhandstitt" is set). Gör anmälningslista, which
+// numbers the members for the entry form, is tallux-cli number-members'
+// entry of the catalogue.
 #pragma once
 
 namespace tallux {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <utility>
 
 #include "app/catalogue_entries.h"
 #include "competitions/competition_source.h"
+#include "exchange/export.h"
 #include "exchange/import.h"
 #include "store/ansi.h"
 #include "store/isam.h"
@@ -84,6 +86,22 @@ bool CommandPorts::chooseFiles(std::string_view, const std::vector<std::string>&
     return !paths.empty();
 }
 
+void CommandPorts::withFiles(std::string_view given, const std::function<void(FileDialog&, std::string&)>& fn) {
+    FixedFileDialog dialog(utf8ToAnsi(given));
+    std::string folder;
+    fn(dialog, folder);
+}
+
+int CommandRun::outcome(bool ok, int style, std::string_view utf8) const {
+    if (!ports->show(style, utf8)) {
+        if (ok)
+            done(utf8);
+        else
+            host->error(utf8);
+    }
+    return ok ? 0 : 1;
+}
+
 std::string CommandHost::messagePrefix(const CommandEntry& entry) {
     return "tallux-cli " + std::string(entry.name) + ": ";
 }
@@ -116,9 +134,26 @@ const CommandEntry* FindCommandEntry(std::string_view name) {
 }
 
 const CommandEntry* FindCommandEntry(int id) {
-    for (const auto& e : entries())
-        if (id != 0 && e.id == id) return &e;
+    if (id == 0) return nullptr;
+    for (const auto& e : entries()) {
+        if (e.id == id) return &e;
+        for (const MenuUse& m : e.menus)
+            if (m.id == id) return &e;
+    }
     return nullptr;
+}
+
+std::string_view MenuSubCommand(const CommandEntry& e, int id) {
+    for (const MenuUse& m : e.menus)
+        if (m.id == id) return m.sub;
+    return {};
+}
+
+std::vector<int> MenuIds(const CommandEntry& e) {
+    std::vector<int> ids;
+    if (e.id != 0) ids.push_back(e.id);
+    for (const MenuUse& m : e.menus) ids.push_back(m.id);
+    return ids;
 }
 
 CommandRegistrar::CommandRegistrar(const CommandEntry& e) { entries().push_back(e); }
@@ -318,8 +353,9 @@ int RunCommandEntry(const CommandEntry& e, const std::vector<std::string>& args,
     return runChecked(run, host);
 }
 
-int RunCommandEntry(const CommandEntry& e, const CommonOptions& options, CommandHost& host) {
-    CommandRun run{e, {}, options, nullptr};
+int RunCommandEntry(const CommandEntry& e, const CommonOptions& options, CommandHost& host,
+                    std::vector<std::string> args) {
+    CommandRun run{e, std::move(args), options, nullptr};
     return runChecked(run, host);
 }
 

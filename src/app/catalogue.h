@@ -1,7 +1,7 @@
 // The catalogue of commands: one entry per command with its number in the
-// main window's command table (app/command_ids.h, 0 for a command of the
-// command line only), its tallux-cli name, usage and summary, what it needs
-// open, and its run function. One runner reads the common options (--data,
+// main window's command table (app/command_ids.h, 0 when none) and the menu
+// commands that run one of its sub-commands, its tallux-cli name, usage and
+// summary, what it needs open, and its run function. One runner reads the common options (--data,
 // --club, --year, --competition) once and strictly, opens what the entry
 // needs, runs the entry and puts the club's remembered year back.
 //
@@ -22,7 +22,11 @@
 
 namespace tallux {
 
+struct ClubRegisterEnv;
+class FileDialog;
 class LogListSink;
+class MemberImportPreview;
+class PickPort;
 class Ui;
 class Workspace;
 
@@ -105,6 +109,29 @@ public:
     // automatic backup's name). The command line closes the files and makes
     // its automatic backup, as the desktop does after its menu command.
     virtual void changed(std::string_view /*reason*/) {}
+    // The desktop's pick dialogs (the members to number, the competitions
+    // of a list); null on the command line, where a run picks what its
+    // options name.
+    virtual PickPort* picks() { return nullptr; }
+    // Runs fn with the file dialog of a file the run writes or reads and
+    // the folder it starts in (Windows-1252): on the command line a dialog
+    // that answers with the file given (--out, FIL; UTF-8); on the desktop
+    // its file dialog, starting in the import/export folder of the
+    // settings, which becomes the chosen file's folder.
+    virtual void withFiles(std::string_view given, const std::function<void(FileDialog&, std::string& folder)>& fn);
+    // Shows a message of the run's outcome (UTF-8) in that style (a box,
+    // the status line) and returns true, where the front end shows it so;
+    // false where it prints it instead (the command line).
+    virtual bool show(int /*style*/, std::string_view /*utf8*/) { return false; }
+    // The preview of a sheet of members, where the user accepts its changes
+    // before anything is written (the desktop's); null on the command line,
+    // which prints the changes and writes them unless told to only look.
+    virtual MemberImportPreview* memberImportPreview() { return nullptr; }
+    // The club form of a new club with the club the settings remember (the
+    // desktop's: the whole club record is filled there, and a cancelled form
+    // selects the remembered club again); null on the command line, which
+    // names the new club with --name.
+    virtual ClubRegisterEnv* clubForm() { return nullptr; }
 };
 
 // One run of an entry.
@@ -125,6 +152,18 @@ struct CommandRun {
     LogListSink& report() const;
     void problem(std::string_view utf8) const { ports->problem(utf8); }
     void done(std::string_view utf8) const { ports->done(utf8); }
+    // A message the run ends with: shown in that style where the front end
+    // shows messages, else the closing line when ok, or as it stands on
+    // standard error. ok gives the exit status (0 or 1).
+    int outcome(bool ok, int style, std::string_view utf8) const;
+};
+
+// A menu command that runs an entry with one of its sub-commands (the first
+// argument of its command line): Klubb ▸ Exportera ▸ Medlemmar is export
+// members.
+struct MenuUse {
+    int id;                // cmd:: number of the menu command
+    std::string_view sub;  // "members"
 };
 
 struct CommandEntry {
@@ -141,6 +180,8 @@ struct CommandEntry {
     // usage line of --help and of a wrong option: the reports of print, the
     // sub-commands of fees. Null when the usage line says it all.
     std::string (*details)() = nullptr;
+    // The menu commands that run one of its sub-commands, besides id.
+    std::vector<MenuUse> menus = {};
 };
 
 // What the runner needs of its front end.
@@ -172,7 +213,13 @@ public:
 // Every entry, in the order they were added.
 std::span<const CommandEntry> Catalogue();
 const CommandEntry* FindCommandEntry(std::string_view name);
+// The entry a menu command runs: by its id or one of its menus.
 const CommandEntry* FindCommandEntry(int id);
+// The sub-command menu command id runs of the entry; empty when it runs the
+// entry itself.
+std::string_view MenuSubCommand(const CommandEntry& e, int id);
+// Every menu command that runs the entry (id first, then its menus).
+std::vector<int> MenuIds(const CommandEntry& e);
 
 struct CommandRegistrar {
     explicit CommandRegistrar(const CommandEntry& e);
@@ -198,8 +245,10 @@ bool AsksForHelp(const std::vector<std::string>& args);
 // option; 1 when what it needs cannot be opened; else the entry's status.
 int RunCommandEntry(const CommandEntry& e, const std::vector<std::string>& args, CommandHost& host);
 // Runs the entry with options already known (the desktop's open directory,
-// club and year): what the host's workspace already has open is kept as it
-// is, anything else the entry needs is opened as above.
-int RunCommandEntry(const CommandEntry& e, const CommonOptions& options, CommandHost& host);
+// club and year) and its arguments (a menu's sub-command): what the host's
+// workspace already has open is kept as it is, anything else the entry needs
+// is opened as above.
+int RunCommandEntry(const CommandEntry& e, const CommonOptions& options, CommandHost& host,
+                    std::vector<std::string> args = {});
 
 }  // namespace tallux

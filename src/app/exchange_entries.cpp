@@ -12,6 +12,7 @@
 #include "exchange/export.h"
 #include "exchange/import.h"
 #include "exchange/member_import.h"
+#include "exchange/member_sheet_commands.h"
 #include "exchange/members_csv.h"
 #include "exchange/members_xlsx.h"
 #include "members/member_source.h"
@@ -21,6 +22,7 @@
 #include "store/ansi.h"
 #include "store/clock.h"
 #include "store/text.h"
+#include "ui/messages.h"
 #include "ui/picks.h"
 #include "workspace/workspace.h"
 
@@ -51,38 +53,65 @@ int runImport(CommandRun& r) {
 
 bool checkImportMembers(CommandRun& r, std::string&) { return r.positional().size() == 1; }
 
-// The report (the columns used and left, every change, every new member,
-// every cell that does not fit); with --dry-run nothing is written. Exit
-// status 0 only when the sheet had no problems and (without --dry-run)
-// everything was written.
+// The file chosen (UTF-8): the one given as it was given (a name the
+// Windows-1252 of the dialogs cannot hold included), else the dialog's.
+std::string chosenPath(const std::string& given, const Text& chosen) {
+    return !given.empty() && chosen == utf8ToAnsi(given) ? given : ansiToUtf8(chosen);
+}
+
+// The sheet named on the command line or chosen in the desktop's file
+// dialog, compared with the club's members. Where the front end has a
+// preview, the user reads the changes there and writes them, or not. The
+// command line prints the report (the columns used and left, every change,
+// every new member, every cell that does not fit) and writes it unless the
+// sheet has problems; with --dry-run nothing is written. Exit status 0 only
+// when the sheet had no problems and (without --dry-run) everything was
+// written.
 int runImportMembers(CommandRun& r) {
     Session& session = r.workspace->session;
+    if (!session.membersOpen()) return 1;
+    const auto pos = r.positional();
+    const std::string given = pos.empty() ? std::string() : pos[0];
+    std::string file;
+    r.ports->withFiles(given, [&](FileDialog& dialog, Text& folder) {
+        Text chosen;
+        if (ChooseIxportFile(dialog, FileDialogKind::Open, folder, "",
+                             "kalkylblad (CSV, Excel)|*.csv;*.xlsx;*.txt|alla filer|*.*|",
+                             "Läs in medlemmar från..."_ansi, chosen))
+            file = chosenPath(given, chosen);
+    });
+    if (file.empty()) return 1;
     MemberImportPlan plan;
     std::string error;
-    if (!PlanMemberImport(session, r.positional()[0], plan, error)) {
-        r.problem(error);
+    if (!PlanMemberImport(session, file, plan, error)) {
+        if (!r.ports->show(style::kInfo + style::kAsFilled, error)) r.problem(error);
         return 1;
     }
-    for (const auto& line : plan.ReportLines()) r.ports->reportLine(line);
-    if (!plan.problems.empty()) {
-        r.problem("inget importerades, bladet har " + std::to_string(plan.problems.size()) + " fel");
-        return 1;
+    if (MemberImportPreview* preview = r.ports->memberImportPreview()) {
+        if (!preview->confirm(plan) || !plan.canApply()) {
+            r.ports->show(style::kStatus, "Inget importerades.");
+            return 1;
+        }
+    } else {
+        for (const auto& line : plan.ReportLines()) r.ports->reportLine(line);
+        if (!plan.problems.empty()) {
+            r.problem("inget importerades, bladet har " + std::to_string(plan.problems.size()) + " fel");
+            return 1;
+        }
+        if (r.flag("--dry-run")) {
+            r.done("Provkörning: inget ändrades.");
+            return 0;
+        }
+        if (plan.members.empty()) {
+            r.done("Inget att ändra.");
+            return 0;
+        }
     }
-    if (r.flag("--dry-run")) {
-        r.done("Provkörning: inget ändrades.");
-        return 0;
-    }
-    if (plan.members.empty()) {
-        r.done("Inget att ändra.");
-        return 0;
-    }
+    // A box, not the status line: the automatic backup that follows the
+    // import writes the status line again.
     Text message;
     const bool ok = ApplyMemberImport(session, r.workspace->members, plan, message);
-    if (ok)
-        r.done(ansiToUtf8(message));
-    else
-        r.host->error(ansiToUtf8(message));
-    return ok ? 0 : 1;
+    return r.outcome(ok, style::kInfo + style::kAsFilled, ansiToUtf8(message));
 }
 
 // ------------------------------------------------------------ export
@@ -94,30 +123,46 @@ bool checkExport(CommandRun& r, std::string&) {
     return what == "club" || what == "members" || what == "competitions" || what == "csv" || what == "xlsx";
 }
 
-// One exchange file of a club, as Klubb ▸ Exportera writes it, or (csv,
-// xlsx) the members as a spreadsheet file.
-int runExport(CommandRun& r) {
+// The members as a spreadsheet file (Medlemmar som CSV-fil, som Excel-fil);
+// the message says what was written, in a box or on the status line.
+int exportSheet(CommandRun& r, bool csv, const std::string& out) {
     Session& session = r.workspace->session;
+    if (!session.membersOpen()) return 1;
+    bool chosen = false, ok = false;
+    Text message;
+    r.ports->withFiles(out, [&](FileDialog& dialog, Text& folder) {
+        Text file;
+        if (!ChooseIxportFile(dialog, FileDialogKind::Save, folder, csv ? "medlemmar.csv" : "medlemmar.xlsx",
+                              csv ? "CSV-fil|*.csv|alla filer|*.*|" : "Excel-fil|*.xlsx|alla filer|*.*|",
+                              "Spara medlemmarna som..."_ansi, file))
+            return;
+        chosen = true;
+        const std::string path = chosenPath(out, file);
+        ok = csv ? WriteMembersCsvFile(session, path, message) : WriteMembersXlsxFile(session, path, message);
+    });
+    if (!chosen) return 1;
+    const int shown = csv ? (ok ? 0 : 201) : (ok ? style::kStatus : style::kInfo + style::kAsFilled);
+    return r.outcome(ok, shown, ansiToUtf8(message));
+}
+
+// One exchange file of a club, as Klubb ▸ Exportera writes it, or (csv,
+// xlsx) the members as a spreadsheet file: the file given on the command
+// line, the one chosen in the file dialog on the desktop. The fields the
+// import could not read back are the report.
+int runExport(CommandRun& r) {
+    Workspace& ws = *r.workspace;
+    Session& session = ws.session;
     const std::string what = r.positional({"--out"})[0], out = r.option("--out");
     if (what == "competitions" && !session.yearOpen()) {
         r.problem("tävlingsårets filer finns inte");
         return 1;
     }
-    if (what == "csv" || what == "xlsx") {
-        Text message;
-        const bool ok = what == "csv" ? WriteMembersCsvFile(session, out, message)
-                                      : WriteMembersXlsxFile(session, out, message);
-        if (ok)
-            r.done(ansiToUtf8(message));
-        else
-            r.host->error(ansiToUtf8(message));
-        return ok ? 0 : 1;
-    }
-    FixedFileDialog dialog(utf8ToAnsi(out));
-    Text path = utf8ToAnsi(out);
-    ExportTarget t{session, r.workspace->members, r.workspace->competitions, r.workspace->ui, dialog, path,
-                   &r.report()};
-    const int32_t lines = what == "club" ? ExportClub(t) : what == "members" ? ExportMembers(t) : ExportCompetitions(t);
+    if (what == "csv" || what == "xlsx") return exportSheet(r, what == "csv", out);
+    int32_t lines = 0;
+    r.ports->withFiles(out, [&](FileDialog& dialog, Text& folder) {
+        ExportTarget t{session, ws.members, ws.competitions, ws.ui, dialog, folder, &r.report()};
+        lines = what == "club" ? ExportClub(t) : what == "members" ? ExportMembers(t) : ExportCompetitions(t);
+    });
     return lines > 0 ? 0 : 1;
 }
 
@@ -180,10 +225,12 @@ int runWrite(CommandRun& r) {
 bool checkNumberMembers(CommandRun& r, std::string&) { return r.positional().empty(); }
 
 // The club's active members get the entry numbers 0001, 0002 ... in the
-// entry form's order, as Skapa anmälningsblankett gives them.
+// entry form's order, as Skapa anmälningsblankett gives them: every one on
+// the command line, those picked on the desktop.
 int runNumberMembers(CommandRun& r) {
-    MarkAllPicks picks;
-    const int32_t n = reports::NumberMembers(*r.workspace, picks);
+    MarkAllPicks all;
+    PickPort* picks = r.ports->picks();
+    const int32_t n = reports::NumberMembers(*r.workspace, picks ? *picks : all);
     if (n < 0) return 1;
     r.done(std::to_string(n) + " medlemmar numrerade");
     return 0;
@@ -206,14 +253,17 @@ void AddExchangeEntries(std::vector<CommandEntry>& list) {
                     "som CSV- eller Excel-fil (.xlsx)",
                     {.data = CommandNeeds::Data::Open, .club = Take::Required, .year = Take::Optional,
                      .onlyReads = &AlwaysReads},
-                    &runExport, &checkExport});
+                    &runExport, &checkExport, nullptr,
+                    {{cmd::kExportClub, "club"}, {cmd::kExportMembers, "members"},
+                     {cmd::kExportCompetitions, "competitions"}, {cmd::kExportMembersCsv, "csv"},
+                     {cmd::kExportMembersXlsx, "xlsx"}}});
     list.push_back({0, "write", kWriteUsage,
                     "skriver resultatbörsen som märkt text eller HTML-sida, eller årets märken som märkt text",
                     {.data = CommandNeeds::Data::Open, .club = Take::Required, .year = Take::Required,
                      .competitions = Take::Optional, .progress = CommandNeeds::Progress::Hidden,
                      .onlyReads = &AlwaysReads},
                     &runWrite, &checkWrite});
-    list.push_back({0, "number-members", "number-members --data KATALOG --club N",
+    list.push_back({cmd::kPrintMakeEntryForm, "number-members", "number-members --data KATALOG --club N",
                     "numrerar klubbens aktiva medlemmar i anmälningsblankettens ordning",
                     {.data = CommandNeeds::Data::Open, .club = Take::Required, .yes = CommandNeeds::Yes::Always,
                      .progress = CommandNeeds::Progress::Hidden},

@@ -126,10 +126,18 @@ bool checkAddClub(CommandRun& r, std::string& message) {
 }
 
 // A new club record with the defaults of a new club and its empty member
-// file (files an earlier club left under the number are set aside).
+// file (files an earlier club left under the number are set aside): filled
+// in the club form where the front end has one, else named by --name.
 int runAddClub(CommandRun& r) {
     Session& s = r.workspace->session;
     s.RefreshClubCounts();
+    if (ClubRegisterEnv* form = r.ports->clubForm()) {
+        const int before = s.clubCount();
+        NewClub(*form);
+        s.RefreshClubCounts();
+        return s.clubCount() > before && s.membersOpen() ? 0 : 1;
+    }
+    if (r.option("--name").empty()) return 1;  // a front end with neither
     if (s.clubCount() >= blocks::kMaxClubs) {
         r.problem("registret har redan " + std::to_string(blocks::kMaxClubs) + " klubbar");
         return 1;

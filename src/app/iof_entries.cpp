@@ -6,18 +6,23 @@
 // one; import-events makes a year's competitions from an event list. Every
 // import's log list is the report. The runner opens the club; the year and
 // the competition the command opens, since an event list makes the year's
-// files when there are none.
+// files when there are none. The desktop's IOF menu items run the same
+// sub-commands: their files from its file dialog, their competitions from
+// its pick dialog.
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/catalogue_entries.h"
+#include "app/command_ids.h"
 #include "exchange/import.h"
+#include "exchange/iof_commands.h"
 #include "exchange/iof_lists.h"
 #include "exchange/iof_xml.h"
 #include "store/ansi.h"
 #include "store/text.h"
 #include "store/version.h"
+#include "ui/picks.h"
 #include "workspace/workspace.h"
 
 namespace tallux {
@@ -88,51 +93,66 @@ bool openYear(CommandRun& r, bool create) {
     return true;
 }
 
-// A message of a list written out: on standard output when it was written,
-// else on standard error as it stands.
-int written(CommandRun& r, bool ok, const Text& message) {
-    if (ok)
-        r.done(ansiToUtf8(message));
-    else
-        r.host->error(ansiToUtf8(message));
-    return ok ? 0 : 1;
+// The competition named by --competition (the first one named) on the
+// command line; false with the reason.
+bool namedCompetition(CommandRun& r, int32_t& recNo) {
+    const std::string& date = r.options.competitions[0];
+    if (!r.workspace->competitions.ReadCompetition(kReadFind, utf8ToAnsi(date), recNo).found) {
+        r.problem("ingen tävling \"" + date + "\" i tävlingsår " + std::to_string(r.options.year));
+        return false;
+    }
+    return true;
 }
 
+// One list in or out. A list of competitions works on the one named on the
+// command line, or on those picked in the desktop's pick dialog.
+int runList(CommandRun& r, const std::string& what, IofCommandTarget& t, int32_t race) {
+    Workspace& ws = *r.workspace;
+    if (isCompetitionCommand(what)) {
+        const bool starts = what == "import-starts";
+        if (r.options.competitions.empty()) {
+            if (what == "export-entries") return ExportEntryListsCommand(t) > 0 ? 0 : 1;
+            return (starts ? ImportStartListsCommand(t, r.report()) : ImportResultListsCommand(t, r.report())) > 0
+                       ? 0
+                       : 1;
+        }
+        int32_t recNo = 0;
+        if (!namedCompetition(r, recNo)) return 1;
+        if (what == "export-entries") return ExportEntryLists(t, {recNo}) == 1 ? 0 : 1;
+        return ImportRaceLists(t, {recNo}, starts, r.report(), race) == 1 ? 0 : 1;
+    }
+    if (what == "export-members") return ExportMembersIofCommand(t) ? 0 : 1;
+    if (what == "import-members") return ImportMembersIofCommand(t, ws.members, r.report(), r.flag("--dry-run")) ? 0 : 1;
+    return ImportEventListCommand(t, r.report()) ? 0 : 1;
+}
+
+// The list's file is the one named on the command line (--out, FIL), or
+// the one chosen in the desktop's file dialog; the message of a list
+// written is the closing line, or the desktop's status line (its error box
+// when it could not be written).
 int runIof(CommandRun& r) {
     Workspace& ws = *r.workspace;
-    Session& s = ws.session;
     const auto pos = r.positional(kValued);
-    const std::string& what = pos[0];
-    const std::string out = r.option("--out"), raceText = r.option("--race");
+    const std::string what = pos[0];
+    const bool writes = what == "export-entries" || what == "export-members";
+    const std::string raceText = r.option("--race");
+    const std::string given = writes ? r.option("--out") : pos.size() > 1 ? pos[1] : std::string();
     const int32_t race = raceText.empty() ? 0 : raceNumber(raceText);
-    if (isCompetitionCommand(what)) {
-        if (!openYear(r, false)) return 1;
-        const std::string& date = r.options.competitions[0];
-        int32_t recNo = 0;
-        if (!ws.competitions.ReadCompetition(kReadFind, utf8ToAnsi(date), recNo).found) {
-            r.problem("ingen tävling \"" + date + "\" i tävlingsår " + std::to_string(r.options.year));
-            return 1;
-        }
-        if (what == "export-entries") {
-            Text message;
-            const bool ok = WriteEntryListFile(s, ws.competitions, out, PlainProgramName(), message);
-            return written(r, ok, message);
-        }
-        LogList log(r.report());
-        return (what == "import-results" ? ImportResultListFile(s, ws.competitions, recNo, pos[1], log, nullptr, race)
-                                         : ImportStartListFile(s, ws.competitions, recNo, pos[1], log, nullptr, race))
-                   ? 0
-                   : 1;
+    if (isCompetitionCommand(what) || what == "import-events") {
+        // The desktop runs them in the open year; without one there is none.
+        if (r.options.year == 0) return 1;
+        if (!openYear(r, what == "import-events")) return 1;
     }
-    if (what == "import-events" && !openYear(r, true)) return 1;
-    if (what == "export-members") {
-        Text message;
-        const bool ok = WriteCompetitorListFile(s, out, PlainProgramName(), message);
-        return written(r, ok, message);
-    }
-    LogList log(r.report());
-    if (what == "import-members") return ImportCompetitorListFile(s, ws.members, pos[1], log, r.flag("--dry-run")) ? 0 : 1;
-    return ImportEventListFile(s, ws.competitions, pos[1], log) ? 0 : 1;
+    MarkAllPicks none;  // the command line names its competition
+    PickPort* picks = r.ports->picks();
+    int status = 1;
+    r.ports->withFiles(given, [&](FileDialog& dialog, Text& folder) {
+        IofCommandTarget t{ws.session, ws.competitions, ws.ui, picks ? *picks : none, dialog, folder,
+                           PlainProgramName(), given,
+                           [&r](bool ok, const Text& message) { r.outcome(ok, ok ? 0 : 201, ansiToUtf8(message)); }};
+        status = runList(r, what, t, race);
+    });
+    return status;
 }
 
 // The lists written out only read the files.
@@ -152,7 +172,10 @@ void AddIofEntries(std::vector<CommandEntry>& list) {
                     "in, tävlingar in",
                     {.data = CommandNeeds::Data::Open, .club = Take::Required, .year = Take::Optional,
                      .competitions = Take::Optional, .onlyReads = &iofOnlyReads, .commandOpensYear = true},
-                    &runIof, &checkIof});
+                    &runIof, &checkIof, nullptr,
+                    {{cmd::kExportEntriesIof, "export-entries"}, {cmd::kImportResultsIof, "import-results"},
+                     {cmd::kImportStartsIof, "import-starts"}, {cmd::kExportMembersIof, "export-members"},
+                     {cmd::kImportCardsIof, "import-members"}, {cmd::kImportEventsIof, "import-events"}}});
 }
 
 }  // namespace tallux

@@ -9,7 +9,6 @@
 #include "exchange/iof_dom.h"
 #include "exchange/iof_lists.h"
 #include "exchange/iof_xml.h"
-#include "exchange/members_csv.h"
 #include "store/text.h"
 
 namespace tallux {
@@ -31,7 +30,37 @@ bool pick(IofCommandTarget& t, MultiPick& p, std::string_view caption, StoreComp
 
 constexpr std::string_view kXmlFilter = "IOF XML|*.xml|alla filer|*.*|";
 
+// The chosen file as UTF-8: the one named on the command line as it was
+// named (a name Windows-1252 cannot hold included).
+std::string chosenPath(const IofCommandTarget& t, const Text& chosen) {
+    return !t.given.empty() && chosen == utf8ToAnsi(t.given) ? t.given : ansiToUtf8(chosen);
+}
+
+void tell(IofCommandTarget& t, bool ok, const Text& message) {
+    if (t.tell)
+        t.tell(ok, message);
+    else
+        ShowAnsiMessage(t.ui, ok ? 0 : 201, message.substr(0, kMessageTextMax));
+}
+
 }  // namespace
+
+int ExportEntryLists(IofCommandTarget& t, const std::vector<int32_t>& recNos) {
+    int written = 0;
+    for (int32_t recNo : recNos) {
+        if (recNo <= 0 || !t.competitions.ReadCompetition(kReadNumber, {}, recNo).found) continue;
+        Text file;
+        if (!ChooseIxportFile(t.dialog, FileDialogKind::Save, t.path, nameFor(t.competitions.current, "-anm.xml"),
+                        kXmlFilter, "Spara anmälningarna som..."_ansi, file))
+            break;
+        Text message;
+        const bool ok = WriteEntryListFile(t.session, t.competitions, chosenPath(t, file), t.creator, message);
+        tell(t, ok, message);
+        if (!ok) break;
+        ++written;
+    }
+    return written;
+}
 
 int ExportEntryListsCommand(IofCommandTarget& t) {
     Session& s = t.session;
@@ -39,21 +68,9 @@ int ExportEntryListsCommand(IofCommandTarget& t) {
     StoreCompetitionSource source(s.store(), s.entryBlock(), s.teamBlock());
     MultiPick p;
     if (!pick(t, p, "Anmälningar som IOF XML"_ansi, source)) return 0;
-    int written = 0;
-    for (int i = 0; i < p.MarkedCount(); ++i) {
-        int32_t recNo = p.MarkedRecord(i);
-        if (recNo <= 0 || !t.competitions.ReadCompetition(kReadNumber, {}, recNo).found) continue;
-        Text file;
-        if (!ChooseIxportFile(t.dialog, FileDialogKind::Save, t.path, nameFor(t.competitions.current, "-anm.xml"),
-                        kXmlFilter, "Spara anmälningarna som..."_ansi, file))
-            break;
-        Text message;
-        const bool ok = WriteEntryListFile(s, t.competitions, ansiToUtf8(file), t.creator, message);
-        ShowAnsiMessage(t.ui, ok ? 0 : 201, message.substr(0, kMessageTextMax));
-        if (!ok) break;
-        ++written;
-    }
-    return written;
+    std::vector<int32_t> recNos;
+    for (int i = 0; i < p.MarkedCount(); ++i) recNos.push_back(p.MarkedRecord(i));
+    return ExportEntryLists(t, recNos);
 }
 
 namespace {
@@ -73,7 +90,7 @@ int32_t racesToChoose(const std::string& path, const AnmRec& a, bool starts, int
 
 }  // namespace
 
-bool ImportRaceListCommand(IofCommandTarget& t, int32_t recNo, bool starts, LogListSink& sink) {
+bool ImportRaceListCommand(IofCommandTarget& t, int32_t recNo, bool starts, LogListSink& sink, int32_t race) {
     Session& s = t.session;
     if (!s.yearOpen() || recNo <= 0 || !t.competitions.ReadCompetition(kReadNumber, {}, recNo).found) return false;
     Text file;
@@ -81,18 +98,19 @@ bool ImportRaceListCommand(IofCommandTarget& t, int32_t recNo, bool starts, LogL
                     Text(starts ? "Startlista för "_ansi : "Resultatlista för "_ansi) + TrimRight(t.competitions.current.CompDate()),
                     file))
         return false;
-    const std::string path = ansiToUtf8(file);
-    auto run = [&](int32_t race) {
+    const std::string path = chosenPath(t, file);
+    auto run = [&](int32_t which) {
         LogList log(sink);
-        return starts ? ImportStartListFile(s, t.competitions, recNo, path, log, nullptr, race)
-                      : ImportResultListFile(s, t.competitions, recNo, path, log, nullptr, race);
+        return starts ? ImportStartListFile(s, t.competitions, recNo, path, log, nullptr, which)
+                      : ImportResultListFile(s, t.competitions, recNo, path, log, nullptr, which);
     };
-    if (run(0)) return true;
+    if (run(race)) return true;
+    if (race != 0) return false;
     int32_t first = 0;
     const AnmRec a = t.competitions.current;
     if (racesToChoose(path, a, starts, first) == 0) return false;
-    const auto race = AskNumber(t.ui, "Vilken etapp ska läsas in?"_ansi, first);
-    return race && *race > 0 && run(*race);
+    const auto asked = AskNumber(t.ui, "Vilken etapp ska läsas in?"_ansi, first);
+    return asked && *asked > 0 && run(*asked);
 }
 
 namespace {
@@ -112,6 +130,22 @@ private:
     FileDialog& inner_;
 };
 
+}  // namespace
+
+int ImportRaceLists(IofCommandTarget& t, const std::vector<int32_t>& recNos, bool starts, LogListSink& sink,
+                    int32_t race) {
+    int imported = 0;
+    for (int32_t recNo : recNos) {
+        CountingDialog counted(t.dialog);
+        IofCommandTarget one{t.session, t.competitions, t.ui, t.picks, counted, t.path, t.creator, t.given, t.tell};
+        if (ImportRaceListCommand(one, recNo, starts, sink, race)) ++imported;
+        else if (counted.cancelled) break;
+    }
+    return imported;
+}
+
+namespace {
+
 // Reads a result or start list into each picked competition; a cancelled
 // file dialog ends the round.
 int importRaceLists(IofCommandTarget& t, LogListSink& sink, bool starts) {
@@ -120,15 +154,9 @@ int importRaceLists(IofCommandTarget& t, LogListSink& sink, bool starts) {
     StoreCompetitionSource source(s.store(), s.entryBlock(), s.teamBlock());
     MultiPick p;
     if (!pick(t, p, starts ? Text("Starttider från IOF XML"_ansi) : Text("Resultat från IOF XML"_ansi), source)) return 0;
-    int imported = 0;
-    for (int i = 0; i < p.MarkedCount(); ++i) {
-        const int32_t recNo = p.MarkedRecord(i);
-        CountingDialog counted(t.dialog);
-        IofCommandTarget one{t.session, t.competitions, t.ui, t.picks, counted, t.path, t.creator};
-        if (ImportRaceListCommand(one, recNo, starts, sink)) ++imported;
-        else if (counted.cancelled) break;
-    }
-    return imported;
+    std::vector<int32_t> recNos;
+    for (int i = 0; i < p.MarkedCount(); ++i) recNos.push_back(p.MarkedRecord(i));
+    return ImportRaceLists(t, recNos, starts, sink);
 }
 
 }  // namespace
@@ -144,7 +172,7 @@ bool ImportEventListCommand(IofCommandTarget& t, LogListSink& sink) {
                     Text("Tävlingslista för tävlingsår "_ansi) + std::to_string(s.year()), file))
         return false;
     LogList log(sink);
-    return ImportEventListFile(s, t.competitions, ansiToUtf8(file), log);
+    return ImportEventListFile(s, t.competitions, chosenPath(t, file), log);
 }
 
 bool ExportMembersIofCommand(IofCommandTarget& t) {
@@ -155,31 +183,19 @@ bool ExportMembersIofCommand(IofCommandTarget& t) {
                     "Spara medlemmarna som..."_ansi, file))
         return false;
     Text message;
-    const bool ok = WriteCompetitorListFile(s, ansiToUtf8(file), t.creator, message);
-    ShowAnsiMessage(t.ui, ok ? 0 : 201, message.substr(0, kMessageTextMax));
+    const bool ok = WriteCompetitorListFile(s, chosenPath(t, file), t.creator, message);
+    tell(t, ok, message);
     return ok;
 }
 
-bool ImportMembersIofCommand(IofCommandTarget& t, MemberStore& members, LogListSink& sink) {
+bool ImportMembersIofCommand(IofCommandTarget& t, MemberStore& members, LogListSink& sink, bool dryRun) {
     Session& s = t.session;
     if (!s.membersOpen()) return false;
     Text file;
     if (!ChooseIxportFile(t.dialog, FileDialogKind::Open, t.path, {}, kXmlFilter, "Brickor från IOF XML"_ansi, file))
         return false;
     LogList log(sink);
-    return ImportCompetitorListFile(s, members, ansiToUtf8(file), log, false);
-}
-
-bool ExportMembersCsvCommand(Session& s, Ui& ui, FileDialog& dialog, Text& path) {
-    if (!s.membersOpen()) return false;
-    Text file;
-    if (!ChooseIxportFile(dialog, FileDialogKind::Save, path, "medlemmar.csv", "CSV-fil|*.csv|alla filer|*.*|",
-                    "Spara medlemmarna som..."_ansi, file))
-        return false;
-    Text message;
-    const bool ok = WriteMembersCsvFile(s, ansiToUtf8(file), message);
-    ShowAnsiMessage(ui, ok ? 0 : 201, message.substr(0, kMessageTextMax));
-    return ok;
+    return ImportCompetitorListFile(s, members, chosenPath(t, file), log, dryRun);
 }
 
 }  // namespace tallux

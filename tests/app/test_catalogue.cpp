@@ -1,10 +1,21 @@
 // The runner's reading of the common options and its answers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/catalogue.h"
+#include "app/command_ids.h"
+#include "exchange/import.h"
+#include "exchange/member_import.h"
+#include "exchange/member_sheet_commands.h"
+#include "store/ansi.h"
+#include "ui/messages.h"
 #include "member_fixture.h"
 #include "members/club_register.h"
 
@@ -195,4 +206,136 @@ TEST_F(CatalogueOnAnOpenWorkspace, WhatIsOpenIsKeptAndTheRunTalksThroughThePorts
     EXPECT_EQ(RunCommandEntry(open, options, host), 1);
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(host.errors, (std::vector<std::string>{"tallux-cli prov: stängd"}));
+}
+
+namespace {
+
+// The ports of a front end that shows its messages and has a file dialog
+// and a preview of a sheet, as the desktop has.
+class ShowingPorts final : public CommandPorts, private LogListSink {
+public:
+    struct Dialog final : FileDialog {
+        std::optional<Text> choose(const FileDialogSpec& spec) override {
+            asked.push_back(spec);
+            if (answers.empty()) return std::nullopt;
+            auto a = answers.front();
+            answers.erase(answers.begin());
+            return a;
+        }
+        std::vector<std::optional<Text>> answers;
+        std::vector<FileDialogSpec> asked;
+    };
+    struct Preview final : MemberImportPreview {
+        bool confirm(const MemberImportPlan& plan) override {
+            ++shown;
+            lines = plan.ReportLines();
+            return answer;
+        }
+        bool answer = false;
+        int shown = 0;
+        std::vector<std::string> lines;
+    };
+    LogListSink& report() override { return *this; }
+    void problem(std::string_view utf8) override { problems.emplace_back(utf8); }
+    void done(std::string_view utf8) override { closing.emplace_back(utf8); }
+    void withFiles(std::string_view, const std::function<void(FileDialog&, std::string&)>& fn) override {
+        fn(dialog, folder);
+    }
+    bool show(int style, std::string_view utf8) override {
+        shown.emplace_back(style, std::string(utf8));
+        return true;
+    }
+    MemberImportPreview* memberImportPreview() override { return &preview; }
+
+    Dialog dialog;
+    Preview preview;
+    std::string folder;
+    std::vector<std::string> problems, closing;
+    std::vector<std::pair<int, std::string>> shown;
+
+private:
+    void begin(std::string_view) override {}
+    void line(std::string_view) override {}
+    void end() override {}
+};
+
+class ShowingHost final : public CommandHost {
+public:
+    explicit ShowingHost(Workspace& ws) : ws_(ws) {}
+    void error(std::string_view utf8) override { errors.emplace_back(utf8); }
+    void output(std::string_view) override {}
+    Workspace* openWorkspace(const CommandEntry&, CommandRun&) override { return &ws_; }
+    Workspace* currentWorkspace() override { return &ws_; }
+    std::string openProblem(int) override { return "stängd"; }
+    CommandPorts* ports() override { return &showing; }
+    ShowingPorts showing;
+    std::vector<std::string> errors;
+
+private:
+    Workspace& ws_;
+};
+
+}  // namespace
+
+// Exportera's spreadsheet items and Importera medlemmar run their entries
+// with the menu's sub-command: the file from the file dialog in the folder
+// the last one left (which becomes the chosen file's), the closing message
+// shown in the desktop's style, and a sheet written only when its preview
+// says so.
+TEST_F(CatalogueOnAnOpenWorkspace, TheSheetItemsRunTheirEntriesThroughTheDialogPorts) {
+    addMember("Berg"_ansi, "Anna"_ansi, "H21"_ansi);
+    ShowingHost host(workspace);
+    ShowingPorts& p = host.showing;
+    p.folder = utf8ToAnsi(dir.str());
+    CommonOptions options;
+    options.data = dir.str();
+    options.club = 1;
+    auto run = [&](int id) {
+        const CommandEntry* e = FindCommandEntry(id);
+        EXPECT_NE(e, nullptr);
+        return RunCommandEntry(*e, options, host, {std::string(MenuSubCommand(*e, id))});
+    };
+
+    const std::string csv = dir.str() + "/ut/m.csv";
+    std::filesystem::create_directories(dir.str() + "/ut");
+    p.dialog.answers = {utf8ToAnsi(csv)};
+    EXPECT_EQ(run(cmd::kExportMembersCsv), 0);
+    ASSERT_EQ(p.dialog.asked.size(), 1u);
+    EXPECT_EQ(p.dialog.asked[0].fileName, "medlemmar.csv");
+    EXPECT_EQ(p.dialog.asked[0].title, "Spara medlemmarna som..."_ansi);
+    EXPECT_EQ(p.shown.back(), (std::pair<int, std::string>{0, "Medlemmar skrivna till CSV-filen: 1."}));
+    EXPECT_EQ(p.folder, utf8ToAnsi(dir.str() + "/ut"));
+    EXPECT_TRUE(p.closing.empty());
+    // A cancelled dialog writes nothing and keeps the folder.
+    EXPECT_EQ(run(cmd::kExportMembersXlsx), 1);
+    EXPECT_EQ(p.dialog.asked.back().fileName, "medlemmar.xlsx");
+    EXPECT_FALSE(std::filesystem::exists(dir.str() + "/ut/medlemmar.xlsx"));
+    EXPECT_EQ(p.folder, utf8ToAnsi(dir.str() + "/ut"));
+    p.dialog.answers = {utf8ToAnsi(dir.str() + "/ut/m.xlsx")};
+    EXPECT_EQ(run(cmd::kExportMembersXlsx), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.str() + "/ut/m.xlsx"));
+    EXPECT_EQ(p.shown.back().first, style::kStatus);
+
+    // The sheet: the preview first; nothing written until it says yes.
+    const std::string sheet = dir.str() + "/ut/in.csv";
+    std::ofstream(sheet) << "Efternamn;Förnamn;Klass\nEk;Bo;H35\n";
+    p.dialog.answers = {utf8ToAnsi(sheet)};
+    EXPECT_EQ(run(cmd::kImportMembersSheet), 1);
+    EXPECT_EQ(p.dialog.asked.back().title, "Läs in medlemmar från..."_ansi);
+    EXPECT_EQ(p.preview.shown, 1);
+    EXPECT_FALSE(p.preview.lines.empty());
+    EXPECT_EQ(p.shown.back(), (std::pair<int, std::string>{style::kStatus, "Inget importerades."}));
+    EXPECT_EQ(session->memberCount(), 1);
+    p.preview.answer = true;
+    p.dialog.answers = {utf8ToAnsi(sheet)};
+    EXPECT_EQ(run(cmd::kImportMembersSheet), 0);
+    EXPECT_EQ(session->memberCount(), 2);
+    EXPECT_EQ(p.shown.back(), (std::pair<int, std::string>{style::kInfo + style::kAsFilled, "Medlemmar ändrade: 0, nya: 1."}));
+    // A file that cannot be read is told in a box.
+    p.dialog.answers = {utf8ToAnsi(dir.str() + "/ut/saknas.csv")};
+    EXPECT_EQ(run(cmd::kImportMembersSheet), 1);
+    EXPECT_EQ(p.shown.back().first, style::kInfo + style::kAsFilled);
+    EXPECT_EQ(p.preview.shown, 2);
+    EXPECT_TRUE(p.problems.empty());
+    EXPECT_TRUE(host.errors.empty());
 }

@@ -43,7 +43,7 @@ struct IofCommands : ::testing::Test {
         };
     }
     IofCommandTarget target() {
-        return IofCommandTarget{*club.session, *club.comps, club.ui, picks, dialog, path, "TALLUX test"};
+        return IofCommandTarget{*club.session, *club.comps, club.ui, picks, dialog, path, "TALLUX test", {}};
     }
 };
 
@@ -75,17 +75,6 @@ TEST_F(IofCommands, ResultListsGoIntoThePickedCompetitionWithALogEach) {
     EXPECT_EQ(club.slotOf(late, wood).Placing(), 0);  // its file was no result list
     EXPECT_EQ(log.ended, 2);
     EXPECT_EQ(test::U(path), TALLUX_TEST_DATA "/iof");
-}
-
-TEST_F(IofCommands, MembersCsvAsksForTheFileAndTellsTheCount) {
-    dialog.answers = {club.dir / "m.csv"};
-    EXPECT_TRUE(ExportMembersCsvCommand(*club.session, club.ui, dialog, path));
-    ASSERT_EQ(dialog.asked.size(), 1u);
-    EXPECT_EQ(test::U(dialog.asked[0].fileName), "medlemmar.csv");
-    EXPECT_EQ(club.ui.lastStatus(), "Medlemmar skrivna till CSV-filen: 1.");
-    EXPECT_NE(test::readBytes(club.dir / "m.csv").find("Wood;George"), std::string::npos);
-    // Cancel writes nothing.
-    EXPECT_FALSE(ExportMembersCsvCommand(*club.session, club.ui, dialog, path));
 }
 
 TEST_F(IofCommands, AFileOfSeveralRacesAsksWhichRaceWhenNoneIsOnTheCompetitionsDay) {

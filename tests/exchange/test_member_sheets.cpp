@@ -403,48 +403,6 @@ TEST(MemberImport, AmbiguousRowsAndTwoRowsForOneMemberAreRefused) {
     EXPECT_TRUE(hasLine(lines, "Fel: Rad 5: flera medlemmar har medlemsnummer 0012")) << joined(lines);
 }
 
-// ------------------------------------------------------------ the menu commands
-
-namespace {
-struct ScriptedPreview : MemberImportPreview {
-    bool answer = true;
-    int shown = 0;
-    std::vector<std::string> lines;
-    bool confirm(const MemberImportPlan& plan) override {
-        ++shown;
-        lines = plan.ReportLines();
-        return answer;
-    }
-};
-}  // namespace
-
-TEST(MemberSheetCommands, TheImportShowsItsPlanAndWritesOnlyWhenTheUserSaysSo) {
-    Club club;
-    const int32_t berg = club.add("0008", "Berg", "Anna");
-    const std::string sheet = club.writeRaw("m.csv", "Medlemsnr;Telefon\n0008;0701234567\n");
-    Text dir = utf8ToAnsi((club.dir.path()).string());
-    ScriptedPreview preview;
-    preview.answer = false;
-    FixedFileDialog dialog(utf8ToAnsi(sheet));
-    EXPECT_FALSE(ImportMembersSheetCommand(*club.session, *club.members, club.ui, dialog, preview, dir));
-    EXPECT_EQ(preview.shown, 1);
-    EXPECT_TRUE(hasLine(preview.lines, "Rad 2, medlem 0008 Berg Anna: Telefon \"\" → \"0701234567\""));
-    EXPECT_EQ(club.byNumber(berg).Telefon(), "");
-    EXPECT_EQ(club.ui.statusLines.back(), "Inget importerades.");
-
-    preview.answer = true;
-    EXPECT_TRUE(ImportMembersSheetCommand(*club.session, *club.members, club.ui, dialog, preview, dir));
-    EXPECT_EQ(club.byNumber(berg).Telefon(), "0701234567");
-    ASSERT_FALSE(club.ui.boxes.empty());
-    EXPECT_EQ(test::U(club.ui.boxes.back().text), "Medlemmar ändrade: 1, nya: 0.");
-
-    // The export asks for an .xlsx name in the import/export directory.
-    FixedFileDialog save(utf8ToAnsi((club.dir / "ut.xlsx")));
-    EXPECT_TRUE(ExportMembersXlsxCommand(*club.session, club.ui, save, dir));
-    EXPECT_EQ(save.lastSpec.fileName, "medlemmar.xlsx");
-    EXPECT_TRUE(std::filesystem::exists(club.dir / "ut.xlsx"));
-}
-
 TEST(MemberImport, ACellThatSaysWhatTheMemberHasIsNoProblemEvenWhereANewOneWouldBe) {
     Club club;
     const int32_t berg = club.add("0008", "Berg", "Anna");

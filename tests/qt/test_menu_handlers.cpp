@@ -8,11 +8,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QListView>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QtTest>
@@ -27,6 +31,7 @@
 #include "app/outside_programs.h"
 #include "app/settings.h"
 #include "archive_pick_dialog.h"
+#include "competitions/competition_source.h"
 #include "competitions/entry_tables.h"
 #include "desktop_commands.h"
 #include "entry_table_dialog.h"
@@ -35,6 +40,12 @@
 #include "help_window.h"
 #include "konfig_dialog.h"
 #include "main_window.h"
+#include "club_form_dialog.h"
+#include "store/text.h"
+#include "exchange/member_import.h"
+#include "members/member_source.h"
+#include "ui/picks.h"
+#include "member_import_dialog.h"
 #include "members/club_register.h"
 #include "multi_pick_dialog.h"
 #include "print/printer_catalogue.h"
@@ -103,6 +114,47 @@ void readLogWindow(const std::shared_ptr<QStringList>& lines) {
     });
 }
 
+// Answers the next file dialog with fn once it is up (polling, since a
+// message may come first); what it proposed is kept.
+struct FileDialogAnswer {
+    QString title, directory, proposed;
+    bool seen = false;
+};
+void answerFileDialog(const std::shared_ptr<FileDialogAnswer>& answer, std::function<void(QFileDialog&)> fn,
+                      int tries = 200) {
+    QTimer::singleShot(10, [answer, fn, tries] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (!d || !d->isVisible()) continue;
+            answer->seen = true;
+            answer->title = d->windowTitle();
+            answer->directory = d->directory().absolutePath();
+            answer->proposed = d->selectedFiles().value(0);
+            fn(*d);
+            return;
+        }
+        if (tries > 0) answerFileDialog(answer, fn, tries - 1);
+    });
+}
+
+// Runs fn on the next visible window of type W once it is up (polling).
+template <typename W>
+void whenUp(std::function<void(W&)> fn, int tries = 200) {
+    QTimer::singleShot(10, [fn, tries] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = dynamic_cast<W*>(w); found && found->isVisible()) {
+                fn(*found);
+                return;
+            }
+        if (tries > 0) whenUp<W>(fn, tries - 1);
+    });
+}
+
+QString readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
 }  // namespace
 
 class TestMenuHandlers : public QObject {
@@ -135,17 +187,21 @@ private slots:
         QStringList names;
         for (const CommandEntry* e : wired) names << QString::fromUtf8(e->name.data(), int(e->name.size()));
         names.sort();
-        QCOMPARE(names, (QStringList{"check", "copy", "import", "init", "rebuild"}));
+        QCOMPARE(names, (QStringList{"add-club", "check", "copy", "export", "import", "import-members", "init", "iof", "number-members", "rebuild"}));
         for (const CommandEntry& e : Catalogue()) {
-            if (e.id == 0) continue;
-            const QString what = QString::fromUtf8(e.name.data(), int(e.name.size()));
-            QVERIFY2(FindCommand(e.id), qPrintable(what));
-            QVERIFY2(d.app.commands().has(e.id), qPrintable(what));
-            QVERIFY2(DesktopRunsItsOwn(e.id) || std::find(wired.begin(), wired.end(), &e) != wired.end(),
-                     qPrintable(what));
-            QVERIFY(FindCommandEntry(e.id) == &e);
+            for (int id : MenuIds(e)) {
+                const QString what = QString("%1 %2").arg(QString::fromUtf8(e.name.data(), int(e.name.size()))).arg(id);
+                QVERIFY2(FindCommand(id), qPrintable(what));
+                QVERIFY2(d.app.commands().has(id), qPrintable(what));
+                QVERIFY2(std::find(wired.begin(), wired.end(), &e) != wired.end(), qPrintable(what));
+                QVERIFY2(FindCommandEntry(id) == &e, qPrintable(what));
+            }
             if (!e.name.empty()) QVERIFY(FindCommandEntry(e.name) == &e);
         }
+        // A menu command that stands for a sub-command names it.
+        const CommandEntry* numbering = FindCommandEntry(cmd::kPrintMakeEntryForm);
+        QVERIFY(numbering && numbering->name == "number-members");
+        QVERIFY(MenuSubCommand(*numbering, cmd::kPrintMakeEntryForm).empty());
     }
 
     // Klubb ▸ Importera runs tallux-cli import's entry: the files from the
@@ -221,6 +277,224 @@ private slots:
         QVERIFY2(lines->join("\n").contains("klubbposten räknar 5 medlemmar i avgiftsrad 0"),
                  qPrintable(lines->join("\n")));
         QVERIFY(lines->last().startsWith("Fel hittades"));
+    }
+
+    // Klubb ▸ Exportera runs tallux-cli export's entry with the item's
+    // sub-command: the file from the file dialog, which proposes the file's
+    // name and starts where the last export went; the fields the import
+    // could not read back in the log window.
+    void exporteraWritesTheChosenFile() {
+        Desktop d;
+        QTemporaryDir data, out;
+        Workspace& ws = d.workspace;
+        openClubOne(ws, data);
+        if (QTest::currentTestFailed()) return;
+        ws.session.club.setKlubbnamn("Kontroll, klubben");
+        QVERIFY(ws.session.WriteCurrentClubBack());
+        d.settings.block().setImportExportPath(utf8ToAnsi(out.path().toStdString()));
+
+        // The club record; its name's comma is named in the log window.
+        const QString club = out.filePath("klubb.txt");
+        auto answer = std::make_shared<FileDialogAnswer>();
+        auto lines = std::make_shared<QStringList>();
+        answerFileDialog(answer, [&, lines](QFileDialog& f) {
+            f.selectFile(club);
+            readLogWindow(lines);
+            static_cast<QDialog&>(f).accept();
+        });
+        QVERIFY(d.app.commands().run(cmd::kExportClub));
+        QVERIFY(answer->seen);
+        QCOMPARE(answer->title, QString("Spara fil som..."));
+        QCOMPARE(answer->directory, out.path());
+        QVERIFY2(readAll(club).contains("Kontroll"), qPrintable(readAll(club)));
+        QVERIFY2(lines->join("\n").startsWith("LOGGLISTA EXPORT"), qPrintable(lines->join("\n")));
+
+        // The members as CSV: the name proposed in the folder kept from the
+        // last export; a file in another folder becomes the next start.
+        QTemporaryDir other;
+        const QString csv = other.filePath("lista.csv");
+        answer = std::make_shared<FileDialogAnswer>();
+        answerFileDialog(answer, [&](QFileDialog& f) {
+            f.findChild<QLineEdit*>("fileNameEdit")->setText(csv);
+            static_cast<QDialog&>(f).accept();
+        });
+        QVERIFY(d.app.commands().run(cmd::kExportMembersCsv));
+        QCOMPARE(answer->title, QString("Spara medlemmarna som..."));
+        QCOMPARE(answer->proposed, out.filePath("medlemmar.csv"));
+        QVERIFY(QFile::exists(csv));
+        QCOMPARE(QString::fromStdString(ansiToUtf8(d.settings.block().importExportPath())), other.path());
+
+        // A cancelled dialog writes nothing and keeps the folder.
+        answer = std::make_shared<FileDialogAnswer>();
+        answerFileDialog(answer, [](QFileDialog& f) { f.reject(); });
+        QVERIFY(d.app.commands().run(cmd::kExportMembersXlsx));
+        QCOMPARE(answer->proposed, other.filePath("medlemmar.xlsx"));
+        QVERIFY(!QFile::exists(other.filePath("medlemmar.xlsx")));
+        QCOMPARE(QString::fromStdString(ansiToUtf8(d.settings.block().importExportPath())), other.path());
+    }
+
+    // The IOF menu items run tallux-cli iof's entry with their sub-command:
+    // an event list chosen in the file dialog into the open year, its log
+    // in the log window; the members written where the dialog says.
+    void theIofListsGoThroughTheFileDialog() {
+        Desktop d;
+        QTemporaryDir data, out;
+        Workspace& ws = d.workspace;
+        openClubOne(ws, data);
+        if (QTest::currentTestFailed()) return;
+        ws.session.club.setTävlingsår(1);
+        ws.session.OpenYearFiles(true);
+        QVERIFY(ws.session.yearOpen());
+
+        const QString events = QString(TALLUX_SOURCE_DIR) + "/tests/data/iof/tavlingar-2024.xml";
+        auto answer = std::make_shared<FileDialogAnswer>();
+        auto lines = std::make_shared<QStringList>();
+        answerFileDialog(answer, [&, lines](QFileDialog& f) {
+            f.findChild<QLineEdit*>("fileNameEdit")->setText(events);
+            readLogWindow(lines);
+            static_cast<QDialog&>(f).accept();
+        });
+        QVERIFY(d.app.commands().run(cmd::kImportEventsIof));
+        QCOMPARE(answer->title, QString("Tävlingslista för tävlingsår 1"));
+        QVERIFY2(!lines->isEmpty(), "no log window");
+        StoreCompetitionSource source(ws.store, ws.session.entryBlock(), ws.session.teamBlock());
+        int competitions = 0;
+        source.VisitCompetitions([&](int32_t, const AnmRec&) { return ++competitions, true; });
+        QVERIFY2(competitions > 0, qPrintable(lines->join("\n")));
+        QCOMPARE(QString::fromStdString(ansiToUtf8(d.settings.block().importExportPath())),
+                 QString(TALLUX_SOURCE_DIR) + "/tests/data/iof");
+
+        const QString members = out.filePath("klubben.xml");
+        answer = std::make_shared<FileDialogAnswer>();
+        answerFileDialog(answer, [&](QFileDialog& f) {
+            f.findChild<QLineEdit*>("fileNameEdit")->setText(members);
+            static_cast<QDialog&>(f).accept();
+        });
+        QVERIFY(d.app.commands().run(cmd::kExportMembersIof));
+        QCOMPARE(answer->title, QString("Spara medlemmarna som..."));
+        QCOMPARE(answer->proposed, QString(TALLUX_SOURCE_DIR) + "/tests/data/iof/medlemmar.xml");
+        QVERIFY2(readAll(members).contains("CompetitorList"), qPrintable(readAll(members)));
+    }
+
+    // Importera medlemmar runs tallux-cli import-members' entry: the sheet
+    // from the file dialog, its changes in the preview, written only when
+    // the user says Importera there.
+    void importeraMedlemmarWritesWhatThePreviewAccepts() {
+        Desktop d;
+        QTemporaryDir data, out;
+        Workspace& ws = d.workspace;
+        openClubOne(ws, data);
+        if (QTest::currentTestFailed()) return;
+        const QString sheet = out.filePath("nya.csv");
+        {
+            QFile f(sheet);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QString("Medlemsnr;Efternamn;Förnamn;Telefon\n;Berg;Anna;111\n").toUtf8());
+        }
+        auto run = [&](bool accept) {
+            auto answer = std::make_shared<FileDialogAnswer>();
+            answerFileDialog(answer, [&, accept](QFileDialog& f) {
+                f.findChild<QLineEdit*>("fileNameEdit")->setText(sheet);
+                whenUp<MemberImportDialog>([accept](MemberImportDialog& preview) {
+                    if (!accept) return preview.reject();
+                    // The box that tells what was written.
+                    whenUp<QMessageBox>([](QMessageBox& box) { box.accept(); });
+                    preview.importButton()->click();
+                });
+                static_cast<QDialog&>(f).accept();
+            });
+            QVERIFY(d.app.commands().run(cmd::kImportMembersSheet));
+            QCOMPARE(answer->title, QString("Läs in medlemmar från..."));
+        };
+        run(false);
+        QCOMPARE(ws.session.memberCount(), 0);
+        run(true);
+        QCOMPARE(ws.session.memberCount(), 1);
+        QCOMPARE(QString::fromStdString(ansiToUtf8(d.settings.block().importExportPath())), out.path());
+    }
+
+    // Gör anmälningslista runs tallux-cli number-members' entry with the
+    // desktop's picks: only the members picked are numbered.
+    void gorAnmalningslistaNumbersThePickedMembers() {
+        Desktop d;
+        QTemporaryDir data, out;
+        Workspace& ws = d.workspace;
+        openClubOne(ws, data);
+        if (QTest::currentTestFailed()) return;
+        const std::string sheet = out.filePath("nya.csv").toStdString();
+        {
+            QFile f(QString::fromStdString(sheet));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QString("Medlemsnr;Efternamn;Förnamn;Klass\n;Berg;Anna;H21\n;Ek;Bo;H35\n").toUtf8());
+        }
+        MemberImportPlan plan;
+        std::string error;
+        QVERIFY2(PlanMemberImport(ws.session, sheet, plan, error), error.c_str());
+        Text message;
+        QVERIFY(ApplyMemberImport(ws.session, ws.members, plan, message));
+        StoreMemberSource members(ws.store, ws.session.memberBlock());
+        std::vector<int32_t> recNos;
+        members.VisitMembers([&](int32_t recNo, const MedlRec&) { return recNos.push_back(recNo), true; });
+        QCOMPARE(recNos.size(), std::size_t(2));
+
+        // The entry numbers by record: the second, picked alone, becomes the
+        // first; the other keeps what it had (numbering all would leave
+        // 0001, 0002).
+        auto numbers = [&] {
+            QStringList n;
+            for (int32_t recNo : recNos) {
+                MedlRec m;
+                members.ReadMemberByNumber(recNo, m);
+                n << QString::fromStdString(ansiToUtf8(m.Lnr()));
+            }
+            return n;
+        };
+        const QStringList before = numbers();
+        QCOMPARE(before, (QStringList{"0001", "0002"}));
+        MarkRecordPicks picks({recNos[1]}, false);
+        DesktopCommandHost host(d.ctx, &d.window, &picks);
+        // "Anmälningsnumren kommer att förstöras. Fortsätta": yes.
+        whenUp<QMessageBox>([](QMessageBox& box) {
+            for (QAbstractButton* b : box.buttons())
+                if (box.buttonRole(b) == QMessageBox::YesRole || box.buttonRole(b) == QMessageBox::AcceptRole)
+                    return b->click();
+        });
+        QCOMPARE(host.run(*FindCommandEntry(cmd::kPrintMakeEntryForm)), 0);
+        QCOMPARE(numbers(), (QStringList{before[0], "0001"}));
+    }
+
+    // Klubb ▸ Ny runs tallux-cli add-club's entry with the club form: the
+    // club named there is added with its member file; a cancelled form adds
+    // nothing and the club that was open is open again.
+    void nyFillsTheNewClubInTheClubForm() {
+        Desktop d;
+        QTemporaryDir data;
+        Workspace& ws = d.workspace;
+        openClubOne(ws, data);
+        if (QTest::currentTestFailed()) return;
+        d.settings.setCurrentClub(1);
+        auto form = [](const QString& name) {
+            whenUp<qt::ClubFormDialog>([name](qt::ClubFormDialog& f) {
+                if (name.isEmpty()) return f.cancelButton()->click();
+                auto* field = f.findChild<QLineEdit*>(QStringLiteral("c%1").arg(ClubForm::kName));
+                field->setText(name);
+                f.okButton()->click();
+            });
+        };
+        form({});
+        QVERIFY(d.app.commands().run(cmd::kNewClub));
+        ws.session.RefreshClubCounts();
+        QCOMPARE(ws.session.clubCount(), 1);
+        QCOMPARE(ws.session.currentClub(), 1);
+        QVERIFY(ws.session.membersOpen());
+
+        form(QString("Älvsjö OK"));
+        QVERIFY(d.app.commands().run(cmd::kNewClub));
+        ws.session.RefreshClubCounts();
+        QCOMPARE(ws.session.clubCount(), 2);
+        QCOMPARE(ws.session.currentClub(), 2);
+        QVERIFY(ws.session.membersOpen());
+        QCOMPARE(QString::fromStdString(ansiToUtf8(TrimRight(ws.session.club.Klubbnamn()))), QString("Älvsjö OK"));
     }
 };
 
