@@ -4,7 +4,13 @@
 // automatic archives kept from its settings.
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace tallux {
+class BackupPort;
+struct CommandRun;
+}  // namespace tallux
 
 namespace tallux::cli {
 
@@ -22,5 +28,9 @@ std::string AbsoluteDirectory(const std::string& dir);
 // removed. Says on standard error what it did, or why it could not; true
 // when the files are saved (or were already).
 bool AutomaticBackup(const std::string& dataDir, const std::string& reason);
+
+// backup and restore as the command line runs them (cmd_backup.cpp): the
+// folder and the archive from the run's arguments, the outcome printed.
+std::unique_ptr<BackupPort> MakeBackupPort(CommandRun& run);
 
 }  // namespace tallux::cli

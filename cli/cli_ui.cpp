@@ -159,6 +159,11 @@ void CliHost::changed(std::string_view reason) {
     AutomaticBackup(AbsoluteDirectory(dataDir_), std::string(reason));
 }
 
+BackupPort* CliHost::backups(CommandRun& run) {
+    backups_ = MakeBackupPort(run);
+    return backups_.get();
+}
+
 void CliHost::output(std::string_view utf8) {
     std::printf("%.*s\n", static_cast<int>(utf8.size()), utf8.data());
 }

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/backup_entries.h"
 #include "app/catalogue.h"
 #include "ui/progress_throttle.h"
 #include "ui/ui.h"
@@ -117,11 +119,14 @@ private:
     bool refusedUnasked() override { return session_ && session_->ui.refused(); }
     // The files are closed and an automatic backup made of what they hold now.
     void changed(std::string_view reason) override;
+    // backup and restore from the arguments of the run.
+    BackupPort* backups(CommandRun& run) override;
 
     std::string command_;
     std::string dataDir_;  // of the open workspace
     StdoutLog log_;
     std::optional<CliSession> session_;
+    std::unique_ptr<BackupPort> backups_;
 };
 
 // "--data DIR" of the arguments; prints the usage and returns false when absent.

@@ -63,7 +63,8 @@ std::vector<const CommandEntry*> InstallDesktopCommands(const DesktopCommandPart
     // The commands of the catalogue (Kontrollera, Kopiera, Indexbygg, Skapa
     // nya, Ny, Importera, Importera medlemmar, Exportera's items, the IOF lists, Gör
     // anmälningslista): the same entries tallux-cli runs.
-    return InstallCatalogueCommands(ctx, window, &p.picks, std::move(clubForm));
+    // Backup and Restore ("dosver 5") run over the outside programs.
+    return InstallCatalogueCommands(ctx, window, &p.picks, std::move(clubForm), &p.outside);
 }
 
 // ------------------------------------------------------------ the catalogue
@@ -127,8 +128,9 @@ MemberImportPreview* DesktopCommandHost::memberImportPreview() {
 }
 
 std::vector<const CommandEntry*> InstallCatalogueCommands(AppContext& ctx, QWidget* owner, PickPort* picks,
-                                                          std::shared_ptr<ClubRegisterEnv> clubForm) {
-    auto host = std::make_shared<DesktopCommandHost>(ctx, owner, picks, std::move(clubForm));
+                                                          std::shared_ptr<ClubRegisterEnv> clubForm,
+                                                          BackupPort* backups) {
+    auto host = std::make_shared<DesktopCommandHost>(ctx, owner, picks, std::move(clubForm), backups);
     std::vector<const CommandEntry*> wired;
     for (const CommandEntry& e : Catalogue()) {
         const CommandEntry* entry = &e;

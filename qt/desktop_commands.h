@@ -59,8 +59,8 @@ std::vector<const CommandEntry*> InstallDesktopCommands(const DesktopCommandPart
 class DesktopCommandHost final : public CommandHost, private CommandPorts {
 public:
     DesktopCommandHost(AppContext& ctx, QWidget* owner, PickPort* picks = nullptr,
-                       std::shared_ptr<ClubRegisterEnv> clubForm = {})
-        : ctx_(ctx), owner_(owner), picks_(picks), clubForm_(std::move(clubForm)) {}
+                       std::shared_ptr<ClubRegisterEnv> clubForm = {}, BackupPort* backups = nullptr)
+        : ctx_(ctx), owner_(owner), picks_(picks), clubForm_(std::move(clubForm)), backups_(backups) {}
     // Runs the entry (with the sub-command a menu command stands for); its
     // exit status.
     int run(const CommandEntry& entry, std::string_view sub = {});
@@ -84,11 +84,13 @@ private:
     bool show(int style, std::string_view utf8) override;
     MemberImportPreview* memberImportPreview() override;
     ClubRegisterEnv* clubForm() override { return clubForm_.get(); }
+    BackupPort* backups(CommandRun&) override { return backups_; }
 
     AppContext& ctx_;
     QWidget* owner_;
     PickPort* picks_;
     std::shared_ptr<ClubRegisterEnv> clubForm_;
+    BackupPort* backups_;
     std::optional<QtLogList> log_;
     std::optional<QtMemberImportPreview> preview_;
 };
@@ -98,10 +100,12 @@ private:
 // the entry with it (Exportera's items, the IOF lists). A command that has
 // a handler already keeps it (the test of the menu handlers names such an
 // entry). picks: the pick dialogs of the runs; clubForm: the club form
-// Klubb ▸ Ny fills the new club in. Returns the entries it wired.
+// Klubb ▸ Ny fills the new club in; backups: the outside programs, folder
+// question and open files of Backup and Restore. Returns the entries it wired.
 std::vector<const CommandEntry*> InstallCatalogueCommands(AppContext& ctx, QWidget* owner,
                                                           PickPort* picks = nullptr,
-                                                          std::shared_ptr<ClubRegisterEnv> clubForm = {});
+                                                          std::shared_ptr<ClubRegisterEnv> clubForm = {},
+                                                          BackupPort* backups = nullptr);
 
 // The desktop's ports of its commands, made once for the run (the modem
 // line, the picks, the entry tables, the settings editors, the outside

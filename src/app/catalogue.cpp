@@ -25,6 +25,7 @@ std::vector<CommandEntry>& entries() {
         AddFileCareEntries(l);
         AddExchangeEntries(l);
         AddIofEntries(l);
+        AddBackupEntries(l);
         return l;
     }();
     return list;

@@ -22,6 +22,7 @@
 
 namespace tallux {
 
+class BackupPort;
 struct ClubRegisterEnv;
 class FileDialog;
 class LogListSink;
@@ -75,6 +76,7 @@ struct CommonOptions {
 };
 
 struct CommandEntry;
+struct CommandRun;
 class CommandHost;
 
 // What a run asks of its front end besides the workspace's Ui (messages,
@@ -132,6 +134,10 @@ public:
     // selects the remembered club again); null on the command line, which
     // names the new club with --name.
     virtual ClubRegisterEnv* clubForm() { return nullptr; }
+    // The backup and restore of the run's data directory (app/backup_entries.h):
+    // the desktop's outside programs, folder question and open files; the
+    // command line's arguments. Null where the front end has none.
+    virtual BackupPort* backups(CommandRun& /*run*/) { return nullptr; }
 };
 
 // One run of an entry.

@@ -13,6 +13,8 @@ namespace tallux {
 void AddFileCareEntries(std::vector<CommandEntry>& list);
 // import, import-members, export, write, number-members (exchange_entries.cpp).
 void AddExchangeEntries(std::vector<CommandEntry>& list);
+// backup, restore, backups (backup_entries.cpp).
+void AddBackupEntries(std::vector<CommandEntry>& list);
 // iof (iof_entries.cpp).
 void AddIofEntries(std::vector<CommandEntry>& list);
 

@@ -228,7 +228,9 @@ std::string OutsidePrograms::askTarget(std::string_view programName, bool restor
     return answer;
 }
 
-void OutsidePrograms::DosBackupRestore(bool restore) {
+void OutsidePrograms::DosBackupRestore(bool restore) { BackupOrRestore(*this, restore); }
+
+bool OutsidePrograms::ranOutside(bool restore, int& status) {
     KeepCurrentDirectory keep;
     const std::string name = restore ? "restore" : "backup";
     const std::string program = FindOnPath(name, {".pif", ".exe", ".com", ""}, path_);
@@ -237,22 +239,12 @@ void OutsidePrograms::DosBackupRestore(bool restore) {
         // at once when their libraries are missing.
         if (std::string missing = BackupLibrariesMissing(); !missing.empty()) {
             infoBox((restore ? "Återställningen görs inte: " : "Säkerhetskopian görs inte: ") + missing);
-            return;
+            status = 1;
+            return true;
         }
-        app_.closeFiles();
-        std::string target = askTarget(name, restore);
-        while (target.size() > 1 && target.back() == '/') target.pop_back();
-        if (!target.empty()) {
-            if (restore) {
-                BackupResult r = OwnRestore(target);
-                if (r.ok) AutomaticBackup("återställning", false);
-            } else {
-                OwnBackup(target);
-            }
-        }
-        app_.reopenFiles();
-        return;
+        return false;
     }
+    status = 0;
     app_.closeFiles();
     const std::string answer = askTarget(name, restore);
     std::string target = cut(answer, kTargetMax);
@@ -269,12 +261,22 @@ void OutsidePrograms::DosBackupRestore(bool restore) {
         }
         for (const auto& f : dataFilesOf(dir, settingsFile())) args.push_back(f);
         if (!restore) args.push_back(target);
-        RunProgram(commandLine, program, args);
+        if (!RunProgram(commandLine, program, args)) status = 1;
         // Modal: the files stay closed until the user has answered.
         ShowAnsiMessage(ui_, kInfoStyle, "backup/restore klar!");
     }
     app_.reopenFiles();
+    return true;
 }
+
+std::string OutsidePrograms::closeAndChooseFolder(bool restore) {
+    app_.closeFiles();
+    std::string target = askTarget(restore ? "restore" : "backup", restore);
+    while (target.size() > 1 && target.back() == '/') target.pop_back();
+    return target;
+}
+
+void OutsidePrograms::reopenFiles() { app_.reopenFiles(); }
 
 void OutsidePrograms::WindowsBackup() {
     KeepCurrentDirectory keep;
@@ -415,8 +417,6 @@ BackupResult OutsidePrograms::AutomaticBackup(const std::string& reason, bool fi
 void InstallBackupCommands(AppContext& ctx, OutsidePrograms& programs) {
     CommandRegistry& reg = ctx.app.commands();
     OutsidePrograms* p = &programs;
-    reg.add(cmd::kBackupDos5, [p] { p->DosBackupRestore(false); });
-    reg.add(cmd::kRestoreDos5, [p] { p->DosBackupRestore(true); });
     reg.add(cmd::kBackupDos6, [p] { p->WindowsBackup(); });
     reg.add(cmd::kRestoreDos6, [p] { p->WindowsBackup(); });
     reg.add(cmd::kEditor, [p] { p->StartEditor(); }, false);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/backup_archive.h"
+#include "app/backup_entries.h"
 #include "store/ansi.h"
 
 namespace tallux {
@@ -71,7 +72,7 @@ public:
 // ~/.local/share/tallux/backups.
 std::string DefaultBackupFolder();
 
-class OutsidePrograms {
+class OutsidePrograms final : public BackupPort {
 public:
     OutsidePrograms(App& app, Settings& settings, Ui& ui, ProgramRunner& runner, ArchiveChooser& chooser);
 
@@ -81,8 +82,20 @@ public:
     void setClock(std::function<LocalTime()> now) { now_ = std::move(now); }
     void setProgramDirectory(std::string dir) { programDir_ = std::move(dir); }
 
-    // Backup ▸ "dosver 5" (restore false) and Restore ▸ "dosver 5".
+    // Backup ▸ "dosver 5" (restore false) and Restore ▸ "dosver 5": the
+    // flow of backup and restore (BackupOrRestore) over this port.
     void DosBackupRestore(bool restore);
+
+    // The desktop's side of backup and restore: an outside program named
+    // backup or restore on the PATH runs first; without one the program's
+    // own, told at once when its libraries are missing; the open files
+    // closed around it and the folder asked (the answer remembered).
+    bool ranOutside(bool restore, int& status) override;
+    std::string closeAndChooseFolder(bool restore) override;
+    void reopenFiles() override;
+    BackupResult backup(const std::string& folder) override { return OwnBackup(folder); }
+    BackupResult restore(const std::string& folder) override { return OwnRestore(folder); }
+    void automaticBackup(const std::string& reason) override { AutomaticBackup(reason, false); }
     // Backup / Restore ▸ "dosver 6".
     void WindowsBackup();
     // Button "Editor".
@@ -127,7 +140,8 @@ private:
 };
 
 struct AppContext;
-// Gives 1541, 1542, 1551, 1552 and the button 2504 their operations, and
+// Gives 1542, 1552 and the button 2504 their operations (1541 and 1551 are
+// the catalogue's backup and restore, run over this port), and
 // keeps an automatic backup after the commands that replace or rebuild files
 // (141..148, 152, 153, 161).
 void InstallBackupCommands(AppContext& ctx, OutsidePrograms& programs);

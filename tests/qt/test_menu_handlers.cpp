@@ -187,7 +187,7 @@ private slots:
         QStringList names;
         for (const CommandEntry* e : wired) names << QString::fromUtf8(e->name.data(), int(e->name.size()));
         names.sort();
-        QCOMPARE(names, (QStringList{"add-club", "check", "copy", "export", "import", "import-members", "init", "iof", "number-members", "rebuild"}));
+        QCOMPARE(names, (QStringList{"add-club", "backup", "check", "copy", "export", "import", "import-members", "init", "iof", "number-members", "rebuild", "restore"}));
         for (const CommandEntry& e : Catalogue()) {
             for (int id : MenuIds(e)) {
                 const QString what = QString("%1 %2").arg(QString::fromUtf8(e.name.data(), int(e.name.size()))).arg(id);
