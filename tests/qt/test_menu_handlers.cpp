@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QListView>
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 #include "app/app.h"
+#include "app/backup_archive.h"
 #include "app/catalogue.h"
 #include "app/app_settings.h"
 #include "app/app_store.h"
@@ -42,6 +44,7 @@
 #include "main_window.h"
 #include "club_form_dialog.h"
 #include "store/text.h"
+#include "store/version.h"
 #include "exchange/member_import.h"
 #include "members/member_source.h"
 #include "ui/picks.h"
@@ -155,6 +158,41 @@ QString readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
 }
 
+// Answers every window the next command puts up until stop is set: the
+// folder question with folder (its title kept), the archive chooser with
+// its first archive, a question yes; the boxes' texts are kept.
+struct BackupAnswers {
+    QString folder;
+    QStringList titles, boxes;
+    int archivesPicked = 0;
+    bool stop = false;
+};
+void answerBackupWindows(const std::shared_ptr<BackupAnswers>& a) {
+    QTimer::singleShot(10, [a] {
+        if (a->stop) return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            if (auto* d = qobject_cast<QFileDialog*>(w)) {
+                a->titles << d->windowTitle();
+                d->setDirectory(a->folder);
+                d->selectFile(a->folder + "/dir.dir");
+                static_cast<QDialog*>(d)->accept();
+            } else if (auto* pick = qobject_cast<ArchivePickDialog*>(w)) {
+                ++a->archivesPicked;
+                pick->accept();
+            } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                a->boxes << box->text();
+                QAbstractButton* yes = nullptr;
+                for (QAbstractButton* b : box->buttons())
+                    if (box->buttonRole(b) == QMessageBox::YesRole || box->buttonRole(b) == QMessageBox::AcceptRole)
+                        yes = b;
+                if (yes) yes->click(); else box->accept();
+            }
+        }
+        answerBackupWindows(a);
+    });
+}
+
 }  // namespace
 
 class TestMenuHandlers : public QObject {
@@ -244,6 +282,92 @@ private slots:
         QVERIFY(d.workspace.session.membersOpen());
         QCOMPARE(d.workspace.session.currentClub(), 2);
         QCOMPARE(d.workspace.session.memberCount(), 1);
+    }
+
+    // Klubb ▸ Filvård ▸ Backup runs tallux-cli backup's entry: the folder
+    // asked (and remembered), a checked archive of the data files written
+    // there while they are closed, its name in the box; Restore puts it back
+    // from the archive chosen there, after asking, with an automatic backup
+    // of what was restored; the club is open again after each.
+    void backupAndRestoreGoThroughTheFolderAsked() {
+        // No outside backup or restore program: the program's own.
+        const QByteArray oldPath = qgetenv("PATH");
+        const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+        QTemporaryDir home, out;
+        qputenv("PATH", (home.path() + "/no-programs").toUtf8());
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        struct Restore {
+            QByteArray path, home;
+            QString cwd = QDir::currentPath();
+            ~Restore() {
+                QDir::setCurrent(cwd);
+                qputenv("PATH", path);
+                if (home.isEmpty()) qunsetenv("XDG_DATA_HOME"); else qputenv("XDG_DATA_HOME", home);
+            }
+        } restoreEnv{oldPath, oldHome};
+        Desktop d;
+        QTemporaryDir data;
+        openClubOne(d.workspace, data);
+        if (QTest::currentTestFailed()) return;
+        // The settings of the data directory, as the program starts on it.
+        Session& s = d.workspace.session;
+        s.setDataDirectorySource([&d] { return d.settings.dataDirectory(); });
+        s.setRememberClub([&d](int16_t c) { d.settings.setCurrentClub(c); });
+        const std::string settingsDir = d.dir.path().toStdString();
+        d.settings.LoadSettings(kProgramSlot, true, kShortName, settingsDir);
+        d.settings.block().setProgramBibliotek(kProgramSlot, data.path().toStdString());
+        d.settings.setCurrentClub(1);
+        QVERIFY(d.settings.SaveSettings());
+        d.settings.LoadSettings(kProgramSlot, true, kShortName, settingsDir);
+        QCOMPARE(d.settings.dataDirectory(), data.path().toStdString());
+        d.window.onCommand = [&d](int id) { d.app.command(id); };
+        QCOMPARE(d.app.start({}), 0);
+
+        auto a = std::make_shared<BackupAnswers>();
+        a->folder = out.path();
+        answerBackupWindows(a);
+        QAction* backup = d.window.action(cmd::kBackupDos5);
+        QVERIFY(backup && backup->isEnabled());
+        backup->trigger();
+        a->stop = true;
+        QCOMPARE(a->titles, QStringList{"backup till.."});
+        QCOMPARE(a->boxes.size(), 1);
+        QVERIFY2(a->boxes[0].startsWith("Säkerhetskopian är sparad: " + out.path() + "/tallux-"), qPrintable(a->boxes[0]));
+        QCOMPARE(QString::fromStdString(ansiToUtf8(d.settings.block().backupMal())), out.path() + "/");
+        const std::vector<ArchiveInfo> archives = ListArchives(out.path().toStdString());
+        QCOMPARE(archives.size(), std::size_t(1));
+        QCOMPARE(archives[0].dataDirectory, data.path().toStdString());
+        QVERIFY(!archives[0].automatic);
+        QCOMPARE(VerifyArchive(archives[0].path), std::string());
+        QStringList names;
+        for (const ArchiveFile& f : archives[0].files) names << QString::fromStdString(f.name);
+        // The data files and the settings file in use.
+        names.sort();
+        QCOMPARE(names, (QStringList{"Medl01.Dat", "Medl01.Ix", "MedlReda.Dat", "RUZU.VOZ"}));
+        QVERIFY(s.membersOpen());
+        QCOMPARE(s.currentClub(), 1);
+
+        // A change after the backup, which the restore takes back.
+        s.club.setKlubbnamn("Ändrad klubb");
+        QVERIFY(s.WriteCurrentClubBack());
+        a = std::make_shared<BackupAnswers>();
+        a->folder = out.path();
+        answerBackupWindows(a);
+        d.window.action(cmd::kRestoreDos5)->trigger();
+        a->stop = true;
+        QCOMPARE(a->titles, QStringList{"restore från.."});
+        QCOMPARE(a->archivesPicked, 1);
+        QCOMPARE(a->boxes.size(), 2);
+        QVERIFY2(a->boxes[0].startsWith("Filerna i \"" + data.path() + "\" ersätts med säkerhetskopian från "),
+                 qPrintable(a->boxes[0]));
+        QVERIFY2(a->boxes[1].startsWith("Säkerhetskopian från "), qPrintable(a->boxes[1]));
+        QVERIFY(s.membersOpen());
+        QCOMPARE(s.currentClub(), 1);
+        QCOMPARE(QString::fromStdString(ansiToUtf8(s.club.Klubbnamn())).trimmed(), QString("Kontrollklubben"));
+        // The automatic backup of the restored files, in the backup folder.
+        const std::vector<ArchiveInfo> automatic = ListArchives(home.path().toStdString() + "/tallux/backups");
+        QCOMPARE(automatic.size(), std::size_t(1));
+        QVERIFY(automatic[0].automatic);
     }
 
     // Klubb ▸ Filvård ▸ Kontrollera runs the check of tallux-cli check over
