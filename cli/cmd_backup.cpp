@@ -41,6 +41,8 @@ public:
             r_.problem("\"" + dir_ + "\" är inget bibliotek");
             return {};
         }
+        // A restore reads the archive named on the command line; its folder
+        // stands for the folder asked on the desktop.
         if (restore) {
             const std::string parent = fs::path(archive()).parent_path().string();
             return parent.empty() ? std::string(".") : parent;

@@ -242,6 +242,10 @@ bool OutsidePrograms::ranOutside(bool restore, int& status) {
             status = 1;
             return true;
         }
+        // The current directory is set back once the files are open again
+        // (a restored settings file makes the data directory current).
+        keptDirectory_ = keep.dir;
+        keep.dir.clear();
         return false;
     }
     status = 0;
@@ -276,7 +280,11 @@ std::string OutsidePrograms::closeAndChooseFolder(bool restore) {
     return target;
 }
 
-void OutsidePrograms::reopenFiles() { app_.reopenFiles(); }
+void OutsidePrograms::reopenFiles() {
+    app_.reopenFiles();
+    KeepCurrentDirectory keep{std::move(keptDirectory_)};
+    keptDirectory_.clear();
+}
 
 void OutsidePrograms::WindowsBackup() {
     KeepCurrentDirectory keep;

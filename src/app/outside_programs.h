@@ -137,6 +137,7 @@ private:
     std::string visual_;
     std::string programDir_;
     std::function<LocalTime()> now_;
+    std::string keptDirectory_;  // the current directory before the program's own backup or restore
 };
 
 struct AppContext;
