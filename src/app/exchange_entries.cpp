@@ -111,7 +111,9 @@ int runImportMembers(CommandRun& r) {
     // import writes the status line again.
     Text message;
     const bool ok = ApplyMemberImport(session, r.workspace->members, plan, message);
-    return r.outcome(ok, style::kInfo + style::kAsFilled, ansiToUtf8(message));
+    const int status = r.outcome(ok, style::kInfo + style::kAsFilled, ansiToUtf8(message));
+    if (ok) r.ports->changed("import");
+    return status;
 }
 
 // ------------------------------------------------------------ export

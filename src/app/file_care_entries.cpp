@@ -63,6 +63,7 @@ int runRebuild(CommandRun& r) {
     }
     r.done("Klubb " + std::to_string(r.options.club) + ": " + std::to_string(r.workspace->session.memberCount()) +
            " medlemmar");
+    r.ports->changed("indexbygg");
     return 0;
 }
 
@@ -95,6 +96,7 @@ int runInit(CommandRun& r) {
     }
     if (!ws->session.clubDbReady()) return 1;
     r.done("Ny klubbdatabas skapad i " + r.options.data);
+    r.ports->changed("skapa nya");
     return 0;
 }
 
