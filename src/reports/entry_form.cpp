@@ -150,6 +150,10 @@ int32_t NumberMembers(Workspace& ws, PickPort& picks) {
     ProgressStack& p = ProgressOf(ui);
     p.open(4, "Skapar anmälningslista"_ansi, true);
     const BlockHandle h = s.memberBlock();
+    // Each member is counted out of the club record and in again; when the
+    // numbering is given up the counts must be as they were.
+    const InfoRec clubBefore = s.club;
+    const InfoRec copyBefore = s.clubCopy;
     const bool batch = !ws.store.InBatch(h);
     if (batch) ws.store.BeginBatch(h);
     int32_t count = 0;
@@ -172,6 +176,10 @@ int32_t NumberMembers(Workspace& ws, PickPort& picks) {
         // Not one number is given unless all are (one change).
         // Committed but not written says itself that the numbers are saved.
         const bool saved = ws.store.IsamError() == isam_err::CommittedPending;
+        if (!saved) {
+            s.club = clubBefore;
+            s.clubCopy = copyBefore;
+        }
         ShowAnsiMessage(ui, style::kInfo,
                         saved ? StoreErrorText(ws.store.status())
                               : Text("Medlemmarna kunde inte numreras: "_ansi) + StoreErrorText(ws.store.status()));

@@ -124,7 +124,7 @@ protected:
             const bool isBefore = now == before, isAfter = now == after;
             bool right = (isBefore || isAfter) && check.status == 0;
             EXPECT_TRUE(isBefore || isAfter) << "neither before nor after\n" << r.out << r.err;
-            EXPECT_EQ(check.status, 0) << check.out;
+            EXPECT_EQ(check.status, 0) << check.out << "the command said:\n" << r.out << r.err;
             if (eio) {
                 EXPECT_LT(r.status, 128) << "ended by a signal";
                 // Exit 0 only for all of it; what a failure says is what happened.
@@ -197,6 +197,12 @@ protected:
     }
     // Members deleted through the register, so that a rebuild renumbers.
     static void deleteMembers(const fs::path& data, const std::vector<int32_t>& numbers) {
+        // Opening the register makes the data directory current: the
+        // commands after it run where they ran before.
+        struct KeepCwd {
+            fs::path was = fs::current_path();
+            ~KeepCwd() { fs::current_path(was); }
+        } keep;
         tallux::test::ScriptedUi ui;
         tallux::Workspace ws(ui);
         ASSERT_TRUE(ws.open(data.string()));
@@ -258,6 +264,43 @@ TEST_F(EveryStep, IofImportResults) {
     allModes(base, "iof import-results --data DATA --club 1 --year 3 --competition 11-07-30 " TALLUX_TEST_DATA
                    "/iof/ResultList1.xml");
 }
+
+// The same writing commands in network mode (the directory's writer lock,
+// each writable open holding its locks to the end of the operation), every
+// step of each in every mode.
+struct NetCase {
+    const char* name;
+    int members, comps, year;
+    std::string args;
+    std::vector<int32_t> deleted;  // named in no entry: a rebuild renumbers
+};
+const NetCase kNetCases[] = {
+    {"Rebuild", 16, 2, 2, "--net rebuild --data DATA --club 1", {7, 10, 13}},
+    {"NumberMembers", 14, 1, 2, "--net number-members --data DATA --club 1", {}},
+    {"IofImportResults", 8, 1, 3,
+     "--net iof import-results --data DATA --club 1 --year 3 --competition 11-07-30 " TALLUX_TEST_DATA
+     "/iof/ResultList1.xml",
+     {}},
+};
+
+void PrintTo(const NetCase& c, std::ostream* os) { *os << c.name; }
+
+class EveryStepInNetworkMode : public EveryStep, public ::testing::WithParamInterface<NetCase> {};
+
+TEST_P(EveryStepInNetworkMode, IsBeforeOrAfterNeverAPart) {
+    const NetCase& c = GetParam();
+    const fs::path base = newBase("base");
+    year = c.year;
+    const CliRun imported = cli("import --data " + base.string() + " " +
+                                file("club.txt", clubFile(c.members, c.comps, c.year)));
+    ASSERT_EQ(imported.status, 0) << imported.out << imported.err;
+    if (!c.deleted.empty()) deleteMembers(base, c.deleted);
+    ASSERT_EQ(cli("check --data " + base.string()).status, 0);
+    allModes(base, c.args);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, EveryStepInNetworkMode, ::testing::ValuesIn(kNetCases),
+                         [](const ::testing::TestParamInfo<NetCase>& i) { return std::string(i.param.name); });
 
 // Every write after the commit fails (the device went bad): the change is
 // kept whole in the journal, the command says so and exits 1, writes nothing
