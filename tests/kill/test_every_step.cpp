@@ -235,7 +235,7 @@ TEST_F(EveryStep, ReImportInNetworkMode) {
     const fs::path base = newBase("base");
     ASSERT_EQ(cli("import --data " + base.string() + " " + file("club.txt", clubFile(6, 1))).status, 0);
     std::string more = clubFile(9, 2);
-    for (const char* mode : {"before", "eio", "eio-on"}) {
+    for (const char* mode : {"before", "torn", "eio", "eio-on"}) {
         const Counts c =
             everyStep(base, "--net import --data DATA --club 1 " + file("more.txt", more.substr(more.find("*Personer"))),
                       mode);
