@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <functional>
 
 #include <cstdio>
 #include <filesystem>
@@ -88,31 +90,38 @@ protected:
     }
 
     struct Counts {
-        long steps = 0;
+        long steps = 0, tried = 0;
         int before = 0, after = 0, wrong = 0;
     };
+    // Which steps to try: given the step's number and, killed, its line in
+    // the shim's log (empty with EIO, which counts plain writes too).
+    using Pick = std::function<bool(long, const std::string&)>;
     // Stops `args` (DATA the data directory) at every step, in the mode
     // given: "before" and "torn" (killed), "eio" (the step fails), "eio-on"
     // (the step and every one after it fail: the device went bad).
-    Counts everyStep(const fs::path& base, const std::string& args, const std::string& mode) {
+    Counts everyStep(const fs::path& base, const std::string& args, const std::string& mode, const Pick& pick = {}) {
         Counts c;
         const fs::path probe = fs::path(work / "probe"), d = fs::path(work / "run");
         copyTo(base, probe);
         const std::string count = work / "count.txt";
         fs::remove(count);
         const bool eio = mode.rfind("eio", 0) == 0;
+        std::vector<std::string> lines;
         if (eio) {
             EXPECT_EQ(cli(withData(args, probe), shim(TALLUX_EIOSHIM) + " EIO_WRITE=1 EIO_COUNT=" + count).status, 0);
             c.steps = std::stol(slurp(count));
         } else {
             EXPECT_EQ(cli(withData(args, probe), shim(TALLUX_KILLSHIM) + " KILL_LOG=" + count).status, 0);
             std::istringstream in(slurp(count));
-            for (std::string line; std::getline(in, line);) ++c.steps;
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+            c.steps = static_cast<long>(lines.size());
         }
         const std::string before = state(base), after = state(probe);
         EXPECT_NE(before, after);
         EXPECT_GT(c.steps, 0);
         for (long k = 1; k <= c.steps; ++k) {
+            if (pick && !pick(k, eio ? std::string() : lines[k - 1])) continue;
+            ++c.tried;
             SCOPED_TRACE(args + ", " + mode + " at step " + std::to_string(k) + " of " + std::to_string(c.steps));
             copyTo(base, d);
             const std::string env = eio ? shim(TALLUX_EIOSHIM) + " EIO_WRITE=1 EIO_AT=" + std::to_string(k) +
@@ -141,8 +150,8 @@ protected:
             else if (isBefore) ++c.before;
             else ++c.after;
         }
-        std::printf("%s, %s: %ld steps, %d before, %d after, %d wrong\n", args.c_str(), mode.c_str(), c.steps,
-                    c.before, c.after, c.wrong);
+        std::printf("%s, %s: %ld steps, %ld tried, %d before, %d after, %d wrong\n", args.c_str(), mode.c_str(),
+                    c.steps, c.tried, c.before, c.after, c.wrong);
         EXPECT_GT(c.after, 0);
         return c;
     }
@@ -301,6 +310,130 @@ TEST_P(EveryStepInNetworkMode, IsBeforeOrAfterNeverAPart) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, EveryStepInNetworkMode, ::testing::ValuesIn(kNetCases),
                          [](const ::testing::TestParamInfo<NetCase>& i) { return std::string(i.param.name); });
+
+// A re-import of some hundred members in network mode, more than the store
+// holds in memory: it goes into the journal in pieces before its record.
+// Killed before and torn at every step of the journal and at a sample of
+// the others, failing with EIO at a sample: never a part of it.
+class EveryStepInPieces : public EveryStep {
+protected:
+    void SetUp() override {
+        base = newBase("base");
+        ASSERT_EQ(cli("import --data " + base.string() + " " + file("club.txt", clubFile(12, 1))).status, 0);
+        std::ostringstream f;
+        for (int m = 1; m <= 300; ++m)
+            f << "*Personer\r\n"
+              << m << ",Stor" << m << ",Namn" << m << ",Gatan " << m << ",12345,Ort,550101-1234,A,A,08-1,,123,,H21,"
+              << "1234,,,\r\n";
+        args = "--net import --data DATA --club 1 " + file("big.txt", f.str());
+    }
+    // The steps of the run, as the kill shim logs them.
+    std::vector<std::string> logged() {
+        const fs::path probe = fs::path(work / "probe");
+        copyTo(base, probe);
+        const std::string log = work / "pieces.log";
+        fs::remove(log);
+        EXPECT_EQ(cli(withData(args, probe), shim(TALLUX_KILLSHIM) + " KILL_LOG=" + log).status, 0);
+        std::istringstream in(slurp(log));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    // The journal's writes of the pieces: the writes into it before the sync
+    // that commits them, all but the last (the record).
+    static std::vector<long> pieces(const std::vector<std::string>& lines) {
+        std::vector<long> run, longest;
+        for (const std::string& l : lines) {
+            if (l.find("pwrite Tallux.Jnl") != std::string::npos && l.find("off=0 ") == std::string::npos)
+                run.push_back(std::stol(l));
+            else if (l.find("fdatasync Tallux.Jnl") != std::string::npos) {
+                if (run.size() > longest.size()) longest = run;
+                run.clear();
+            } else if (l.find("Tallux.Jnl") == std::string::npos)
+                run.clear();
+        }
+        if (!longest.empty()) longest.pop_back();
+        return longest;
+    }
+    fs::path base;
+    std::string args;
+};
+
+TEST_F(EveryStepInPieces, KilledAtEveryStepOfTheJournalAndASampleOfTheRest) {
+    ASSERT_GE(pieces(logged()).size(), 3u) << "the import goes into the journal in pieces";
+    const Pick journalOrSample = [](long k, const std::string& line) {
+        return line.find("Tallux.Jnl") != std::string::npos || k % 10 == 0;
+    };
+    for (const char* mode : {"before", "torn"}) {
+        const Counts c = everyStep(base, args, mode, journalOrSample);
+        EXPECT_EQ(c.wrong, 0) << mode;
+    }
+}
+
+TEST_F(EveryStepInPieces, FailingWithEioAtASampleOfTheSteps) {
+    for (const auto& [mode, every] : {std::pair<const char*, long>{"eio", 4}, {"eio-on", 9}}) {
+        const Counts c = everyStep(base, args, mode, [every = every](long k, const std::string&) {
+            return k % every == 0 || k < 40;  // the pieces are written early
+        });
+        EXPECT_EQ(c.wrong, 0) << mode;
+    }
+}
+
+// A second program in network mode reads while the import has written some
+// of its pieces and is then killed: it finds the club as before the import.
+TEST_F(EveryStepInPieces, AReaderMeanwhileFindsTheClubAsBefore) {
+    const std::vector<long> steps = pieces(logged());
+    ASSERT_GE(steps.size(), 3u);
+    const fs::path d = fs::path(work / "run"), out = fs::path(work / "read.txt");
+    const std::string readArgs = "export members --data " + d.string() + " --club 1 --out " + out.string();
+    copyTo(base, d);
+    ASSERT_EQ(cli(readArgs).status, 0);
+    const std::string before = slurp(out), beforeState = state(base);
+    const auto withoutTime = [](const std::string& text) {
+        std::istringstream in(text);
+        std::string kept;
+        for (std::string line; std::getline(in, line);)
+            if (line.empty() || line[0] != ';') kept += line + "\n";
+        return kept;
+    };
+    int readWhileStopped = 0;
+    for (const long at : {steps[1], steps[steps.size() - 1]}) {  // between pieces, before the last one
+        SCOPED_TRACE("stopped at step " + std::to_string(at));
+        copyTo(base, d);
+        fs::remove(out);
+        const std::string writer = "exec env " + shim(TALLUX_KILLSHIM) + " KILL_MODE=stop KILL_AT=" +
+                                   std::to_string(at) + " " + TALLUX_CLI_PATH + " " + withData(args, d) +
+                                   " </dev/null >/dev/null 2>&1";
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", writer.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int st = 0;
+        ASSERT_EQ(waitpid(pid, &st, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(st)) << "the writer ended before its pieces";
+        FILE* reader = popen(("exec " + std::string(TALLUX_CLI_PATH) + " --net " + readArgs + " 2>&1").c_str(), "r");
+        ::usleep(300 * 1000);
+        if (fs::exists(out)) ++readWhileStopped;
+        ::kill(pid, SIGKILL);
+        ::kill(pid, SIGCONT);
+        ASSERT_EQ(waitpid(pid, &st, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL);
+        std::string said;
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, reader)) > 0) said.append(buf, n);
+        const int rs = pclose(reader);
+        EXPECT_TRUE(WIFEXITED(rs) && WEXITSTATUS(rs) == 0) << said;
+        EXPECT_EQ(withoutTime(slurp(out)), withoutTime(before)) << said;
+        // And the next program finds it so too, whole.
+        EXPECT_EQ(state(d), beforeState);
+        const CliRun check = cli("check --data " + d.string());
+        EXPECT_EQ(check.status, 0) << check.out;
+    }
+    std::printf("read while the writer was stopped: %d of 2\n", readWhileStopped);
+}
 
 // Every write after the commit fails (the device went bad): the change is
 // kept whole in the journal, the command says so and exits 1, writes nothing
