@@ -3,6 +3,9 @@
 // or the step failing with EIO (plain writes counted too). After each, the
 // next command finds the files as they were before the command or as it
 // leaves them, "check" says so, and a command that exited 0 did everything.
+// The same in network mode, and for an import large enough to go into the
+// journal in pieces (there every step of the journal and a sample of the
+// rest), with a reader that comes while the import is between its pieces.
 // Beside them: network writers of many short imports, a journal of another
 // directory, and a device that fails every write after the commit.
 #include <gtest/gtest.h>
@@ -373,7 +376,7 @@ TEST_F(EveryStepInPieces, KilledAtEveryStepOfTheJournalAndASampleOfTheRest) {
 TEST_F(EveryStepInPieces, FailingWithEioAtASampleOfTheSteps) {
     for (const auto& [mode, every] : {std::pair<const char*, long>{"eio", 4}, {"eio-on", 9}}) {
         const Counts c = everyStep(base, args, mode, [every = every](long k, const std::string&) {
-            return k % every == 0 || k < 40;  // the pieces are written early
+            return k % every == 0 || k < 60;  // every step up to the commit of the pieces
         });
         EXPECT_EQ(c.wrong, 0) << mode;
     }
