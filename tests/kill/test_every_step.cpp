@@ -314,11 +314,19 @@ TEST_P(EveryStepInNetworkMode, IsBeforeOrAfterNeverAPart) {
 INSTANTIATE_TEST_SUITE_P(Commands, EveryStepInNetworkMode, ::testing::ValuesIn(kNetCases),
                          [](const ::testing::TestParamInfo<NetCase>& i) { return std::string(i.param.name); });
 
-// A re-import of some hundred members in network mode, more than the store
-// holds in memory: it goes into the journal in pieces before its record.
-// Killed before and torn at every step of the journal and at a sample of
-// the others, failing with EIO at a sample: never a part of it.
-class EveryStepInPieces : public EveryStep {
+// Operations in network mode larger than the store holds in memory: they
+// go into the journal in pieces before their record (a re-import of 300
+// members; a rebuild of a club of 312, three of them deleted, which
+// renumbers). Killed before and torn at every step of the journal and at a
+// sample of the others, failing with EIO at a sample: never a part of them.
+struct PieceCase {
+    const char* name;
+    bool imported;  // the 300 members are in the club before
+    std::string args;
+};
+void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.name; }
+
+class EveryStepInPieces : public EveryStep, public ::testing::WithParamInterface<PieceCase> {
 protected:
     void SetUp() override {
         base = newBase("base");
@@ -328,7 +336,14 @@ protected:
             f << "*Personer\r\n"
               << m << ",Stor" << m << ",Namn" << m << ",Gatan " << m << ",12345,Ort,550101-1234,A,A,08-1,,123,,H21,"
               << "1234,,,\r\n";
-        args = "--net import --data DATA --club 1 " + file("big.txt", f.str());
+        const std::string big = file("big.txt", f.str());
+        args = GetParam().args;
+        if (args.find("BIG") != std::string::npos) args.replace(args.find("BIG"), 3, big);
+        if (GetParam().imported) {
+            ASSERT_EQ(cli("import --data " + base.string() + " --club 1 " + big).status, 0);
+            deleteMembers(base, {7, 10, 13});  // named in no entry
+        }
+        ASSERT_EQ(cli("check --data " + base.string()).status, 0);
     }
     // The steps of the run, as the kill shim logs them.
     std::vector<std::string> logged() {
@@ -342,8 +357,9 @@ protected:
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
-    // The journal's writes of the pieces: the writes into it before the sync
-    // that commits them, all but the last (the record).
+    // The steps that write the pieces: the writes into the journal (not its
+    // header) before the sync that commits them, all but the last (the
+    // record), of the sync with the most of them.
     static std::vector<long> pieces(const std::vector<std::string>& lines) {
         std::vector<long> run, longest;
         for (const std::string& l : lines) {
@@ -352,8 +368,7 @@ protected:
             else if (l.find("fdatasync Tallux.Jnl") != std::string::npos) {
                 if (run.size() > longest.size()) longest = run;
                 run.clear();
-            } else if (l.find("Tallux.Jnl") == std::string::npos)
-                run.clear();
+            }
         }
         if (!longest.empty()) longest.pop_back();
         return longest;
@@ -362,7 +377,12 @@ protected:
     std::string args;
 };
 
-TEST_F(EveryStepInPieces, KilledAtEveryStepOfTheJournalAndASampleOfTheRest) {
+INSTANTIATE_TEST_SUITE_P(Operations, EveryStepInPieces,
+                         ::testing::Values(PieceCase{"ReImport", false, "--net import --data DATA --club 1 BIG"},
+                                           PieceCase{"Rebuild", true, "--net rebuild --data DATA --club 1"}),
+                         [](const ::testing::TestParamInfo<PieceCase>& i) { return std::string(i.param.name); });
+
+TEST_P(EveryStepInPieces, KilledAtEveryStepOfTheJournalAndASampleOfTheRest) {
     ASSERT_GE(pieces(logged()).size(), 3u) << "the import goes into the journal in pieces";
     const Pick journalOrSample = [](long k, const std::string& line) {
         return line.find("Tallux.Jnl") != std::string::npos || k % 10 == 0;
@@ -373,10 +393,10 @@ TEST_F(EveryStepInPieces, KilledAtEveryStepOfTheJournalAndASampleOfTheRest) {
     }
 }
 
-TEST_F(EveryStepInPieces, FailingWithEioAtASampleOfTheSteps) {
+TEST_P(EveryStepInPieces, FailingWithEioAtASampleOfTheSteps) {
     for (const auto& [mode, every] : {std::pair<const char*, long>{"eio", 4}, {"eio-on", 9}}) {
         const Counts c = everyStep(base, args, mode, [every = every](long k, const std::string&) {
-            return k % every == 0 || k < 60;  // every step up to the commit of the pieces
+            return k % every == 0 || k < 100;  // every step up to the commit of the pieces
         });
         EXPECT_EQ(c.wrong, 0) << mode;
     }
@@ -384,7 +404,7 @@ TEST_F(EveryStepInPieces, FailingWithEioAtASampleOfTheSteps) {
 
 // A second program in network mode reads while the import has written some
 // of its pieces and is then killed: it finds the club as before the import.
-TEST_F(EveryStepInPieces, AReaderMeanwhileFindsTheClubAsBefore) {
+TEST_P(EveryStepInPieces, AReaderMeanwhileFindsTheClubAsBefore) {
     const std::vector<long> steps = pieces(logged());
     ASSERT_GE(steps.size(), 3u);
     const fs::path d = fs::path(work / "run"), out = fs::path(work / "read.txt");
