@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <functional>
 
 #include "members/member_register.h"
@@ -160,6 +163,43 @@ TEST_F(RegisterFixture, CancelledChangeLeavesRecordKeyAndCountsAsTheyWere) {
     EXPECT_EQ(session->club.bytes, clubBefore.bytes);
     EXPECT_EQ(reg->line(0), "Berg Bo                  \tH21");
     EXPECT_EQ(reg->lineCount(), 1);
+}
+
+// The disk refuses the save of a changed member (no file may grow any more):
+// the member, its key and the club's counts (which the next write of the club
+// record takes) must stay as they were. Today they do not: the member's key and
+// count are taken out before the form, the key's removal written at once as a
+// change of its own, and a save that fails leaves the key out of the index
+// (until a rebuild) and the count one short in memory. Kept off until the
+// edit takes the key out in the same change as the save.
+TEST_F(RegisterFixture, DISABLED_AChangeThatCannotBeSavedLeavesRecordKeyAndCountsAsTheyWere) {
+    session->club.setKategoriKod(1, "A");
+    int32_t bo = addMember("Berg", "Bo", "H21", "A", "Storgatan 1", "550101-1234");
+    addMember("Dahl", "Dan", "", "A");
+    const MedlRec before = stored(bo);
+    ASSERT_EQ(count(1), 2);
+    open();
+    reg->select(lineOf(bo));
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    dialogs.script = [&](MemberForm& f) {
+        f.setText(MemberForm::kEfternamn, "Östlund"_ansi);
+        f.setText(MemberForm::kAv, "ZZ");
+        rlimit none = was;
+        none.rlim_cur = 0;  // every write that grows a file fails
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+        return PressOk(f);
+    };
+    reg->button(MemberRegister::kChange);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &was), 0);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(reg->status(), "Medlemmen kunde inte sparas!");
+    EXPECT_EQ(stored(bo).bytes, before.bytes);
+    EXPECT_EQ(findKey("Berg              Bo   Storg55"), bo);
+    EXPECT_EQ(count(1), 2);
+    EXPECT_EQ(count(5), 0);
+    EXPECT_EQ(session->memberCount(), 2);
 }
 
 TEST_F(RegisterFixture, ChangeWithNothingSelectedSaysNoneChosen) {
